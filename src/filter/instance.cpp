@@ -1,0 +1,38 @@
+// VwProc allocation, output-routine registration and the user words.
+#include <cstdlib>
+#include <cstring>
+
+#include "filter/vw_proc.h"
+
+namespace twf {
+
+void reset_routines(VwProc *proc) {
+    for (SoRoutine &r : proc->so_rtns) r = &SODummy;
+}
+
+}  // namespace twf
+
+extern "C" {
+
+VwProc *VwAllocProc(void) { return static_cast<VwProc *>(std::malloc(sizeof(VwProc))); }
+
+void VwFreeProc(VwProc *proc) { std::free(proc); }
+
+void *SUAlloc(uint32_t size) { return std::calloc(size, 1); }
+
+void VwSetSoRtn(int32_t id, SoRoutine routine, VwProc *proc) {
+    const int16_t id16 = static_cast<int16_t>(id);
+    if (id16 < 1 || id16 > SO_RTN_MAX) return;
+    proc->so_rtns[twf::so_slot(id16)] = routine ? routine : &SODummy;
+}
+
+void VwSetUser(intptr_t user1, intptr_t user2, VwProc *proc) {
+    proc->user1 = user1;
+    proc->user2 = user2;
+}
+
+void SODummy(void) {}
+
+void VwStreamClose(intptr_t, intptr_t) {}
+
+}  // extern "C"

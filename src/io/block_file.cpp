@@ -1,0 +1,62 @@
+// Status-returning wrappers over the host's BlockFile routines.
+#include <cstring>
+
+#include <twfilter/twfilter.h>
+
+namespace {
+
+BlockFile *const kBlockOpenFailed = reinterpret_cast<BlockFile *>(~uintptr_t{0});
+
+// The text after the last '\\', '/' or ':', or all of name.
+const char *bare_name(const char *name) {
+    const char *bare = name;
+    for (const char *p = name; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') bare = p + 1;
+    }
+    return bare;
+}
+
+}  // namespace
+
+extern "C" {
+
+BlockFile *VwBlockOpen(BlockFile *file, const char *name, uint32_t) {
+    if (name[0] == '\0') return kBlockOpenFailed;
+    BlockFile *handle = nullptr;
+    if (file->open(&handle, 1, name, 1) == 0) return handle;
+
+    const char *bare = bare_name(name);
+    const size_t len = std::strlen(bare);
+    BlockOpenSpec spec{};
+    // A longer name would have to be cut, and could then open another file.
+    if (len >= sizeof spec.name) return kBlockOpenFailed;
+    spec.related = file;
+    std::memcpy(spec.name, bare, len + 1);
+    handle = nullptr;
+    if (file->open(&handle, 9, &spec, 1) == 0) return handle;
+    return kBlockOpenFailed;
+}
+
+int32_t VwBlockRead(BlockFile *file, void *destination, uint32_t size, uint16_t *count) {
+    uint32_t got = 0;
+    const int32_t status = file->read(file, destination, static_cast<uint16_t>(size), &got);
+    *count = static_cast<uint16_t>(got);
+    return status == 0 ? 0 : -1;
+}
+
+int32_t VwBlockSeek(BlockFile *file, uint32_t offset, uint32_t origin) {
+    return file->seek(file, static_cast<uint16_t>(origin), offset) == 0 ? 0 : -1;
+}
+
+uint32_t VwBlockTell(BlockFile *file) {
+    uint32_t position = 0;
+    if (file->tell(file, &position) != 0) return 0xFFFFFFFFu;
+    return position;
+}
+
+int32_t VwBlockClose(BlockFile *file) {
+    file->close(file);
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,103 @@
+// CharFile creation, refill, positioning, and the hand-over entry points.
+#include "io/char_file.h"
+
+#include <cstdlib>
+
+#include "filter/vw_proc.h"
+
+namespace {
+
+CharFile *const kCharOpenFailed = reinterpret_cast<CharFile *>(~uintptr_t{0});
+
+}  // namespace
+
+extern "C" {
+
+CharFile *VwBlockToChar(BlockFile *file) {
+    auto *cf = static_cast<CharFile *>(std::malloc(sizeof(CharFile)));
+    if (!cf) return nullptr;
+    cf->left = 0;
+    cf->filled = 0;
+    cf->start = 0;
+    cf->next = cf->buffer;
+    cf->block = file;
+    return cf;
+}
+
+BlockFile *VwCharToBlock(CharFile *charFile) {
+    BlockFile *block = charFile->block;
+    std::free(charFile);
+    return block;
+}
+
+void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc) {
+    *charFileOut = VwBlockToChar(file);
+    twf::reset_routines(proc);
+}
+
+void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t) { *fileOut = VwCharToBlock(charFile); }
+
+uint32_t VwCharTell(CharFile *charFile) {
+    return charFile->start + charFile->filled - static_cast<uint32_t>(static_cast<int32_t>(charFile->left));
+}
+
+int32_t vxfilbuf(CharFile *charFile) {
+    BlockFile *block = charFile->block;
+    charFile->start += charFile->filled;
+    uint32_t position = 0;
+    // Someone may have moved the host's position (a mode-2 seek, another
+    // reader); a failed tell counts as moved.
+    if (block->tell(block, &position) != 0 || position != charFile->start) {
+        block->seek(block, 0, charFile->start);
+    }
+    uint32_t got = 0;
+    if (block->read(block, charFile->buffer, twf::kBufferSize, &got) != 0) got = 0;
+    // A host that reports more than it was asked for must not make us read
+    // past the buffer.
+    if (got > twf::kBufferSize) got = twf::kBufferSize;
+    charFile->filled = got;
+    if (got == 0) {
+        charFile->left = 0;
+        return -1;
+    }
+    charFile->left = static_cast<int16_t>(got - 1);
+    charFile->next = charFile->buffer + 1;
+    return charFile->buffer[0];
+}
+
+int32_t VwCharSeek(CharFile *charFile, uint32_t offset, int32_t mode) {
+    const int16_t mode16 = static_cast<int16_t>(mode);
+    BlockFile *block = charFile->block;
+    if (mode16 == 1) {
+        offset += VwCharTell(charFile);
+    } else if (mode16 == 2) {
+        uint32_t position = 0;
+        if (block->seek(block, 2, offset) != 0 || block->tell(block, &position) != 0) return -1;
+        offset = position;
+    }
+    if (offset >= charFile->start && offset - charFile->start < charFile->filled) {
+        const uint32_t at = offset - charFile->start;
+        charFile->left = static_cast<int16_t>(charFile->filled - at);
+        charFile->next = charFile->buffer + at;
+        return 0;
+    }
+    charFile->filled = 0;
+    charFile->left = 0;
+    charFile->start = offset;
+    return block->seek(block, 0, offset) == 0 ? 0 : -1;
+}
+
+CharFile *VwCharBlockOpen(CharFile *charFile, const char *name, uint32_t third) {
+    BlockFile *file = VwBlockOpen(charFile->block, name, third);
+    if (file == reinterpret_cast<BlockFile *>(~uintptr_t{0})) return kCharOpenFailed;
+    CharFile *cf = VwBlockToChar(file);
+    if (!cf) {
+        VwBlockClose(file);
+        return kCharOpenFailed;
+    }
+    return cf;
+}
+
+int32_t VwCharBlockClose(CharFile *charFile) { return VwBlockClose(VwCharToBlock(charFile)); }
+
+}  // extern "C"

@@ -1,0 +1,4 @@
+// The format's keyword table.
+#include "tw/vsd_tw.h"
+
+extern "C" const char TwInit[8][10] = {";MR", "LIFETREE", "..LAYOUT", "..TWFMT ", "..LYT ++", "..", "..LYT ", ";LU"};
