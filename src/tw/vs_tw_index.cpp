@@ -66,6 +66,7 @@ void ensure_index(CharFile *cf, VwProc *proc) {
     if (proc->data.index_built) return;
     seek_to(cf, 0);
     get_ruler_info(cf, proc);
+    window_check(cf, proc);
 }
 
 void window_check(CharFile *cf, VwProc *proc) {

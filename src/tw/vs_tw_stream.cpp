@@ -39,9 +39,14 @@ int32_t VwStreamTell(CharFile *charFile, VwProc *proc) {
 }
 
 int32_t VwStreamSeek(CharFile *charFile, VwProc *proc) {
-    twf::ensure_index(charFile, proc);
-    twf::window_check(charFile, proc);
-    twf::seek_to(charFile, proc->data.save.seek_pos);
+    TwData &d = proc->data;
+    // Before the first read the index is built by that read; until then
+    // there is nothing to check the layout against.
+    if (d.index_built || !d.save.first_read) {
+        twf::ensure_index(charFile, proc);
+        twf::window_check(charFile, proc);
+    }
+    twf::seek_to(charFile, d.save.seek_pos);
     return 0;
 }
 
