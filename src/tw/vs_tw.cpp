@@ -132,6 +132,16 @@ int32_t stop_position(const TwData &d, int16_t n) {
     return 0;
 }
 
+// Kept out of line so that its few live values stay in registers across the
+// host's calls.
+// Sends the ordinary bytes from p on, up to end or the first byte below 32;
+// returns where it stopped.
+[[gnu::noinline]] const uint8_t *send_run(SOOutCharRtn send, const uint8_t *p, const uint8_t *end, intptr_t u1,
+                                          intptr_t u2) {
+    for (; p < end && *p >= kBlank; ++p) send(*p, u1, u2);
+    return p;
+}
+
 void toggle(VwProc *proc, int flag) {
     uint8_t &on = proc->data.save.attr_on[flag];
     on = on == 0 ? 1 : 0;
@@ -291,12 +301,30 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
             case 30: break;  // dropped
 
             default:  // 32 to 255
-                if (char_mode == kTextMode) {
-                    out::ch(proc, cur_byte);
-                } else {
+                if (char_mode != kTextMode) {
                     out::char_kind(proc, cur_byte, kKindMode);
+                    line_chars = static_cast<int16_t>(line_chars + 1);
+                    break;
                 }
-                line_chars = static_cast<int16_t>(line_chars + 1);
+                {
+                    // The ordinary bytes that follow in the buffer go out in
+                    // one tight run: the read rule applied to the whole run at
+                    // once, the routine and user words loaded once (nothing
+                    // can change them while this call runs).
+                    const uint8_t *const from = cf->next;
+                    const uint8_t *const end = from + (cf->left > 0 ? cf->left : 0);
+                    const uint8_t *run = from;
+                    if (const SOOutCharRtn send = out::routine<SOOutCharRtn, SO_OUTCHAR>(proc)) {
+                        send(cur_byte, proc->user1, proc->user2);
+                        run = send_run(send, from, end, proc->user1, proc->user2);
+                    } else {
+                        while (run < end && *run >= kBlank) ++run;
+                    }
+                    const int32_t taken = static_cast<int32_t>(run - from);
+                    cf->next = const_cast<uint8_t *>(run);
+                    cf->left = static_cast<int16_t>(cf->left - taken);
+                    line_chars = static_cast<int16_t>(line_chars + 1 + taken);
+                }
                 break;
         }
 

@@ -13,12 +13,23 @@ void read_field(CharFile *cf, char *out, int count) {
     out[count] = '\0';
 }
 
+// Passes over the buffered bytes before the next `c`, as reading them one by
+// one and finding none of interest would.
+void skip_to(CharFile *cf, uint8_t c) {
+    if (cf->left <= 0) return;
+    const auto *hit = static_cast<const uint8_t *>(std::memchr(cf->next, c, static_cast<size_t>(cf->left)));
+    const int16_t skipped = static_cast<int16_t>(hit ? hit - cf->next : cf->left);
+    cf->next += skipped;
+    cf->left = static_cast<int16_t>(cf->left - skipped);
+}
+
 }  // namespace
 
 void get_ruler_info(CharFile *cf, VwProc *proc) {
     TwData &d = proc->data;
     const char *marker = d.init_table[kw::kAreaStart];
     for (;;) {
+        skip_to(cf, '+');
         int16_t b = read_byte(cf);
         if (b == '+' && (b = read_byte(cf)) == '+' && (b = read_byte(cf)) == '+') {
             char word[9];
