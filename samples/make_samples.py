@@ -9,7 +9,9 @@ Text lines end in CR LF. A paragraph ends at byte 20 (followed by the CR LF
 that the reader skips) or at an empty line right after such a break. The
 layout area follows the "..LYT ++" line; each definition is "LYT nnn;MR", a
 ruler line (markers with two hexadecimal column digits, each closed by ';')
-and an item line (two-letter items closed by ';').
+ended by a bare CR, and an item line (two-letter items closed by ';'). The
+item line starts right after that CR: a line feed there would be read as an
+unknown item and swallow the first real one.
 """
 
 import os
@@ -48,7 +50,7 @@ def layout_area(definitions):
     """The end of the text, the area marker and the definitions in the order given."""
     out = line(b"..LYT ++") + line(b"+++LIFETREE")
     for number, ruler, items in definitions:
-        out += b"LYT %03d;MR" % number + ruler + CRLF + items + CRLF
+        out += b"LYT %03d;MR" % number + ruler + b"\r" + items + CRLF
     return out
 
 
@@ -150,6 +152,7 @@ def justified_essay():
              b"\x08\x04\x03\x08hier."),
     ])
     area = layout_area([
+        (1, b"\\01;/41;", b"TS12;"),
         (4, b"\\01;/41;", b"FJf;TS18;LD4;"),
         (5, b"\\01;#04;+0A;+14;/41;", b"FJt;LD6;TS12;RP1;"),
         (6, b"\\0B;/37;", b"FJf;LD6;TS10;RP0;"),
@@ -176,7 +179,7 @@ def many_layouts():
 
 def headers_and_pages():
     """Three short pages with headers, footers, page breaks and a triple-dot line."""
-    text = line(b"...Ablage:A7")
+    text = line(b"...ABLAGE07")
     for page in (1, 2, 3):
         text += line(b"..HEAD%dEL Protokoll der Sitzung" % page)
         text += line(b"..FOOT%dER Seite %d" % (page, page))
