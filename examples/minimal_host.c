@@ -1,0 +1,135 @@
+/*
+ * minimal_host: print the text of a TotalWord document.
+ *
+ * The smallest useful host of libtwfilter. It links the library directly
+ * (a host that loads it with dlopen calls the same routines through the table
+ * that VwGetRtns fills), hands the filter a file of its own, registers a few
+ * output routines and pulls the document through with VwStreamRead.
+ *
+ *   cc minimal_host.c $(pkg-config --cflags --libs twfilter) -o minimal_host
+ *   ./minimal_host letter.tw
+ *
+ * Characters are written as the document's 8-bit bytes, undecoded; a real
+ * host converts them from the document's code page.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <twfilter/twfilter.h>
+
+/* The filter reads only through these routines. BlockFile comes first, so the
+ * filter's BlockFile pointer is also a pointer to our FileBlock. */
+typedef struct FileBlock {
+    BlockFile routines;
+    FILE *fp;
+} FileBlock;
+
+static int32_t fb_close(BlockFile *self) { return fclose(((FileBlock *)self)->fp) == 0 ? 0 : -1; }
+
+static int32_t fb_read(BlockFile *self, void *destination, uint32_t count, uint32_t *got) {
+    FILE *fp = ((FileBlock *)self)->fp;
+    *got = (uint32_t)fread(destination, 1, count, fp);
+    return ferror(fp) ? -1 : 0; /* a short count at the end of the file is success */
+}
+
+static int32_t fb_seek(BlockFile *self, int32_t origin, uint32_t offset) {
+    return fseek(((FileBlock *)self)->fp, (long)offset, origin == 2 ? SEEK_END : SEEK_SET) == 0 ? 0 : -1;
+}
+
+static int32_t fb_tell(BlockFile *self, uint32_t *position) {
+    long at = ftell(((FileBlock *)self)->fp);
+    *position = (uint32_t)at;
+    return at < 0 ? -1 : 0;
+}
+
+/* Kind 1 opens a name, kind 9 a name beside another file; this host keeps
+ * every document in the current directory, so both open the bare name. */
+static int32_t fb_open(BlockFile **handleOut, int32_t kind, const void *target, int32_t one) {
+    const char *name = kind == 9 ? ((const BlockOpenSpec *)target)->name : (const char *)target;
+    FileBlock *file = malloc(sizeof *file);
+    (void)one;
+    if (file == NULL || (kind != 1 && kind != 9) || (file->fp = fopen(name, "rb")) == NULL) {
+        free(file);
+        return -1;
+    }
+    file->routines = (BlockFile){fb_close, fb_read, NULL, fb_seek, fb_tell, NULL, fb_open};
+    *handleOut = &file->routines;
+    return 0;
+}
+
+/* Output routines get their arguments, then the two user words given to
+ * VwSetUser: here user1 points at this host's state. Results are ignored
+ * except SOOutBreak's answer to kind 1 (1 would end the current read there). */
+typedef struct Host {
+    FILE *out;
+    int ended; /* a break of kind 2 arrived: the text is over */
+} Host;
+
+static int32_t on_char(int32_t ch, intptr_t user1, intptr_t user2) {
+    (void)user2;
+    fputc(ch, ((Host *)user1)->out);
+    return 0;
+}
+
+static int32_t on_special(int32_t code, int32_t variant, intptr_t user1, intptr_t user2) {
+    (void)variant, (void)user2;
+    if (code == 1)
+        fputc('\t', ((Host *)user1)->out); /* tab */
+    else if (code == 4)
+        fputc('\f', ((Host *)user1)->out); /* page break */
+    return 0;
+}
+
+static int32_t on_break(int32_t kind, int32_t zero, intptr_t user1, intptr_t user2) {
+    Host *host = (Host *)user1;
+    (void)zero, (void)user2;
+    if (kind == 1)
+        fputc('\n', host->out); /* end of a paragraph */
+    else if (kind == 2)
+        host->ended = 1;
+    return 0; /* read on: the whole document arrives in as few reads as possible */
+}
+
+int main(int argc, char **argv) {
+    Host host = {stdout, 0};
+    BlockFile *file = NULL;
+    CharFile *cf = NULL;
+    VwProc *proc = NULL;
+    FileInfo *info = malloc(sizeof *info + 16); /* the filter writes its name here */
+    int reads = 0;
+
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s FILE.tw\n", argv[0]);
+        return 2;
+    }
+    if (info == NULL || fb_open(&file, 1, argv[1], 1) != 0 || (proc = VwAllocProc()) == NULL) {
+        fprintf(stderr, "%s: cannot open\n", argv[1]);
+        return 1;
+    }
+
+    /* VwLocalUp wraps the file in the filter's buffer and resets every output
+     * routine, so register routines after it. Unregistered ids stay no-ops. */
+    VwLocalUp(file, &cf, proc);
+    if (cf == NULL) {
+        fprintf(stderr, "out of memory\n");
+        return 1;
+    }
+    VwSetSoRtn(SO_OUTCHAR, (SoRoutine)on_char, proc);
+    VwSetSoRtn(SO_OUTSPECIAL, (SoRoutine)on_special, proc);
+    VwSetSoRtn(SO_OUTBREAK, (SoRoutine)on_break, proc);
+    VwSetUser((intptr_t)&host, 0, proc);
+
+    VwStreamOpen(0, 0, 0, info, proc);
+    VwStreamSection(0, proc);
+    /* Each read returns 0 or -1; only the break of kind 2 says the text is
+     * over. The bound guards against a document that never ends. */
+    while (!host.ended && reads++ < 1000000) VwStreamRead(cf, proc);
+
+    VwStreamClose(0, 0);
+    VwLocalDown(cf, &file, 0); /* frees the buffer, gives our file back */
+    file->close(file);
+    free(file);
+    VwFreeProc(proc);
+    free(info);
+    return host.ended ? 0 : 1;
+}
