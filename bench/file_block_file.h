@@ -1,0 +1,18 @@
+// A BlockFile over a file on disk, read with plain POSIX calls and no buffer
+// of its own: what a host streaming a document from disk hands the filter.
+#pragma once
+
+#include <twfilter/twfilter.h>
+
+namespace twbench {
+
+struct FileBlockFile {
+    BlockFile rtns;  // first: the filter sees this address
+    int fd;
+};
+
+// Opens `path` for reading; returns false when it cannot.
+bool open_file_block(FileBlockFile &f, const char *path);
+void close_file_block(FileBlockFile &f);
+
+}  // namespace twbench
