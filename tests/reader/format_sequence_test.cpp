@@ -1,0 +1,170 @@
+// Format sequences: byte 8, a code byte, fixed parameter bytes, and anything
+// up to the closing byte 8.
+#include <gtest/gtest.h>
+
+#include "reader_doc.h"
+#include "recording_host.h"
+
+using namespace twtest;
+using namespace readertest;
+
+namespace {
+
+Calls indents(int first_arg) { return {line("SOOutIndents", {first_arg, kRightArg, kFirstArg})}; }
+
+struct SequenceCase {
+    const char *name;
+    std::string text;
+    Calls after_prefix;
+};
+void PrintTo(const SequenceCase &c, std::ostream *os) { *os << c.name; }
+
+class FormatSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(FormatSequence, SendsWhatItsCodeGives) {
+    Session s(doc(GetParam().text));
+    EXPECT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({first_call(), GetParam().after_prefix}));
+}
+
+const Calls kTab = {"SOOutSpecial 1 1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Indent, FormatSequence,
+    ::testing::Values(
+        // The stop reached by the line's last tab byte is added to the left indent.
+        SequenceCase{"SecondStop",
+                     "a\tb\tc\x08\x04\x03\x08"
+                     "d",
+                     cat({chars("a"), kTab, chars("b"), kTab, chars("c"), indents(kLeftIndent + kStop2), chars("d"),
+                          text_end()})},
+        // The left indent is not moved by the sequence, and a line feed starts
+        // counting tabs again.
+        SequenceCase{"CountRestartsAtLineFeed",
+                     "\t\t\x08\x04\x03\x08\n\t\x08\x04\x03\x08"
+                     "d",
+                     cat({kTab,
+                          kTab,
+                          indents(kLeftIndent + kStop2),
+                          {"SOOutBreak 1 0"},
+                          kTab,
+                          indents(kLeftIndent + kStop1),
+                          chars("d"),
+                          text_end()})},
+        SequenceCase{"NoTabCountsAsPositionZero",
+                     "a\x08\x04\x03\x08"
+                     "b",
+                     cat({chars("a"), indents(kLeftIndent), chars("b"), text_end()})},
+        SequenceCase{"MoreTabsThanStopsCountAsPositionZero",
+                     "a\t\t\t\x08\x04\x03\x08"
+                     "b",
+                     cat({chars("a"), kTab, kTab, kTab, indents(kLeftIndent), chars("b"), text_end()})},
+        SequenceCase{"ByteTwentyRestartsTheCount",
+                     "\t\t\x14xy\x08\x04\x03\x08"
+                     "b",
+                     cat({kTab, kTab, {"SOOutBreak 1 0"}, indents(kLeftIndent), chars("b"), text_end()})},
+        SequenceCase{"NotThreeSendsNothing",
+                     "a\x08\x04\x02\x08"
+                     "b",
+                     cat({chars("ab"), text_end()})},
+        // The parameter byte is taken at its place even when it is an 8.
+        SequenceCase{"ParameterEightDoesNotClose",
+                     "a\x08\x04\x08xyz\x08"
+                     "b",
+                     cat({chars("ab"), text_end()})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TypeSize, FormatSequence,
+    ::testing::Values(SequenceCase{"Twelve",
+                                   "a\x08\x05\x02\x0c\x05\x08"
+                                   "b",
+                                   cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                      SequenceCase{"HighValue",
+                                   "a\x08\x05\x02\xc8\x05\x08"
+                                   "b",
+                                   cat({chars("a"), {"SOOutTypeSize 200"}, chars("b"), text_end()})},
+                      // The value is taken at its place even when it is an 8.
+                      SequenceCase{"ValueEight",
+                                   "a\x08\x05\x02\x08\x05\x08"
+                                   "b",
+                                   cat({chars("a"), {"SOOutTypeSize 8"}, chars("b"), text_end()})},
+                      SequenceCase{"CharactersBeforeTheCloseAreSkipped",
+                                   "a\x08\x05\x02\x0c\x05xyz\x08"
+                                   "b",
+                                   cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                      SequenceCase{"NotFiveAfterTheValueChangesNothing",
+                                   "a\x08\x05\x02\x0c\x06\x08"
+                                   "b",
+                                   cat({chars("ab"), text_end()})},
+                      SequenceCase{"NotTwoAfterTheCodeChangesNothing",
+                                   "a\x08\x05\x03\x0c\x05\x08"
+                                   "b",
+                                   cat({chars("ab"), text_end()})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(OtherCodes, FormatSequence,
+                         ::testing::Values(
+                             // The code byte is never dispatched: a 9 is no tab, a 20 no break.
+                             SequenceCase{"Tab",
+                                          "a\x08\x09\x08"
+                                          "b",
+                                          cat({chars("ab"), text_end()})},
+                             SequenceCase{"Twenty",
+                                          "a\x08\x14xyz\x08"
+                                          "b",
+                                          cat({chars("ab"), text_end()})},
+                             SequenceCase{"Letter",
+                                          "a\x08Q\x12\x09\x08"
+                                          "b",
+                                          cat({chars("ab"), text_end()})},
+                             // The second 8 is the code byte; the third closes the sequence.
+                             SequenceCase{"EightEight",
+                                          "a\x08\x08xyz\x08"
+                                          "b",
+                                          cat({chars("ab"), text_end()})},
+                             // The line feed inside is skipped too: no blank, no line start.
+                             SequenceCase{"LineFeedInside",
+                                          "a\x08\x01\n..X\x08"
+                                          "b",
+                                          cat({chars("ab"), text_end()})}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FormatSequence, TypeSizeIsSentAgainByTheNextRead) {
+    Session s(
+        doc("a\x08\x05\x02\x0c\x05\x08"
+            "b\x14xyc"));
+    s.host.break_answer = 1;
+    ASSERT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutTypeSize 12"}, chars("b"), {"SOOutBreak 1 0"}}));
+    s.host.clear();
+    EXPECT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({later_call(12), chars("c"), text_end()}));
+    EXPECT_EQ(s.save()[28], 12);
+}
+
+TEST(FormatSequence, IndentIsNotSentAgainByTheNextRead) {
+    Session s(
+        doc("\t\t\x08\x04\x03\x08"
+            "b\x14xyc"));
+    s.host.break_answer = 1;
+    ASSERT_EQ(s.read(), 0);
+    s.host.clear();
+    EXPECT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({later_call(), chars("c"), text_end()}));
+}
+
+TEST(FormatSequence, UnclosedRunsToTheEndOfTheData) {
+    // The skip passes the end of the text and the whole layout area.
+    Session s(doc("a\x08\x05\x02\x0c\x05xyz"));
+    EXPECT_EQ(s.read(), -1);
+    EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutTypeSize 12"}, {"SOOutBreak 2 0"}}));
+}
+
+TEST(FormatSequence, EndOfDataAtTheCodeByteEndsTheRead) {
+    Session s("ab\x08");
+    EXPECT_EQ(s.read(), -1);
+    EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("ab"), {"SOOutBreak 2 0"}}));
+}
+
+}  // namespace
