@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A blank at a line start is dropped.
                       AfterTwenty{"ThirdIsLeadingBlank", "\x12\x09 b", cat({chars("b"), text_end()})},
                       // Two dots at a line start make a dot command, whose line goes out with kind 6.
-                      AfterTwenty{"ThirdStartsDotCommand", "xy..Qz", cat({kind6("..Q"), kind6("z"), text_end()})}),
+                      AfterTwenty{"ThirdStartsDotCommand", "xy..Qz", cat({kind6("..Q"), kind6("z"), text_end()})},
+                      // No character since the 20: a line feed there breaks again.
+                      AfterTwenty{"LineFeedBreaksAgain", "xy\ncd", cat({{"SOOutBreak 1 0"}, chars("cd"), text_end()})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ByteTwenty, HostAnsweringOneEndsTheReadAndTheNextGoesOnAtTheThirdByte) {
@@ -151,6 +153,35 @@ TEST(ByteTwenty, HostAnsweringOneEndsTheReadAndTheNextGoesOnAtTheThirdByte) {
     s.host.clear();
     EXPECT_EQ(s.read(), 0);
     EXPECT_EQ(s.host.calls, cat({later_call(), chars("e"), {"SOOutChar 32", "SOOutBreak 2 0"}}));
+}
+
+TEST(ByteTwenty, OnlyAnAnswerOfExactlyOneEndsTheRead) {
+    for (int32_t answer : {0, 2, -1, 0x10001, 0x100}) {
+        SCOPED_TRACE(answer);
+        Session s(doc("a\x14xyb"));
+        s.host.break_answer = answer;
+        EXPECT_EQ(s.read(), 0);
+        EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutBreak 1 0"}, chars("b"), text_end()}));
+    }
+}
+
+TEST(ByteTwenty, AtTheEndOfTheDataStillBreaks) {
+    for (const std::string tail : {"", "x", "xy"}) {
+        SCOPED_TRACE(tail);
+        Session s("a\x14" + tail);
+        EXPECT_EQ(s.read(), -1);
+        EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("a"), {"SOOutBreak 1 0", "SOOutBreak 2 0"}}));
+    }
+}
+
+TEST(ByteTwenty, StoppedAtTheEndOfTheDataTheNextReadEnds) {
+    Session s("a\x14x");
+    s.host.break_answer = 1;
+    EXPECT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("a"), {"SOOutBreak 1 0"}}));
+    s.host.clear();
+    EXPECT_EQ(s.read(), -1);
+    EXPECT_EQ(s.host.calls, cat({bare_later_call(), {"SOOutBreak 2 0"}}));
 }
 
 TEST(ByteTwenty, ClearsDotSeen) {

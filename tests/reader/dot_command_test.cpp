@@ -55,7 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
         DotCase{"FootManyDigits", "..Foot0123456789e", cat({kind6("..Foot0123456789e"), align(1), text_end(false)}), 1},
         // A triple dot echoes exactly eight more bytes, CR and LF included.
         DotCase{"TripleDot", "...abcdefghij", cat({kind6("...abcdefgh"), chars("ij"), text_end()}), 1},
-        DotCase{"TripleDotWithLineEnd", "...ab\r\ncdefij", cat({kind6("...ab\r\ncdef"), chars("ij"), text_end()}), 1}),
+        DotCase{"TripleDotWithLineEnd", "...ab\r\ncdefij", cat({kind6("...ab\r\ncdef"), chars("ij"), text_end()}), 1},
+        DotCase{"TripleDotHighBytes",
+                "...\xe9\xff\x80"
+                "abcde",
+                cat({kind6("...\xe9\xff\x80"
+                           "abcde"),
+                     text_end(false)}),
+                1},
+        // Any byte can be the command byte; it is echoed and not dispatched.
+        DotCase{"HighCommandByte", "..\xe9z", cat({kind6("..\xe9"), kind6("z"), text_end()}), 0},
+        DotCase{"ControlCommandByte", "..\x12z", cat({kind6("..\x12"), kind6("z"), text_end()}), 0},
+        // A line feed as the command byte or terminator is echoed: the next line
+        // continues this one.
+        DotCase{"LineFeedCommandByte", "..\nab", cat({kind6("..\n"), kind6("ab"), text_end()}), 0},
+        DotCase{"LineFeedTerminator", "..HEAD1\nab", cat({kind6("..HEAD1\n"), chars("ab"), text_end()}), 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DotCommand, AlignmentLettersAfterEitherTerminator) {

@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "a\x08\x05\x02\x0c\x05\x08"
                                    "b",
                                    cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                      SequenceCase{"Zero",
+                                   std::string("a\x08\x05\x02\x00\x05\x08"
+                                               "b",
+                                               8),
+                                   cat({chars("a"), {"SOOutTypeSize 0"}, chars("b"), text_end()})},
                       SequenceCase{"HighValue",
                                    "a\x08\x05\x02\xc8\x05\x08"
                                    "b",
@@ -130,6 +135,30 @@ INSTANTIATE_TEST_SUITE_P(OtherCodes, FormatSequence,
                                           cat({chars("ab"), text_end()})}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(FormatSequence, TabsFarBeyondTheStopsCountAsPositionZero) {
+    // 40 tabs reach past the 64 values of the tab list; 32769 past what a
+    // 16-bit count holds.
+    for (int tabs : {40, 32769}) {
+        SCOPED_TRACE(tabs);
+        Session s(doc(std::string(tabs, '\t') + "\x08\x04\x03\x08"));
+        EXPECT_EQ(s.read(), 0);
+        EXPECT_EQ(s.host.calls,
+                  cat({first_call(), Calls(tabs, "SOOutSpecial 1 1"), indents(kLeftIndent), text_end(false)}));
+    }
+}
+
+TEST(FormatSequence, IndentSumsTakeNegativeStopsAndFirstIndents) {
+    // Column F0 is 34560 twips, which the layout keeps as -30976.
+    Session s("\t\x08\x04\x03\x08\n..LYT ++\n+++LIFETREE\nLYT 001;MR\\05;/48;#F0;+F0;\r\r");
+    EXPECT_EQ(s.read(), 0);
+    EXPECT_EQ(s.host.calls, cat({{"SOOutSectionStart 0", "SOOutMargins 0 12240",
+                                  line("SOOutIndents", {kLeftIndent, kRightArg, kLeftIndent - 30976}), "SOOutTabsBegin",
+                                  "SOOutTabStop 1 0 0 -30976", "SOOutTabsEnd", "SOOutAlign 1", "SOOutTypeSize 0",
+                                  "SOOutSpacing 3 240 0 0", "SOOutAlign 1", "SOOutSpecial 1 1"},
+                                 {line("SOOutIndents", {kLeftIndent - 30976, kRightArg, kLeftIndent - 30976})},
+                                 text_end(false)}));
+}
+
 TEST(FormatSequence, TypeSizeIsSentAgainByTheNextRead) {
     Session s(
         doc("a\x08\x05\x02\x0c\x05\x08"
@@ -161,10 +190,15 @@ TEST(FormatSequence, UnclosedRunsToTheEndOfTheData) {
     EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutTypeSize 12"}, {"SOOutBreak 2 0"}}));
 }
 
-TEST(FormatSequence, EndOfDataAtTheCodeByteEndsTheRead) {
-    Session s("ab\x08");
-    EXPECT_EQ(s.read(), -1);
-    EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("ab"), {"SOOutBreak 2 0"}}));
+TEST(FormatSequence, EndOfDataAtAFixedPlaceEndsTheRead) {
+    for (const std::string text : {"ab\x08", "ab\x08\x04", "ab\x08\x04\x03", "ab\x08\x05\x02", "ab\x08\x05\x02\x0c"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Session s(text);
+        EXPECT_EQ(s.read(), -1);
+        // An indent sequence is complete after its 3; the skip then meets the end.
+        const Calls indent = text.size() == 5 && text[3] == 4 ? Calls{"SOOutIndents 0 2880 0"} : Calls{};
+        EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("ab"), indent, {"SOOutBreak 2 0"}}));
+    }
 }
 
 }  // namespace

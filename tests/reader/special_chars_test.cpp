@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"TwentyEndsKindSix", "..Xa\x14xyb",
                  cat({kind6("..X"), kind6("a"), {"SOOutBreak 1 0"}, chars("b"), text_end()})},
         // A dot command that answers 0 leaves plain characters.
-        ModeCase{"HeadLeavesPlainCharacters", "..HEAD7Xab", cat({kind6("..HEAD7X"), chars("ab"), text_end()})}),
+        ModeCase{"HeadLeavesPlainCharacters", "..HEAD7Xab", cat({kind6("..HEAD7X"), chars("ab"), text_end()})},
+        ModeCase{"HighBytesKeepTheirValues", "..X\x7f\x80\xe9\xff", cat({kind6("..X\x7f\x80\xe9\xff"), text_end()})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CharacterMode, EveryReadStartsWithPlainCharacters) {
