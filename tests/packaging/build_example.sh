@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds examples/minimal_host.c against the installed tree, the way an outside
+# host project would (find_package or pkg-config), and runs it: on a document
+# with known text, and on every sample, where it must print exactly what the
+# same example built inside this tree prints.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
+mode=$1
+flags="${TW_CFLAGS:-} -Wall -Wextra -Wpedantic -Werror"
+
+rm -rf "$TW_WORK_DIR"
+mkdir -p "$TW_WORK_DIR"
+case $mode in
+find_package)
+    cmake -S "$TW_SOURCE_DIR/examples/consumer" -B "$TW_WORK_DIR/build" -G "$TW_GENERATOR" \
+        -DCMAKE_MAKE_PROGRAM="$TW_MAKE_PROGRAM" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$TW_PREFIX" >"$TW_WORK_DIR/configure.log"
+    found=$(sed -n 's/^twfilter_DIR:PATH=//p' "$TW_WORK_DIR/build/CMakeCache.txt")
+    [ "$found" = "$TW_PREFIX/$TW_LIBDIR/cmake/twfilter" ] || fail "find_package found $found"
+    cmake --build "$TW_WORK_DIR/build" >"$TW_WORK_DIR/build.log" || { cat "$TW_WORK_DIR/build.log"; fail "build"; }
+    host=$TW_WORK_DIR/build/minimal_host
+    ;;
+pkg-config)
+    command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian package pkg-config)"
+    export PKG_CONFIG_PATH=$TW_PREFIX/$TW_LIBDIR/pkgconfig
+    [ "$(pkg-config --modversion twfilter)" = "$TW_VERSION" ] || fail "pkg-config reports version $(pkg-config --modversion twfilter)"
+    host=$TW_WORK_DIR/minimal_host
+    # shellcheck disable=SC2046,SC2086 # the flags are lists of words
+    "$TW_CC" $flags -std=c99 "$TW_SOURCE_DIR/examples/minimal_host.c" $(pkg-config --cflags --libs twfilter) -o "$host"
+    LD_LIBRARY_PATH=$(pkg-config --variable=libdir twfilter)
+    export LD_LIBRARY_PATH
+    ;;
+*) fail "unknown mode $mode" ;;
+esac
+
+[ "$(realpath "$(resolved_library "$host")")" = "$(realpath "$TW_PREFIX/$TW_LIBDIR/libtwfilter.so.1")" ] ||
+    fail "$host resolves libtwfilter.so.1 to '$(resolved_library "$host")', not the installed one"
+
+write_document "$TW_WORK_DIR/document.tw"
+"$host" "$TW_WORK_DIR/document.tw" >"$TW_WORK_DIR/document.txt"
+expected_text | cmp - "$TW_WORK_DIR/document.txt" || fail "text of the document differs"
+
+for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+    [ -e "$sample" ] || continue
+    name=$(basename "$sample" .tw)
+    "$host" "$sample" >"$TW_WORK_DIR/$name.txt"
+    "$TW_EXAMPLE" "$sample" >"$TW_WORK_DIR/$name.expected.txt"
+    cmp "$TW_WORK_DIR/$name.expected.txt" "$TW_WORK_DIR/$name.txt" || fail "$name: installed build prints other text"
+done
+echo "minimal_host built with $mode against $TW_PREFIX prints the documents"

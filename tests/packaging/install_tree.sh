@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix, moves the result elsewhere
+# (an installed tree must work from wherever it lies) and checks the files a
+# host developer relies on. The consumer tests build against the moved tree.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+: "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_INCLUDEDIR:?}" "${TW_BINDIR:?}" "${TW_MANDIR:?}"
+
+rm -rf "$TW_WORK_DIR"
+mkdir -p "$TW_WORK_DIR"
+cmake --install "$TW_BUILD_DIR" --prefix "$TW_WORK_DIR/staged" >"$TW_WORK_DIR/install.log"
+mv "$TW_WORK_DIR/staged" "$TW_WORK_DIR/prefix"
+cd "$TW_WORK_DIR/prefix"
+
+# The library: real file, SONAME link for loaders, unversioned link for linkers.
+lib=$TW_LIBDIR
+real=libtwfilter.so.$TW_VERSION
+soname=libtwfilter.so.${TW_VERSION%%.*}
+[ -f "$lib/$real" ] && [ ! -L "$lib/$real" ] || fail "no $lib/$real"
+[ "$(readlink "$lib/$soname")" = "$real" ] || fail "$soname does not link to $real"
+[ "$(readlink "$lib/libtwfilter.so")" = "$soname" ] || fail "libtwfilter.so does not link to $soname"
+readelf -d "$lib/$real" | grep -qF "Library soname: [$soname]" || fail "SONAME is not $soname"
+
+# Every exported symbol carries a version node, and the first entry points stay
+# in TWFILTER_1.0, so hosts linked against 1.0 keep working with later 1.x.
+objdump -T "$lib/$real" >"$TW_WORK_DIR/dynamic-symbols.txt"
+defined=$(awk '/^[0-9a-f]+ / && !/\*UND\*/' "$TW_WORK_DIR/dynamic-symbols.txt")
+[ -n "$defined" ] || fail "no exported symbols"
+unversioned=$(printf '%s\n' "$defined" | awk '$(NF-1) !~ /^TWFILTER_[0-9]+\.[0-9]+$/')
+[ -z "$unversioned" ] || fail "exported without a version node: $unversioned"
+for sym in VwGetRtns VwStreamRead VwTwOverlayId TwInit; do
+    printf '%s\n' "$defined" | awk -v s="$sym" '$NF == s && $(NF-1) == "TWFILTER_1.0"' | grep -q . ||
+        fail "$sym is not exported as $sym@TWFILTER_1.0"
+done
+
+cmp -s "$TW_INCLUDEDIR/twfilter/twfilter.h" "$TW_SOURCE_DIR/include/twfilter/twfilter.h" || fail "header not installed as is"
+for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
+    [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
+done
+[ -f "$lib/pkgconfig/twfilter.pc" ] || fail "no $lib/pkgconfig/twfilter.pc"
+if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
+    [ -x "$TW_BINDIR/twview" ] || fail "no $TW_BINDIR/twview"
+    [ -f "$TW_MANDIR/man1/twview.1" ] || fail "no $TW_MANDIR/man1/twview.1"
+fi
+[ -z "$(find . -name '*twfilter_static*' -o -name '*.a')" ] || fail "the static library is installed"
+
+# Nothing installed may point back at the build or at where it was installed.
+if grep -rIl -e "$TW_WORK_DIR/staged" -e "$TW_BUILD_DIR" . >"$TW_WORK_DIR/absolute.txt"; then
+    fail "absolute paths in: $(tr '\n' ' ' <"$TW_WORK_DIR/absolute.txt")"
+fi
+echo "installed tree in $TW_WORK_DIR/prefix is complete"
