@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         DotCase{"BrokenPage", "..PAXyz", cat({kind6("..PA"), kind6("yz"), text_end()}), 0},
         DotCase{"BrokenHead", "..HEXyz", cat({kind6("..HE"), kind6("yz"), text_end()}), 0},
         DotCase{"BrokenFoot", "..fooXyz", cat({kind6("..foo"), kind6("yz"), text_end()}), 0},
+        // Even a line feed: the next line then continues this one.
+        DotCase{"BrokenWordSwallowsLineFeed", "..PAG\nab", cat({kind6("..PAG"), kind6("ab"), text_end()}), 0},
+        // PAGE leaves a dot_seen set by an earlier command.
+        DotCase{"PageKeepsDotSeen", "..HEAD1x\n..PAGE",
+                cat({kind6("..HEAD1x"), {"SOOutBreak 1 0"}, kind6("..PAGE"), kPage, text_end(false)}), 1},
         // HEAD and FOOT answer 0: the rest of the line is plain text.
         DotCase{"FootDigitsEndAndCentre", "..FOOT12ECz", cat({kind6("..FOOT12EC"), align(3), chars("z"), text_end()}),
                 1},

@@ -128,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(OtherCodes, FormatSequence,
                                           "a\x08\x08xyz\x08"
                                           "b",
                                           cat({chars("ab"), text_end()})},
+                             // The byte after the closing 8 is dispatched, even another 8.
+                             SequenceCase{"ByteAfterCloseIsDispatched",
+                                          "a\x08\x01\x08\x09"
+                                          "b",
+                                          cat({chars("a"), kTab, chars("b"), text_end()})},
+                             SequenceCase{"SequenceAfterSequence",
+                                          "a\x08\x01\x08\x08\x05\x02\x0c\x05\x08"
+                                          "b",
+                                          cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
                              // The line feed inside is skipped too: no blank, no line start.
                              SequenceCase{"LineFeedInside",
                                           "a\x08\x01\n..X\x08"
@@ -188,6 +197,9 @@ TEST(FormatSequence, UnclosedRunsToTheEndOfTheData) {
     Session s(doc("a\x08\x05\x02\x0c\x05xyz"));
     EXPECT_EQ(s.read(), -1);
     EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutTypeSize 12"}, {"SOOutBreak 2 0"}}));
+    s.host.clear();
+    EXPECT_EQ(s.read(), -1);
+    EXPECT_EQ(s.host.calls, cat({later_call(12), {"SOOutBreak 2 0"}}));
 }
 
 TEST(FormatSequence, EndOfDataAtAFixedPlaceEndsTheRead) {
