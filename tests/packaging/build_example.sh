@@ -15,6 +15,7 @@ case $mode in
 find_package)
     cmake -S "$TW_SOURCE_DIR/examples/consumer" -B "$TW_WORK_DIR/build" -G "$TW_GENERATOR" \
         -DCMAKE_MAKE_PROGRAM="$TW_MAKE_PROGRAM" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="${TW_LDFLAGS:-}" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$TW_PREFIX" >"$TW_WORK_DIR/configure.log"
     found=$(sed -n 's/^twfilter_DIR:PATH=//p' "$TW_WORK_DIR/build/CMakeCache.txt")
     [ "$found" = "$TW_PREFIX/$TW_LIBDIR/cmake/twfilter" ] || fail "find_package found $found"
@@ -27,7 +28,7 @@ pkg-config)
     [ "$(pkg-config --modversion twfilter)" = "$TW_VERSION" ] || fail "pkg-config reports version $(pkg-config --modversion twfilter)"
     host=$TW_WORK_DIR/minimal_host
     # shellcheck disable=SC2046,SC2086 # the flags are lists of words
-    "$TW_CC" $flags -std=c99 "$TW_SOURCE_DIR/examples/minimal_host.c" $(pkg-config --cflags --libs twfilter) -o "$host"
+    "$TW_CC" $flags -std=c99 "$TW_SOURCE_DIR/examples/minimal_host.c" $(pkg-config --cflags --libs twfilter) ${TW_LDFLAGS:-} -o "$host"
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir twfilter)
     export LD_LIBRARY_PATH
     ;;
