@@ -50,7 +50,8 @@ twview=$usr/$TW_BINDIR/twview
 write_document "$TW_WORK_DIR/document.tw"
 LD_DEBUG=files LD_DEBUG_OUTPUT=$TW_WORK_DIR/loader "$twview" --format text "$TW_WORK_DIR/document.tw" >"$TW_WORK_DIR/document.txt" ||
     fail "twview of the package failed"
-loaded=$(sed -n 's/^ *[0-9]*: *file=\([^ ]*libtwfilter\.so[^ ]*\) .*/\1/p' "$TW_WORK_DIR"/loader.* | head -n 1)
+# The loader names each file it opens at "file=... generating link map".
+loaded=$(sed -n 's/^[[:space:]]*[0-9]*:[[:space:]]*file=\([^ ]*libtwfilter\.so[^ ]*\) .*generating link map.*/\1/p' "$TW_WORK_DIR"/loader.* | head -n 1)
 [ -n "$loaded" ] || fail "twview loaded no libtwfilter"
 [ "$(realpath "$loaded")" = "$(realpath "$usr/$TW_LIBDIR/$real")" ] ||
     fail "twview of the package loaded $loaded"
