@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"Byte26Stops", kArea + kL1 + "\x1a" + def(2, Q), 2, kFromFileStart},
         IndexCase{"Byte26AfterLDoesNotStop", kArea + kL1 + "L\x1a" + def(2, Q), 2, kQ},
         IndexCase{"Byte26AfterLYDoesNotStop", kArea + kL1 + "LY\x1a" + def(2, Q), 2, kQ},
+        IndexCase{"Layout999IsNeverRecorded", kArea + kL1 + def(999, P), 999, kFromFileStart},
+        IndexCase{"UndefinedLayoutOfALaterWindow", kArea + kL1 + def(301, P), 300, kFromFileStart},
+        IndexCase{"LastOfALaterWindowGetsItsFirst", kArea + kL1 + def(601, P) + def(800, Q), 800, kP},
+        IndexCase{"FirstOfALaterWindow", kArea + kL1 + def(800, Q) + def(801, P), 801, kP},
         IndexCase{"NoAreaAtAll", "..LYT ++\r\n" + kL1 + def(2, Q), 2, kFromFileStart, kFromFileStart, 14},
         // The end of the data ends a ruler line, an item or a skip as a CR.
         IndexCase{"DataEndsInTheRuler", kArea + kL1 + "LYT 002;MR+14;", 2, kQ},

@@ -70,4 +70,11 @@ TEST(Windows, HostStoppingAtEachSelectionResumesAtTheNextLine) {
     EXPECT_EQ(read_once(s).calls, expected_start + seq(kEnd));
 }
 
+TEST(Windows, NumberWithoutAnEntryAppliesNothingInALaterWindow) {
+    const Read r = read_document(lines_selecting({250, 0, 250}) + kArea);
+    EXPECT_EQ(r.calls, first_start(kApplied.at(1), 9) + kind6("..LAYOUT250") + seq(kBreak) + kApplied.at(250) +
+                           text("x ") + kind6("..LAYOUT000") + seq(kBreak) + text("x ") + kind6("..LAYOUT250") +
+                           seq(kBreak) + kApplied.at(250) + text("x ") + seq(kEnd));
+}
+
 }  // namespace
