@@ -2,9 +2,10 @@
 """Compares the library's output calls with the reference model's.
 
 For every generated document (gen_docs.py, one seed each) the protocol is run
-three times: the host answering 0 to every paragraph break, answering 1 to
-every one (with restores of saved positions into the same and a new instance),
-and a mixed pattern (with restores too). trace_dump prints the library's calls,
+three times: the host answering 0 to every paragraph break (and reading twice
+more after the end), answering 1 to every one (with restores of saved positions
+into the same and a new instance), and a mixed pattern of 0, 1 and 2 (with
+restores too). trace_dump prints the library's calls,
 tw_model.py computes the model's; any difference fails the test with the seed,
 the document as a Python literal and the first differing lines.
 
@@ -29,9 +30,9 @@ import tw_model  # noqa: E402
 # The protocol variants run on every document: (options for trace_dump, keyword
 # arguments for the model).
 VARIANTS = (
-    (["--answer", "0"], dict(pattern="0")),
+    (["--answer", "0", "--after-end", "2"], dict(pattern="0", after_end=2)),
     (["--answer", "1", "--restore", "3", "--fresh"], dict(pattern="1", restore=3, fresh=True)),
-    (["--answer-pattern", "0110", "--restore", "2", "--fresh"], dict(pattern="0110", restore=2, fresh=True)),
+    (["--answer-pattern", "01102", "--restore", "2", "--fresh"], dict(pattern="01102", restore=2, fresh=True)),
 )
 
 

@@ -310,8 +310,32 @@ class Gen:
         r = self.r
         return r.choice((b"..LYT ++" + b"+" * r.randint(0, 2), b"..LYT 001", b"..LYT ", b"..LYT +x"))
 
+    SOUP = (b"..LAYOUT", b"..TWFMT ", b"..LYT ++", b"..LYT ", b"..", b".", b"...", b"+++LIFETREE",
+            b"+", b"LYT ", b"LYT", b";MR", b";", b"\r", b"\n", b"\r\n", b" ", b"   ", b"\t", b"\x08",
+            b"\x14", b"\x12", b"\x18", b"\x19", b"\x1c", b"\x1d", b"\x1f", b"\x00", b"\x16", b"\x1a",
+            b"\x07", b"\x0d", b"\x04\x03", b"\x05\x02", b"\x05", b"PAGE", b"HEAD", b"FOOT", b"head",
+            b"O", b"E", b"C", b"R", b"L", b"\\", b"/", b"#", b"@", b"<", b"!", b",", b"FJt", b"FJf",
+            b"FDt", b"FDf", b"LD", b"BL", b"TS", b"RP", b"0", b"1", b"2", b"5", b"9", b"12", b"A0", b"FF",
+            b"001", b"002", b"200", b"201", b"250", b"996", b"997", b"abc", b"xyz", b"\xe9", b"\xff")
+
+    def soup(self):
+        """Random runs of meaningful tokens: combinations no grammar would make."""
+        r = self.r
+        out = b""
+        for _ in range(r.randint(1, 300)):
+            t = r.choice(self.SOUP)
+            if r.random() < 0.15:
+                t = b"%03d" % r.choice(self.layouts)
+            out += t
+        return out
+
     def document(self):
         r = self.r
+        if r.random() < 0.2:
+            doc = self.soup()
+            if r.random() < 0.5:
+                doc += b"..LYT ++\n" + self.layout_area() + self.soup()
+            return doc
         doc = self.text()
         if r.random() < 0.85:
             doc += self.end_line() + self.nl()
@@ -320,8 +344,23 @@ class Gen:
             doc += self.layout_area()  # a layout area with no end-of-text line
         if r.random() < 0.08:
             doc += self.text()  # text after the layout area
+        if r.random() < 0.12:
+            # Large documents: the layout area and the lines around it cross
+            # the 2048-byte boundaries of the reader's buffer.
+            filler = self.text()
+            while len(filler) < r.randint(2000, 9000):
+                filler += self.text_line()
+            cut = doc.find(b"..LYT ")
+            cut = cut if cut >= 0 else len(doc)
+            doc = doc[:cut] + filler + doc[cut:]
         if r.random() < 0.3 and doc:
-            doc = doc[:r.randint(0, len(doc))]
+            x = r.random()
+            if x < 0.5:
+                # Most cuts land in the layout area, where more can end early.
+                start = doc.find(b"+++LIFETREE")
+                doc = doc[:r.randint(max(start, 0), len(doc))]
+            else:
+                doc = doc[:r.randint(0, len(doc))]
         return doc
 
 

@@ -4,10 +4,12 @@
 // model (tw_model.py) prints the same protocol, so the two can be diffed.
 //
 //   trace_dump FILE [--answer N | --answer-pattern 0110] [--restore N] [--fresh]
-//                   [--max-reads N]
+//                   [--max-reads N] [--after-end N]
 //   trace_dump --jobs JOBFILE      one job per line: FILE and the options above;
 //                                  each job's trace follows a line "### job I"
 //
+// --after-end N: N further reads after the one that brought the kind-2 break
+// (at the layout area they read on from there as text).
 // Break answers: the k-th SOOutBreak of kind 1 of a job (counted over every
 // instance of the job) is answered with digit k of the pattern, cycling.
 // --restore N: a save block is taken before every read; after the first
@@ -34,6 +36,7 @@ struct Job {
     int restore = 0;
     bool fresh = false;
     int max_reads = 2000;
+    int after_end = 0;
 };
 
 bool parse_job(const std::vector<std::string> &args, Job &job) {
@@ -46,6 +49,8 @@ bool parse_job(const std::vector<std::string> &args, Job &job) {
             job.restore = std::stoi(args[++i]);
         } else if (a == "--max-reads" && has_value) {
             job.max_reads = std::stoi(args[++i]);
+        } else if (a == "--after-end" && has_value) {
+            job.after_end = std::stoi(args[++i]);
         } else if (a == "--fresh") {
             job.fresh = true;
         } else if (!a.empty() && a[0] != '-') {
@@ -72,12 +77,16 @@ void take(twtest::RecordingHost &host, std::string &out) {
     host.clear();
 }
 
+void read_once(twtest::Session &s, std::string &out) {
+    s.host.saw_kind2 = false;
+    const int32_t r = s.read();
+    take(s.host, out);
+    out += "VwStreamRead -> " + std::to_string(r) + '\n';
+}
+
 void read_to_end(twtest::Session &s, int max_reads, std::string &out) {
     for (int i = 0; i < max_reads; ++i) {
-        s.host.saw_kind2 = false;
-        const int32_t r = s.read();
-        take(s.host, out);
-        out += "VwStreamRead -> " + std::to_string(r) + '\n';
+        read_once(s, out);
         if (s.host.saw_kind2) break;
     }
 }
@@ -103,12 +112,10 @@ bool run(const Job &job, std::string &out) {
     std::vector<std::vector<uint8_t>> blocks;
     for (int i = 0; i < job.max_reads; ++i) {
         if (job.restore > 0) blocks.push_back(save_block(s));
-        s.host.saw_kind2 = false;
-        const int32_t r = s.read();
-        take(s.host, out);
-        out += "VwStreamRead -> " + std::to_string(r) + '\n';
+        read_once(s, out);
         if (s.host.saw_kind2) break;
     }
+    for (int i = 0; i < job.after_end; ++i) read_once(s, out);
     if (job.restore <= 0 || blocks.empty()) return true;
 
     std::set<size_t> chosen;
@@ -135,6 +142,7 @@ std::vector<std::string> split(const std::string &text) {
 
 int usage() {
     std::fputs("usage: trace_dump FILE [--answer N | --answer-pattern P] [--restore N] [--fresh] [--max-reads N]\n"
+               "                  [--after-end N]\n"
                "       trace_dump --jobs JOBFILE\n",
                stderr);
     return 2;

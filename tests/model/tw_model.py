@@ -12,7 +12,7 @@ sums are taken modulo 2**32 and converted, every output argument is printed as
 a signed 32-bit number (SOOutTypeSize as unsigned).
 
 Usage: tw_model.py FILE [--answer N | --answer-pattern P] [--restore N] [--fresh]
-                        [--max-reads N]
+                        [--max-reads N] [--after-end N]
 """
 
 import sys
@@ -718,14 +718,17 @@ def restore_indices(count, wanted):
 
 def read_to_end(reader, out, max_reads):
     for _ in range(max_reads):
-        reader.saw_kind2 = False
-        r = reader.stream_read()
-        out.append("VwStreamRead -> %d" % r)
+        read_once(reader, out)
         if reader.saw_kind2:
             break
 
 
-def run_protocol(data, pattern="0", restore=0, fresh=False, max_reads=2000):
+def read_once(reader, out):
+    reader.saw_kind2 = False
+    out.append("VwStreamRead -> %d" % reader.stream_read())
+
+
+def run_protocol(data, pattern="0", restore=0, fresh=False, max_reads=2000, after_end=0):
     """The trace of trace_dump for one document (see trace_dump.cpp)."""
     data = bytes(data)
     out = ["SOOutSectionStart 0"]
@@ -735,11 +738,11 @@ def run_protocol(data, pattern="0", restore=0, fresh=False, max_reads=2000):
     for _ in range(max_reads):
         if restore:
             blocks.append(reader.save())
-        reader.saw_kind2 = False
-        r = reader.stream_read()
-        out.append("VwStreamRead -> %d" % r)
+        read_once(reader, out)
         if reader.saw_kind2:
             break
+    for _ in range(after_end):
+        read_once(reader, out)
     for j in restore_indices(len(blocks), restore):
         out.append("restore %d" % j)
         reader.restore(blocks[j])
@@ -753,7 +756,7 @@ def run_protocol(data, pattern="0", restore=0, fresh=False, max_reads=2000):
 
 
 def parse_options(args):
-    opts = {"pattern": "0", "restore": 0, "fresh": False, "max_reads": 2000}
+    opts = {"pattern": "0", "restore": 0, "fresh": False, "max_reads": 2000, "after_end": 0}
     path = None
     i = 0
     while i < len(args):
@@ -769,6 +772,9 @@ def parse_options(args):
             i += 1
         elif a == "--fresh":
             opts["fresh"] = True
+        elif a == "--after-end":
+            opts["after_end"] = int(args[i + 1])
+            i += 1
         elif a == "--max-reads":
             opts["max_reads"] = int(args[i + 1])
             i += 1
