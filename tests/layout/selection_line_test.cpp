@@ -89,6 +89,30 @@ TEST(SelectionLine, NumberWithoutLayoutAppliesNothingAtTheNextReadEither) {
     EXPECT_EQ(read_once(s).calls, later_start(10, {}) + text("x ") + seq(kEnd));
 }
 
+TEST(SelectionLine, DigitBytesAreEchoedAsSignedBytes) {
+    const Read r = read_document(std::string("..LAYOUT\x82\x8a"
+                                             "1\r\nx\r\n") +
+                                 area({k1}));
+    EXPECT_EQ(r.calls, first_start(k1Calls, 10) + kind6("..LAYOUT") +
+                           seq("SOOutCharKind 65410 6", "SOOutCharKind 65418 6", "SOOutCharKind 49 6", kBreak) +
+                           text("x ") + seq(kEnd));
+}
+
+TEST(SelectionLine, ZeroByteEndsTheDigitEcho) {
+    const char raw[] =
+        "..LAYOUT\0"
+        "12\r\nx\r\n";
+    const Read r = read_document(std::string(raw, sizeof raw - 1) + area({k1, k12}));
+    EXPECT_EQ(r.calls, first_start(k1Calls, 10) + kind6("..LAYOUT") + seq(kBreak) + text("x ") + seq(kEnd));
+}
+
+TEST(SelectionLine, DataEndingInTheDigits) {
+    const Read r = read_document("ab\r\n..LAYOUT0");
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.calls, first_start(tabs()) + text("ab ") + kind6("..LAYOUT0") +
+                           seq("SOOutCharKind 65535 6", "SOOutCharKind 65535 6", kBreak, kEnd));
+}
+
 TEST(SelectionLine, BlanksAfterASelectionLineAreOrdinaryCharacters) {
     const Read r = read_document("..LAYOUT001\r\n   b\r\n" + area({k1}));
     EXPECT_EQ(r.calls,
@@ -134,6 +158,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, EndOfText,
                                            EndCase{
                                                "AfterByteTwenty", "ab\x14\r\n..LYT 12", text("ab") + seq(kBreak), {}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EndOfText, AtTheStartOfALaterRead) {
+    Session s("ab\x14\r\n..LYT ++q", false);
+    s.host.break_answer = 1;
+    EXPECT_EQ(read_once(s).calls, first_start(tabs()) + text("ab") + seq(kBreak));
+    const Read at_end = read_once(s);
+    EXPECT_EQ(at_end.result, 0);
+    EXPECT_EQ(at_end.calls, later_start(0, tabs()) + seq(kEnd));
+    const Read further = read_once(s);
+    EXPECT_EQ(further.result, -1);
+    EXPECT_EQ(further.calls, later_start(0, tabs()) + text("q") + seq(kEnd));
+}
 
 TEST(EndOfText, ShortOfTheBlankIsADotCommand) {
     const Read r = read_document("x\r\n..LYTx\r\nab");
