@@ -122,6 +122,37 @@ TEST_F(CharFileTest, FailedHostReadIsTheEndOfTheDataUntilAReadSucceeds) {
     EXPECT_EQ(vxfilbuf(cf), byte_at(2048));
 }
 
+// A host whose read fills the buffer and reports the count, and then
+// answers failure anyway.
+struct ReadFailsAfterFilling {
+    explicit ReadFailsAfterFilling(MemBlockFile &f) : inner(f.handle()) {}
+    BlockFile rtns{
+        [](BlockFile *b) { return inner_of(b)->close(inner_of(b)); },
+        [](BlockFile *b, void *dst, uint32_t n, uint32_t *got) {
+            inner_of(b)->read(inner_of(b), dst, n, got);
+            return -1;
+        },
+        nullptr,
+        [](BlockFile *b, int32_t origin, uint32_t offset) { return inner_of(b)->seek(inner_of(b), origin, offset); },
+        [](BlockFile *b, uint32_t *pos) { return inner_of(b)->tell(inner_of(b), pos); },
+        nullptr,
+        nullptr};
+    BlockFile *inner;
+    static BlockFile *inner_of(BlockFile *b) { return reinterpret_cast<ReadFailsAfterFilling *>(b)->inner; }
+};
+
+TEST_F(CharFileTest, FailedHostReadIsTheEndOfTheDataWhateverCountItReports) {
+    MemBlockFile mem(pattern(100));
+    ReadFailsAfterFilling failing(mem);
+    CharFile *other = VwBlockToChar(&failing.rtns);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(vxfilbuf(other), -1);
+    EXPECT_EQ(VwCharTell(other), 0u);
+    EXPECT_EQ(vxfilbuf(other), -1);
+    EXPECT_EQ(mem.calls(Op::read), 2);
+    VwCharToBlock(other);
+}
+
 TEST_F(CharFileTest, LocalUpAndLocalDownHandTheFileOverAndBack) {
     file = std::make_unique<MemBlockFile>(pattern(10));
     VwProc *proc = VwAllocProc();
