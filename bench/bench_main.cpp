@@ -53,10 +53,12 @@ void report(benchmark::State &state, const Doc &d, const twbench::Counts &c) {
     state.counters["reads/pass"] = static_cast<double>(c.reads) / passes;
 }
 
-void run_floor(benchmark::State &state, Doc *d) {
+using FloorFn = void (*)(BlockFile *, SOOutCharRtn, intptr_t, intptr_t);
+
+void run_floor(benchmark::State &state, Doc *d, FloorFn floor = &twbench::floor_pass) {
     twbench::Counts c;
     for (auto _ : state) {
-        twbench::floor_pass(d->file->handle(), &twbench::twbench_count_char, reinterpret_cast<intptr_t>(&c), 0);
+        floor(d->file->handle(), &twbench::twbench_count_char, reinterpret_cast<intptr_t>(&c), 0);
         ++c.reads;
     }
     report(state, *d, c);
@@ -137,6 +139,8 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond);
     };
     reg("plain_64MiB/floor", [plain64](benchmark::State &s) { run_floor(s, plain64); });
+    reg("plain_64MiB/floor_in_host",
+        [plain64](benchmark::State &s) { run_floor(s, plain64, &twbench::floor_pass_in_host); });
     reg("plain_64MiB/filter", [plain64](benchmark::State &s) { run_filter(s, plain64, 0); });
     reg("plain_64MiB/filter_answer1", [plain64](benchmark::State &s) { run_filter(s, plain64, 1); });
     for (Doc *d : heavy) {
@@ -153,6 +157,10 @@ int main(int argc, char **argv) {
     std::printf("\nRatios of medians (CPU time per byte; wall-clock ratio in brackets)\n");
     ratio_line(rep, "filter / floor, plain 64 MiB", {"plain_64MiB/filter", plain64}, {"plain_64MiB/floor", plain64},
                "target <= 1.25");
+    ratio_line(rep, "filter / floor linked into the host, 64 MiB", {"plain_64MiB/filter", plain64},
+               {"plain_64MiB/floor_in_host", plain64}, "(for reference)");
+    ratio_line(rep, "floor in a library / floor in the host, 64 MiB", {"plain_64MiB/floor", plain64},
+               {"plain_64MiB/floor_in_host", plain64}, "(cost of calling into the host)");
     ratio_line(rep, "answer 1 / answer 0, plain 64 MiB", {"plain_64MiB/filter_answer1", plain64},
                {"plain_64MiB/filter", plain64}, "target <= 1.5");
     ratio_line(rep, "filter 256 MiB / 1 MiB", {"plain_256MiB/filter", plain256}, {"plain_1MiB/filter", plain1},
