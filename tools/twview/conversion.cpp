@@ -1,0 +1,87 @@
+#include "conversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "block_files.h"
+#include "document.h"
+#include "host_driver.h"
+#include "html_format.h"
+#include "text_format.h"
+#include "trace_format.h"
+
+namespace twview {
+
+namespace {
+
+std::string base_name(const std::string &path) {
+    if (path == "-") return "standard input";
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool read_all(int fd, std::vector<uint8_t> &bytes, std::string &error) {
+    uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+}
+
+}  // namespace
+
+Conversion convert(const std::string &path, const Options &options, const FilterEntryPoints &filter,
+                   const CodePage &code_page) {
+    Conversion result;
+    std::unique_ptr<HostBlockFile> file;
+    int fd = -1;
+    if (path == "-") {
+        // A pipe cannot seek, and the filter seeks: read it into memory.
+        std::vector<uint8_t> bytes;
+        if (!read_all(STDIN_FILENO, bytes, result.error)) return result;
+        file = std::make_unique<MemoryBlockFile>(std::move(bytes));
+    } else {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            result.error = std::string("cannot open: ") + std::strerror(errno);
+            return result;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            close(fd);
+            result.error = std::string("cannot read: ") + std::strerror(EISDIR);
+            return result;
+        }
+        file = std::make_unique<FdBlockFile>(fd);
+    }
+
+    DriveSettings settings;
+    settings.break_answer = options.break_answer;
+    if (options.format == Format::trace) {
+        TraceFormat trace(result.output);
+        result.error = drive(filter, *file, trace, settings);
+    } else {
+        DocumentBuilder builder(code_page);
+        result.error = drive(filter, *file, builder, settings);
+        const Document doc = builder.finish();
+        if (result.error.empty())
+            result.output = options.format == Format::html ? render_html(doc, base_name(path), options.show_commands)
+                                                           : render_text(doc, options.show_commands);
+    }
+    if (fd >= 0) close(fd);
+    if (!result.error.empty()) result.output.clear();
+    return result;
+}
+
+}  // namespace twview

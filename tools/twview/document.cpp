@@ -1,0 +1,235 @@
+#include "document.h"
+
+#include <cctype>
+
+namespace twview {
+
+namespace {
+
+// "..HEAD" or "..FOOT" (any case), digits, then a terminator: what the filter
+// echoes for a running header or footer that it has accepted.
+bool is_running_command(const std::string &cmd, const char *word) {
+    if (cmd.size() < 7 || cmd[0] != '.' || cmd[1] != '.') return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::toupper(static_cast<unsigned char>(cmd[2 + i])) != word[i]) return false;
+    return true;
+}
+
+void trim_blanks(std::vector<Piece> &pieces) {
+    while (!pieces.empty() && pieces.front().kind == Piece::text) {
+        auto &t = pieces.front().utf8;
+        t.erase(0, t.find_first_not_of(' '));
+        if (!t.empty()) break;
+        pieces.erase(pieces.begin());
+    }
+    while (!pieces.empty() && pieces.back().kind == Piece::text) {
+        auto &t = pieces.back().utf8;
+        const auto last = t.find_last_not_of(' ');
+        t.erase(last == std::string::npos ? 0 : last + 1);
+        if (!t.empty()) break;
+        pieces.pop_back();
+    }
+}
+
+}  // namespace
+
+std::vector<const Paragraph *> visible_paragraphs(const Page &page, bool show_commands) {
+    std::vector<const Paragraph *> out;
+    for (const auto &p : page.paragraphs)
+        if (p.kind != Paragraph::command || show_commands) out.push_back(&p);
+    // Empty paragraphs at either end of a page only pad it.
+    while (!out.empty() && out.back()->kind == Paragraph::empty) out.pop_back();
+    size_t lead = 0;
+    while (lead < out.size() && out[lead]->kind == Paragraph::empty) ++lead;
+    out.erase(out.begin(), out.begin() + static_cast<long>(lead));
+    return out;
+}
+
+size_t utf8_length(const std::string &text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, const std::string &utf8) {
+    auto &pieces = to.pieces;
+    if ((kind == Piece::text || kind == Piece::command) && !pieces.empty() && pieces.back().kind == kind &&
+        pieces.back().attrs == attrs_ && pieces.back().type_size == type_size_) {
+        pieces.back().utf8 += utf8;
+        return;
+    }
+    pieces.push_back(Piece{kind, utf8, attrs_, type_size_});
+}
+
+void DocumentBuilder::add_body(Piece::Kind kind, const std::string &utf8) {
+    if (running_ != Running::none && kind != Piece::command) {
+        add(running_para_, kind, utf8);
+        return;
+    }
+    if (kind != Piece::command && !para_has_text_) {
+        // The paragraph takes the layout in force when its text begins.
+        para_.format = format_;
+        para_.rest_left = format_.left;
+        para_.rest_right = format_.right;
+        para_has_text_ = true;
+    }
+    para_has_pieces_ = true;
+    add(para_, kind, utf8);
+}
+
+void DocumentBuilder::end_command() {
+    if (command_.empty()) return;
+    const bool head = is_running_command(command_, "HEAD");
+    if (head || is_running_command(command_, "FOOT")) {
+        running_ = head ? Running::header : Running::footer;
+        running_para_ = Paragraph{};
+        running_para_.format = format_;
+        running_para_.format.align = 1;  // unless the command names one
+        running_para_.rest_left = format_.left;
+        running_para_.rest_right = format_.right;
+    }
+    command_.clear();
+}
+
+void DocumentBuilder::end_running() {
+    if (running_ == Running::none) return;
+    trim_blanks(running_para_.pieces);
+    std::optional<Paragraph> p;
+    if (!running_para_.pieces.empty()) p = std::move(running_para_);
+    (running_ == Running::header ? header_ : footer_) = std::move(p);
+    running_ = Running::none;
+}
+
+void DocumentBuilder::end_paragraph() {
+    if (para_has_text_) {
+        para_.kind = Paragraph::text;
+    } else if (para_has_pieces_) {
+        para_.kind = Paragraph::command;
+        para_.format = format_;
+    } else {
+        if (after_page_break_) {
+            after_page_break_ = false;
+            return;
+        }
+        para_.kind = Paragraph::empty;
+        para_.format = format_;
+    }
+    after_page_break_ = false;
+    page_.paragraphs.push_back(std::move(para_));
+    para_ = Paragraph{};
+    para_has_text_ = para_has_pieces_ = false;
+}
+
+void DocumentBuilder::end_page() {
+    page_.header = header_;
+    page_.footer = footer_;
+    doc_.pages.push_back(std::move(page_));
+    page_ = Page{};
+}
+
+void DocumentBuilder::out_char(int32_t ch) {
+    end_command();
+    add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
+}
+
+void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
+    end_running();
+    if (ch < 0) return;  // an echo that ran into the end of the file
+    command_ += static_cast<char>(ch & 0xFF);
+    add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
+}
+
+void DocumentBuilder::out_special(int32_t code, int32_t) {
+    end_command();
+    switch (code) {
+        case 1: add_body(Piece::tab); break;
+        case 3: add_body(Piece::hyphen); break;
+        case 6: add_body(Piece::hard_space); break;
+        case 4:
+            end_running();
+            if (para_has_pieces_) end_paragraph();
+            end_page();
+            after_page_break_ = true;
+            break;
+        default: break;
+    }
+}
+
+void DocumentBuilder::out_attr(int32_t code, int32_t state) {
+    end_command();
+    if (code < 0 || code > 15) return;
+    const auto bit = static_cast<AttrSet>(1u << code);
+    attrs_ = state ? static_cast<AttrSet>(attrs_ | bit) : static_cast<AttrSet>(attrs_ & ~bit);
+}
+
+void DocumentBuilder::out_align(int32_t align) {
+    end_command();
+    if (running_ != Running::none)
+        running_para_.format.align = align;
+    else
+        format_.align = align;
+}
+
+void DocumentBuilder::out_indents(int32_t left, int32_t right, int32_t first) {
+    end_command();
+    format_.left = left;
+    format_.right = right;
+    format_.first = first;
+    if (para_has_text_) {
+        para_.rest_left = left;
+        para_.rest_right = right;
+    }
+}
+
+void DocumentBuilder::out_tabs_begin() {
+    end_command();
+    pending_tabs_.clear();
+}
+
+void DocumentBuilder::out_tab_stop(const TabStopRec &stop) {
+    pending_tabs_.push_back(TabStop{stop.kind, stop.align_char, stop.position});
+}
+
+void DocumentBuilder::out_tabs_end() { format_.tabs = pending_tabs_; }
+
+void DocumentBuilder::out_margins(int32_t left, int32_t right) {
+    doc_.margin_left = left;
+    doc_.margin_right = right;
+}
+
+void DocumentBuilder::out_break(int32_t kind, int32_t) {
+    end_command();
+    end_running();
+    if (ended_) return;
+    if (kind == 1) {
+        end_paragraph();
+    } else if (kind == 2) {
+        if (para_has_pieces_) end_paragraph();
+        end_page();
+        ended_ = true;
+    }
+}
+
+void DocumentBuilder::out_type_size(int32_t size) {
+    end_command();
+    type_size_ = size;
+    format_.type_size = size;
+}
+
+void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {
+    end_command();
+    format_.line_height = spacing;
+}
+
+Document DocumentBuilder::finish() {
+    end_command();
+    end_running();
+    if (!ended_) {
+        if (para_has_pieces_) end_paragraph();
+        end_page();
+        ended_ = true;
+    }
+    return std::move(doc_);
+}
+
+}  // namespace twview

@@ -1,0 +1,140 @@
+// The document as text and HTML show it, built from the output calls:
+// pages of paragraphs, each paragraph with the layout in force when its text
+// began and its text as runs of equal attributes, plus the running header and
+// footer of every page.
+//
+// How the calls become this structure (both formats rely on it):
+// - SOOutBreak kind 1 ends a paragraph. A paragraph with text is a text
+//   paragraph; one with nothing is an empty paragraph (the documents mark the
+//   space between paragraphs with such empty ones); one with only dot-command
+//   echoes (kind-6 characters) is a command paragraph, shown only with
+//   --show-commands. Kind 2 ends the text.
+// - SOOutSpecial 4 (a page break, from ..PAGE) ends the page.
+// - A ..HEAD or ..FOOT echo starts the running header or footer: the ordinary
+//   characters after it, up to the next echo or break, are its text (blanks
+//   at either end dropped), and the SOOutAlign that follows the echo is its
+//   alignment, not the body's. A page shows the header and footer in force
+//   when it ends; they stay in force until the next ..HEAD or ..FOOT. The
+//   digits of the command are not interpreted.
+// - SOOutIndents within a paragraph's text sets the indents of its following
+//   lines (a hanging indent); the first line keeps its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "output_sink.h"
+
+namespace twview {
+
+struct TabStop {
+    int kind;        // 1 left, 2 right, 3 centre, 4 decimal (on align_char)
+    int align_char;  // 44 or 46 for kind 4
+    int position;    // twips
+};
+
+struct ParaFormat {
+    int align = 1;        // 1 left, 2 right, 3 centre, 4 justified
+    int left = 0;         // twips from the left margin
+    int right = 0;        // twips from the right margin
+    int first = 0;        // position of the first line, twips from the left margin
+    int type_size = 0;    // points; 0 when the document gave none
+    int line_height = 0;  // twips; 0 when the document gave none
+    std::vector<TabStop> tabs;
+};
+
+// Attribute codes as bits: bit c stands for attribute code c (2, 4, 8, 10,
+// 11, 12).
+using AttrSet = uint16_t;
+
+struct Piece {
+    enum Kind { text, tab, command, hyphen, hard_space };
+    Kind kind = text;
+    std::string utf8;  // text and command pieces
+    AttrSet attrs = 0;
+    int type_size = 0;
+};
+
+struct Paragraph {
+    enum Kind { text, empty, command };
+    Kind kind = text;
+    ParaFormat format;
+    int rest_left = 0;  // indents of the lines after the first
+    int rest_right = 0;
+    std::vector<Piece> pieces;
+};
+
+struct Page {
+    std::optional<Paragraph> header, footer;
+    std::vector<Paragraph> paragraphs;
+};
+
+struct Document {
+    int margin_left = 0, margin_right = 12240;  // twips
+    std::vector<Page> pages;
+};
+
+// The paragraphs of `page` that a format shows: command paragraphs only with
+// `show_commands`, and no empty paragraphs at either end of the page.
+std::vector<const Paragraph *> visible_paragraphs(const Page &page, bool show_commands);
+
+// Number of characters (code points) in UTF-8 text.
+size_t utf8_length(const std::string &text);
+
+class DocumentBuilder final : public OutputSink {
+public:
+    explicit DocumentBuilder(const CodePage &code_page) : code_page_(code_page) {}
+
+    // Closes what is still open and hands the document over.
+    Document finish();
+
+    void out_char(int32_t ch) override;
+    void out_char_kind(int32_t ch, int32_t kind) override;
+    void out_special(int32_t code, int32_t variant) override;
+    void out_attr(int32_t code, int32_t state) override;
+    void out_align(int32_t align) override;
+    void out_indents(int32_t left, int32_t right, int32_t first) override;
+    void out_tabs_begin() override;
+    void out_tabs_end() override;
+    void out_tab_stop(const TabStopRec &stop) override;
+    void out_margins(int32_t left, int32_t right) override;
+    void out_break(int32_t kind, int32_t zero) override;
+    void out_section_start(int32_t) override {}
+    void out_type_size(int32_t size) override;
+    void out_spacing(int32_t three, int32_t spacing, int32_t zero1, int32_t zero2) override;
+    void read_done(int32_t) override {}
+
+private:
+    enum class Running { none, header, footer };
+
+    void add(Paragraph &to, Piece::Kind kind, const std::string &utf8);
+    void add_body(Piece::Kind kind, const std::string &utf8 = {});
+    void end_command();
+    void end_running();
+    void end_paragraph();
+    void end_page();
+
+    const CodePage &code_page_;
+    Document doc_;
+    ParaFormat format_;
+    std::vector<TabStop> pending_tabs_;
+    AttrSet attrs_ = 0;
+    int type_size_ = 0;
+
+    Paragraph para_;
+    bool para_has_text_ = false;
+    bool para_has_pieces_ = false;
+    bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
+    std::string command_;            // the current run of kind-6 characters
+
+    Running running_ = Running::none;
+    Paragraph running_para_;
+    std::optional<Paragraph> header_, footer_;
+    Page page_;
+    bool ended_ = false;
+};
+
+}  // namespace twview

@@ -1,0 +1,209 @@
+#include "html_format.h"
+
+#include <cstdio>
+
+namespace twview {
+
+namespace {
+
+constexpr int kDefaultSize = 12;      // points, when the document gives none
+constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
+constexpr int kDefaultTabStep = 720;  // twips, past the last stop
+
+const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
+.page { box-sizing: border-box; width: 684pt; min-height: 792pt; margin: 0 auto 24px; padding: 54pt 36pt;
+  display: flex; flex-direction: column; background: #fff; color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
+  font-family: "Liberation Mono", "Courier New", "DejaVu Sans Mono", monospace; font-size: 12pt; line-height: 1.2;
+  break-after: page; }
+.page p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
+.head { color: #444; border-bottom: 0.5pt solid #bbb; padding-bottom: 4pt; margin-bottom: 14pt; }
+.foot { color: #444; border-top: 0.5pt solid #bbb; padding-top: 4pt; margin-top: auto; }
+.body { margin-bottom: 14pt; }
+.tab { display: inline-block; }
+.u2 { text-decoration: underline double; }
+.cmd { color: #999; }
+@media print { body { background: none; padding: 0; } .page { box-shadow: none; margin: 0; } }
+)";
+
+std::string points(int twips) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%gpt", twips / 20.0);
+    return buf;
+}
+
+void escape(const std::string &text, std::string &out) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+struct Tag {
+    int code;
+    const char *open, *close;
+};
+constexpr Tag kTags[] = {
+    {2, "<b>", "</b>"},      {4, "<i>", "</i>"},      {12, "<u>", "</u>"}, {8, "<span class=\"u2\">", "</span>"},
+    {10, "<sub>", "</sub>"}, {11, "<sup>", "</sup>"},
+};
+
+class ParagraphWriter {
+public:
+    ParagraphWriter(const Paragraph &p, bool show_commands, std::string &out)
+        : p_(p), show_(show_commands), out_(out) {}
+
+    void write(const char *element, int margin_left) {
+        const ParaFormat &f = p_.format;
+        out_ += '<';
+        out_ += element;
+        out_ += " style=\"";
+        out_ += "margin-left:" + points(p_.rest_left - margin_left) + ";margin-right:" + points(p_.rest_right) +
+                ";text-indent:" + points(f.first - p_.rest_left);
+        static const char *const aligns[] = {"left", "left", "right", "center", "justify"};
+        out_ += std::string(";text-align:") + aligns[f.align >= 1 && f.align <= 4 ? f.align : 1];
+        if (f.type_size > 0) out_ += ";font-size:" + std::to_string(f.type_size) + "pt";
+        if (f.line_height > 0) out_ += ";line-height:" + points(f.line_height);
+        out_ += "\">";
+        if (p_.kind == Paragraph::empty) {
+            out_ += "<br>";
+        } else {
+            x_ = f.first - margin_left;
+            for (size_t i = 0; i < p_.pieces.size(); ++i) piece(i);
+        }
+        out_ += "</";
+        out_ += element;
+        out_ += ">\n";
+    }
+
+private:
+    int size_of(const Piece &piece) const {
+        if (piece.type_size > 0) return piece.type_size;
+        return p_.format.type_size > 0 ? p_.format.type_size : kDefaultSize;
+    }
+    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * 20.0; }
+    bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
+
+    // Width of the text between tab `i` and the next tab, and the width up to
+    // `align_char` in it (all of it when the character is absent).
+    void segment(size_t i, int align_char, double &width, double &before_align) const {
+        width = 0;
+        before_align = -1;
+        for (size_t k = i + 1; k < p_.pieces.size() && p_.pieces[k].kind != Piece::tab; ++k) {
+            const Piece &piece = p_.pieces[k];
+            if (!shown(piece)) continue;
+            const std::string &t = piece.utf8;
+            if (before_align < 0 && align_char > 0 && piece.kind == Piece::text) {
+                const auto at = t.find(static_cast<char>(align_char));
+                if (at != std::string::npos) before_align = width + advance(piece, utf8_length(t.substr(0, at)));
+            }
+            width += advance(piece, piece.kind == Piece::text || piece.kind == Piece::command ? utf8_length(t) : 1);
+        }
+        if (before_align < 0) before_align = width;
+    }
+
+    void tab(size_t i) {
+        const TabStop *stop = nullptr;
+        for (const auto &s : p_.format.tabs)
+            if (s.position > x_ + 0.5) {
+                stop = &s;
+                break;
+            }
+        double target = stop ? stop->position : (static_cast<int>(x_) / kDefaultTabStep + 1) * kDefaultTabStep;
+        if (stop && stop->kind != 1) {
+            double width = 0, before = 0;
+            segment(i, stop->kind == 4 ? stop->align_char : 0, width, before);
+            if (stop->kind == 2) target -= width;
+            if (stop->kind == 3) target -= width / 2;
+            if (stop->kind == 4) target -= before;
+        }
+        double gap = target - x_;
+        if (gap < advance(p_.pieces[i], 1) / 2) gap = advance(p_.pieces[i], 1);  // no room: one blank
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>", gap / 20.0);
+        out_ += buf;
+        x_ += gap;
+    }
+
+    void piece(size_t i) {
+        const Piece &piece = p_.pieces[i];
+        if (piece.kind == Piece::tab) {
+            tab(i);
+            return;
+        }
+        if (!shown(piece)) return;
+        std::string close;
+        if (piece.kind == Piece::command) {
+            out_ += "<span class=\"cmd\">";
+            close = "</span>";
+        }
+        if (piece.type_size > 0 && piece.type_size != p_.format.type_size) {
+            out_ += "<span style=\"font-size:" + std::to_string(piece.type_size) + "pt\">";
+            close.insert(0, "</span>");
+        }
+        for (const Tag &t : kTags) {
+            if (piece.attrs & (1u << t.code)) {
+                out_ += t.open;
+                close.insert(0, t.close);
+            }
+        }
+        switch (piece.kind) {
+            case Piece::hyphen:
+                out_ += "\u2011";
+                x_ += advance(piece, 1);
+                break;
+            case Piece::hard_space:
+                out_ += "&nbsp;";
+                x_ += advance(piece, 1);
+                break;
+            default:
+                escape(piece.utf8, out_);
+                x_ += advance(piece, utf8_length(piece.utf8));
+                break;
+        }
+        out_ += close;
+    }
+
+    const Paragraph &p_;
+    bool show_;
+    std::string &out_;
+    double x_ = 0;  // twips from the left margin, as if the line did not wrap
+};
+
+}  // namespace
+
+std::string render_html(const Document &doc, const std::string &title, bool show_commands) {
+    std::string out =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"generator\" content=\"twview\">\n<title>";
+    escape(title, out);
+    out += "</title>\n<style>\n";
+    out += kStyle;
+    out += "</style>\n</head>\n<body>\n";
+    for (const Page &page : doc.pages) {
+        out += "<section class=\"page\">\n";
+        if (page.header) {
+            out += "<header class=\"head\">\n";
+            ParagraphWriter(*page.header, show_commands, out).write("p", doc.margin_left);
+            out += "</header>\n";
+        }
+        out += "<div class=\"body\">\n";
+        for (const Paragraph *p : visible_paragraphs(page, show_commands))
+            ParagraphWriter(*p, show_commands, out).write("p", doc.margin_left);
+        out += "</div>\n";
+        if (page.footer) {
+            out += "<footer class=\"foot\">\n";
+            ParagraphWriter(*page.footer, show_commands, out).write("p", doc.margin_left);
+            out += "</footer>\n";
+        }
+        out += "</section>\n";
+    }
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace twview

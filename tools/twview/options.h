@@ -1,0 +1,34 @@
+// The command line of twview.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twview {
+
+enum class Format { text, html, trace };
+
+struct Options {
+    Format format = Format::text;
+    int32_t break_answer = 0;
+    std::optional<std::string> output;  // -o OUT
+    std::optional<std::string> filter;  // --filter PATH
+    std::string encoding = "CP437";
+    bool show_commands = false;
+    unsigned jobs = 0;  // 0: the number of cores
+    std::vector<std::string> files;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a usage error returns nullopt and sets `error`.
+std::optional<Options> parse_options(int argc, char **argv, std::string &error);
+
+const char *usage_text();
+
+// The file extension written for a format: "txt", "html" or "trace".
+const char *extension(Format format);
+
+}  // namespace twview
