@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BareNameRetry,
                                          RetryCase{"dir/" + std::string(255, 'n'), std::string(255, 'n')}),
                          [](const auto &info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(BlockFileTest, BareNameTooLongForTheSpecFailsWithoutTheRetry) {
+TEST_F(BlockFileTest, BareNameOfMoreThan255BytesFailsWithoutTheRetry) {
     for (const std::string &name : {std::string(256, 'n'), "dir/" + std::string(256, 'n'), std::string(600, 'n')}) {
         MemBlockFile f(std::string("x"));
         OpenerScope scope(f);
