@@ -34,7 +34,11 @@ class Gen:
         r = self.r
         pool = [1, 2, 3] + r.sample(LAYOUT_NUMBERS, r.randint(1, 8)) + \
             [r.randint(1, 999) for _ in range(r.randint(0, 3))]
-        self.layouts = sorted(set(n for n in pool if n > 0))
+        if r.random() < 0.35:
+            # Both edges of a window: 200k+200 gets the position of 200k+1.
+            k = r.randint(0, 4)
+            pool += [200 * k + 1, 200 * k + 200]
+        self.layouts = sorted(set(n for n in pool if 0 < n < 997))
         self.crlf = r.random() < 0.4
 
     # ---- text ----------------------------------------------------------------
@@ -208,7 +212,9 @@ class Gen:
         if r.random() < 0.7:
             out += b"/" + self.hexcol() + b";"
         if r.random() < 0.4:
-            out += b"#" + self.hexcol() + b";"
+            # Some first-line indents wrap below zero (columns above 227).
+            col = b"%02X" % r.randint(0xE4, 0xFF) if r.random() < 0.2 else self.hexcol()
+            out += b"#" + col + b";"
         n_stops = r.choice((0, 1, 2, 3, 5, 8, 12, 29, 30, 31, 34)) if r.random() < 0.9 else r.randint(0, 40)
         for _ in range(n_stops):
             m = bytes([r.choice(b"+<!,.")])
@@ -291,7 +297,10 @@ class Gen:
         defs = list(self.layouts)
         for _ in range(r.randint(0, 3)):
             defs.append(r.choice(self.layouts + [0, 200, 400, 997, 998]))
-        r.shuffle(defs)
+        if r.random() < 0.6:
+            r.shuffle(defs)
+        else:
+            defs.sort()
         if r.random() < 0.2:
             # Stopping numbers towards the end, not at once.
             defs.append(r.choice((997, 998, 999)))
