@@ -141,10 +141,11 @@ std::vector<std::string> split(const std::string &text) {
 }
 
 int usage() {
-    std::fputs("usage: trace_dump FILE [--answer N | --answer-pattern P] [--restore N] [--fresh] [--max-reads N]\n"
-               "                  [--after-end N]\n"
-               "       trace_dump --jobs JOBFILE\n",
-               stderr);
+    std::fputs(
+        "usage: trace_dump FILE [--answer N | --answer-pattern P] [--restore N] [--fresh] [--max-reads N]\n"
+        "                  [--after-end N]\n"
+        "       trace_dump --jobs JOBFILE\n",
+        stderr);
     return 2;
 }
 
