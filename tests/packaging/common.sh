@@ -27,3 +27,14 @@ expected_text() {
 resolved_library() {
     ldd "$1" | sed -n 's/^[[:space:]]*libtwfilter\.so\.1 => \([^ ]*\) .*/\1/p'
 }
+
+# Runs a command with the loader's debug output in DIR and prints the
+# libtwfilter file it mapped ("file=... generating link map"); the command's
+# standard output goes to DIR/stdout.
+library_loaded_by() {
+    local dir=$1
+    shift
+    LD_DEBUG=files LD_DEBUG_OUTPUT=$dir/loader "$@" >"$dir/stdout" || fail "$* failed"
+    sed -n 's/^[[:space:]]*[0-9]*:[[:space:]]*file=\([^ ]*libtwfilter\.so[^ ]*\) .*generating link map.*/\1/p' \
+        "$dir"/loader.* | head -n 1
+}

@@ -48,10 +48,9 @@ twview=$usr/$TW_BINDIR/twview
 [ -f "$usr/$TW_MANDIR/man1/twview.1" ] || fail "no manual page in the package"
 
 write_document "$TW_WORK_DIR/document.tw"
-LD_DEBUG=files LD_DEBUG_OUTPUT=$TW_WORK_DIR/loader "$twview" --format text "$TW_WORK_DIR/document.tw" >"$TW_WORK_DIR/document.txt" ||
-    fail "twview of the package failed"
-# The loader names each file it opens at "file=... generating link map".
-loaded=$(sed -n 's/^[[:space:]]*[0-9]*:[[:space:]]*file=\([^ ]*libtwfilter\.so[^ ]*\) .*generating link map.*/\1/p' "$TW_WORK_DIR"/loader.* | head -n 1)
+mkdir "$TW_WORK_DIR/run"
+loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twview" --format text "$TW_WORK_DIR/document.tw")
+cp "$TW_WORK_DIR/run/stdout" "$TW_WORK_DIR/document.txt"
 [ -n "$loaded" ] || fail "twview loaded no libtwfilter"
 [ "$(realpath "$loaded")" = "$(realpath "$usr/$TW_LIBDIR/$real")" ] ||
     fail "twview of the package loaded $loaded"

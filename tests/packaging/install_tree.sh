@@ -41,6 +41,11 @@ done
 if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
     [ -x "$TW_BINDIR/twview" ] || fail "no $TW_BINDIR/twview"
     [ -f "$TW_MANDIR/man1/twview.1" ] || fail "no $TW_MANDIR/man1/twview.1"
+    # The moved twview still finds the library installed beside it.
+    mkdir "$TW_WORK_DIR/run"
+    write_document "$TW_WORK_DIR/document.tw"
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --format trace "$TW_WORK_DIR/document.tw")
+    [ "$(realpath "$loaded")" = "$(realpath "$lib/$real")" ] || fail "installed twview loaded '$loaded'"
 fi
 [ -z "$(find . -name '*twfilter_static*' -o -name '*.a')" ] || fail "the static library is installed"
 
