@@ -129,6 +129,9 @@ void DocumentBuilder::end_page() {
 
 void DocumentBuilder::out_char(int32_t ch) {
     end_command();
+    // A blank after nothing but command echoes joins the command's line to
+    // the next one; it is no part of the text.
+    if (ch == ' ' && running_ == Running::none && para_has_pieces_ && !para_has_text_) return;
     add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
 }
 

@@ -1,0 +1,17 @@
+#!/bin/sh
+# check_output.sh TWVIEW FORMAT SAMPLE EXPECTED [TWVIEW OPTIONS...]
+# Renders SAMPLE and compares it byte for byte with EXPECTED.
+twview=$1 format=$2 sample=$3 expected=$4
+shift 4
+if [ ! -f "$expected" ]; then
+    echo "missing $expected: run tests/twview/regenerate.sh" >&2
+    exit 1
+fi
+out=$(mktemp) || exit 1
+trap 'rm -f "$out"' EXIT
+"$twview" --format "$format" "$@" "$sample" >"$out" || exit 1
+if ! cmp -s "$expected" "$out"; then
+    diff -u "$expected" "$out" | head -n 60
+    echo "twview --format $format $sample differs from $expected (tests/twview/regenerate.sh rewrites it)" >&2
+    exit 1
+fi

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""What text and HTML make of each feature, on small documents written here.
+
+Usage: formats_test.py TWVIEW
+Each case is a document, the options and what the output must hold (exact
+text, or fragments for HTML); a failing case prints the document and output.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+CRLF = b"\r\n"
+PARA = b"\x14" + CRLF
+AREA = (b"..LYT ++\r\n+++LIFETREE\r\n"
+        b"LYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
+        b"LYT 002;MR\\01;+0A;.14;<1E;/41;\rFJf;LD6;TS12;\r\n"
+        b"LYT 003;MR\\15;/41;\rFJt;LD6;TS12;\r\n")
+
+
+def doc(*lines, layout=1):
+    """Text that selects `layout` first (a second selection line right after
+    a first one would be a dot command), then the layout area."""
+    return b"..LAYOUT%03d\r\n" % layout + b"".join(lines) + AREA
+
+
+TEXT_CASES = [
+    ("line joins become blanks, byte 20 ends a paragraph",
+     doc(b"one\r\ntwo\r\nthree" + PARA), [], "one two three\n"),
+    ("an empty line after a paragraph is an empty line",
+     doc(b"first" + PARA, CRLF, b"second" + PARA), [], "first\n\nsecond\n"),
+    ("empty lines at the start and end of a page are dropped",
+     doc(CRLF, CRLF, b"only" + PARA, CRLF, CRLF), [], "only\n"),
+    ("a tab is a tab character",
+     doc(b"a\x09b" + PARA), [], "a\tb\n"),
+    ("specials 3 and 6 are a hyphen and a no-break space",
+     doc(b"a\x16b\x00c" + PARA), [], "a-b\u00a0c\n"),
+    ("long paragraphs are filled to the layout's width",
+     doc(b" ".join([b"word"] * 20) + PARA), [],
+     " ".join(["word"] * 13) + "\n" + " ".join(["word"] * 7) + "\n"),
+    ("a left indent shifts every line",
+     doc(b"indented" + PARA, layout=3), [], " " * 20 + "indented\n"),
+    ("a page break starts a new page after a form-feed line",
+     doc(b"page one" + PARA, b"..PAGE\r\n", b"page two" + PARA), [], "page one\n\f\npage two\n"),
+    ("headers and footers frame every page, aligned as the command says",
+     doc(b"..HEAD1EC Title\r\n", b"..FOOT1ER foot\r\n", b"..LAYOUT001\r\n", b"body" + PARA, b"..PAGE\r\n",
+         b"more" + PARA), [],
+     " " * 30 + "Title\n\nbody\n\n" + " " * 61 + "foot\n\f\n" + " " * 30 + "Title\n\nmore\n\n" + " " * 61 + "foot\n"),
+    ("dot-command echoes are left out",
+     doc(b"..XYZ what\r\n", CRLF, b"text" + PARA), [], "text\n"),
+    ("--show-commands keeps them",
+     doc(b"..XYZ what" + PARA, b"text" + PARA), ["--show-commands"], "..LAYOUT001\n..XYZ what\ntext\n"),
+    ("8-bit characters are code page 437 by default",
+     doc(b"caf\x82 \x81ber" + PARA), [], "caf\u00e9 \u00fcber\n"),
+    ("--encoding picks another code page",
+     doc(b"caf\xe9" + PARA), ["--encoding", "ISO-8859-1"], "caf\u00e9\n"),
+    ("attributes leave the text as it is",
+     doc(b"\x12bold\x12 \x1fit\x1f" + PARA), [], "bold it\n"),
+]
+
+HTML_CASES = [
+    ("attribute codes map to elements",
+     doc(b"\x12b\x12\x1fi\x1f\x1cu\x1c\x1dd\x1d\x19s\x19\x18p\x18" + PARA), [],
+     ["<b>b</b>", "<i>i</i>", "<u>u</u>", '<span class="u2">d</span>', "<sub>s</sub>", "<sup>p</sup>"]),
+    ("text is escaped",
+     doc(b"a<b & c>\"d\"" + PARA), [], ["a&lt;b &amp; c&gt;&quot;d&quot;"]),
+    ("layout becomes paragraph style",
+     doc(b"x" + PARA, layout=3), [],
+     ["margin-left:144pt;margin-right:144pt;text-indent:0pt;text-align:justify;font-size:12pt;line-height:12pt"]),
+    ("in-line type size changes become spans",
+     doc(b"a\x08\x05\x02\x12\x05\x08big" + PARA), [], ['<span style="font-size:18pt">big</span>']),
+    ("a page break starts a new sheet",
+     doc(b"one" + PARA, b"..PAGE\r\n", b"two" + PARA), [], ['<section class="page">'] * 2),
+    ("tabs reach the layout's stops: left, decimal, right",
+     doc(b"a\x09b\x09x.5\x09rr" + PARA, layout=2), [],
+     ['a<span class="tab" style="width:64.8pt"></span>b',
+      '<span class="tab" style="width:57.6pt"></span>x.5',
+      '<span class="tab" style="width:43.2pt"></span>rr']),
+    ("headers go in a header element",
+     doc(b"..HEAD1ER Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
+     ['<header class="head">\n<p style="', 'text-align:right', '">Title</p>']),
+    ("command echoes are shown only when asked",
+     doc(b"..XYZ" + PARA, b"t" + PARA), ["--show-commands"], ['<span class="cmd">..XYZ</span>']),
+]
+
+
+def render(twview, document, fmt, args):
+    with tempfile.NamedTemporaryFile(suffix=".tw", delete=False) as f:
+        f.write(document)
+        path = f.name
+    try:
+        done = subprocess.run([twview, "--format", fmt] + args + [path], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+    finally:
+        os.unlink(path)
+    if done.returncode != 0:
+        return None, done.stderr.decode(errors="replace")
+    return done.stdout.decode("utf-8"), ""
+
+
+def main():
+    twview = sys.argv[1]
+    failures = 0
+    for name, document, args, want in TEXT_CASES:
+        got, err = render(twview, document, "text", args)
+        if got != want:
+            failures += 1
+            print("FAILED (text): %s\n  document: %r\n  expected: %r\n  got:      %r %s" % (name, document, want, got, err))
+    for name, document, args, fragments in HTML_CASES:
+        got, err = render(twview, document, "html", args)
+        missing = [f for f in fragments if got is None or got.count(f) < fragments.count(f)]
+        if missing:
+            failures += 1
+            print("FAILED (html): %s\n  document: %r\n  missing: %r\n  output:\n%s %s" % (name, document, missing, got, err))
+    total = len(TEXT_CASES) + len(HTML_CASES)
+    print("%d passed, %d failed" % (total - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
