@@ -1,0 +1,320 @@
+#include "protocol_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <twfilter/twfilter.h>
+
+#include "mem_block_file.h"
+
+// Input layout:
+//   byte 0, 1  answers to the kind-1 breaks, one bit each, cycling: a set bit
+//              answers 1 (end the call), a clear one the go-on value
+//   byte 2     bits 0-1 the go-on value (0, 2, -1, 0x10001); bits 2-5 the
+//              mode bits of protocol_driver.h; bits 6-7 how many reads the
+//              second instance makes before the restore
+//   byte 3     reads before the save
+//   byte 4     reads after the save at which the first instance is restored
+//              a first time (it is restored again at the end)
+//   byte 5     faults: bits 0-1 and 3-4 two routines (read, seek, tell, none),
+//              bits 2 and 5 whether each fault lasts
+//   byte 6, 7  the call of each routine that fails (counted from 1)
+//   the rest   the document
+// With a tampered save block, bytes 5 to 7 choose two bytes of the block to
+// alter instead.
+
+namespace twfuzz {
+
+namespace {
+
+constexpr intptr_t kUser2 = 0x7e57;
+constexpr int32_t kGoOn[4] = {0, 2, -1, 0x10001};
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "protocol driver: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// One output call, or (id 0) the result of a VwStreamRead call.
+struct Event {
+    int16_t id;
+    int32_t a, b, c, d;
+    bool operator==(const Event &) const = default;
+};
+
+struct Recorder {
+    std::vector<Event> trace;
+    uint16_t answers = 0;
+    int32_t go_on = 0;
+    int kind1 = 0;  // kind-1 breaks since the last save or restore
+    bool kind2 = false;
+
+    void add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+        trace.push_back(Event{id, a, b, c, d});
+    }
+};
+
+Recorder *self(intptr_t u1, intptr_t u2) {
+    if (u2 != kUser2 || u1 == 0) fail("user words did not come back unchanged");
+    return reinterpret_cast<Recorder *>(u1);
+}
+
+int32_t on_char(int32_t c, intptr_t u1, intptr_t u2) {
+    if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
+    self(u1, u2)->add(SO_OUTCHAR, c);
+    return 0;
+}
+int32_t on_char_kind(int32_t c, int32_t k, intptr_t u1, intptr_t u2) {
+    if (k != 6) fail("SOOutCharKind with a kind other than 6");
+    self(u1, u2)->add(SO_OUTCHARKIND, c, k);
+    return 0;
+}
+int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTSPECIAL, c, v);
+    return 0;
+}
+int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
+    if (s != 0 && s != 1) fail("SOOutAttr with a state other than 0 or 1");
+    self(u1, u2)->add(SO_OUTATTR, c, s);
+    return 0;
+}
+int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTALIGN, a);
+    return 0;
+}
+int32_t on_indents(int32_t l, int32_t r, int32_t f, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTINDENTS, l, r, f);
+    return 0;
+}
+int32_t on_tabs_begin(intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTTABSBEGIN);
+    return 0;
+}
+int32_t on_tabs_end(intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTTABSEND);
+    return 0;
+}
+int32_t on_tab_stop(const TabStopRec *t, intptr_t u1, intptr_t u2) {
+    if (t == nullptr) fail("SOOutTabStop without a stop");
+    self(u1, u2)->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+    return 0;
+}
+int32_t on_margins(int32_t l, int32_t r, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTMARGINS, l, r);
+    return 0;
+}
+int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
+    if ((kind != 1 && kind != 2) || z != 0) fail("SOOutBreak with unknown arguments");
+    r->add(SO_OUTBREAK, kind, z);
+    if (kind == 2) {
+        r->kind2 = true;
+        return 0;
+    }
+    const int n = r->kind1++;
+    return (r->answers >> (n % 16)) & 1 ? 1 : r->go_on;
+}
+int32_t on_section_start(int32_t z, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTSECTIONSTART, z);
+    return 0;
+}
+int32_t on_type_size(int32_t size, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTTYPESIZE, size);
+    return 0;
+}
+int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intptr_t u2) {
+    self(u1, u2)->add(SO_OUTSPACING, a, b, c, d);
+    return 0;
+}
+
+template <typename Fn>
+SoRoutine as_routine(Fn fn) {
+    return reinterpret_cast<SoRoutine>(fn);
+}
+
+// One document opened by a host, with its own copy of the bytes.
+class Instance {
+public:
+    Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section) : file_(doc) {
+        rec.answers = choices.answers;
+        rec.go_on = choices.go_on;
+        proc_ = VwAllocProc();
+        if (!proc_) fail("VwAllocProc failed");
+        VwLocalUp(file_.handle(), &cf_, proc_);
+        if (!cf_) fail("VwLocalUp gave no CharFile");
+        VwSetSoRtn(SO_OUTCHAR, as_routine(&on_char), proc_);
+        VwSetSoRtn(SO_OUTCHARKIND, as_routine(&on_char_kind), proc_);
+        VwSetSoRtn(SO_OUTSPECIAL, as_routine(&on_special), proc_);
+        VwSetSoRtn(SO_OUTATTR, as_routine(&on_attr), proc_);
+        VwSetSoRtn(SO_OUTALIGN, as_routine(&on_align), proc_);
+        VwSetSoRtn(SO_OUTINDENTS, as_routine(&on_indents), proc_);
+        VwSetSoRtn(SO_OUTTABSBEGIN, as_routine(&on_tabs_begin), proc_);
+        VwSetSoRtn(SO_OUTTABSEND, as_routine(&on_tabs_end), proc_);
+        VwSetSoRtn(SO_OUTTABSTOP, as_routine(&on_tab_stop), proc_);
+        VwSetSoRtn(SO_OUTMARGINS, as_routine(&on_margins), proc_);
+        VwSetSoRtn(SO_OUTBREAK, as_routine(&on_break), proc_);
+        VwSetSoRtn(SO_OUTSECTIONSTART, as_routine(&on_section_start), proc_);
+        VwSetSoRtn(SO_OUTTYPESIZE, as_routine(&on_type_size), proc_);
+        VwSetSoRtn(SO_OUTSPACING, as_routine(&on_spacing), proc_);
+        VwSetUser(reinterpret_cast<intptr_t>(&rec), kUser2, proc_);
+        alignas(4) char info[64] = {};
+        if (VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc_) != 0) fail("VwStreamOpen failed");
+        if (std::strcmp(info + 4, "TotalWord") != 0) fail("FileInfo without the format name");
+        if (section) VwStreamSection(0, proc_);
+    }
+    ~Instance() {
+        VwStreamClose(0, 0);
+        BlockFile *back = nullptr;
+        VwLocalDown(cf_, &back, 0);
+        if (back != file_.handle()) fail("VwLocalDown gave back another BlockFile");
+        VwFreeProc(proc_);
+    }
+    Instance(const Instance &) = delete;
+    Instance &operator=(const Instance &) = delete;
+
+    int32_t read() {
+        const int32_t r = VwStreamRead(cf_, proc_);
+        if (r != 0 && r != -1) fail("VwStreamRead result other than 0 or -1");
+        rec.add(0, r);
+        return r;
+    }
+
+    // Reads until the host's end (result -1, or a kind-2 break for a host that
+    // stops there) or `limit` calls; returns the number of calls, or -1 when
+    // the end did not come.
+    int read_to_end(bool stop_at_kind2, int limit) {
+        rec.kind2 = false;
+        for (int n = 1; n <= limit; ++n) {
+            const int32_t r = read();
+            if (r == -1 && !rec.kind2) fail("result -1 without a kind-2 break");
+            if (r == -1 || (stop_at_kind2 && rec.kind2)) return n;
+            rec.kind2 = false;
+        }
+        return -1;
+    }
+
+    std::vector<uint8_t> save() {
+        uint16_t size = 0;
+        if (VwGetInfo(&size, 1, 0) != 1 || size != 44) fail("save block size is not 44");
+        std::vector<uint8_t> block(size);
+        VwStreamTell(cf_, proc_);
+        VwGetData(block.data(), proc_);
+        rec.kind1 = 0;
+        return block;
+    }
+
+    void restore(const std::vector<uint8_t> &block) {
+        VwSetData(block.data(), proc_);
+        VwStreamSeek(cf_, proc_);
+        rec.kind1 = 0;
+        rec.trace.clear();
+    }
+
+    twtest::MemBlockFile &file() { return file_; }
+    Recorder rec;
+
+private:
+    twtest::MemBlockFile file_;
+    VwProc *proc_ = nullptr;
+    CharFile *cf_ = nullptr;
+};
+
+// Trace positions just after each VwStreamRead result.
+std::vector<size_t> call_ends(const std::vector<Event> &trace) {
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].id == 0) ends.push_back(i + 1);
+    }
+    return ends;
+}
+
+void expect_same(const std::vector<Event> &want, const std::vector<Event> &got, size_t count, const char *what) {
+    if (got.size() != count || !std::equal(got.begin(), got.end(), want.begin())) fail(what);
+}
+
+void arm_faults(twtest::MemBlockFile &file, uint8_t spec, uint8_t nth1, uint8_t nth2) {
+    constexpr twtest::Op kOps[3] = {twtest::Op::read, twtest::Op::seek, twtest::Op::tell};
+    const int op1 = spec & 3;
+    const int op2 = (spec >> 3) & 3;
+    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (spec & 0x04) != 0);
+    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (spec & 0x20) != 0);
+}
+
+}  // namespace
+
+void run_protocol(const uint8_t *data, size_t size) {
+    uint8_t h[kHeaderSize] = {};
+    std::memcpy(h, data, size < kHeaderSize ? size : kHeaderSize);
+    const std::vector<uint8_t> doc(data + (size < kHeaderSize ? size : kHeaderSize), data + size);
+
+    Recorder choices;
+    choices.answers = static_cast<uint16_t>(h[0] | h[1] << 8);
+    choices.go_on = kGoOn[h[2] & 3];
+    const bool stop_at_kind2 = (h[2] & kStopAtKind2) != 0;
+    const bool section = (h[2] & kSection) != 0;
+    const int pre_reads = h[2] >> 6;
+    const int save_at = h[3];
+    const int restore_at = h[4];
+
+    // Every call that does not end the data reads on by at least one byte.
+    const int limit = static_cast<int>(doc.size()) + 2;
+
+    if (h[2] & kFaults) {
+        Instance a(doc, choices, true);
+        arm_faults(a.file(), h[5], h[6], h[7]);
+        // A failing host may cost extra calls, never an endless read.
+        if (a.read_to_end(true, 4 * limit + 16) < 0) fail("reading does not end under host faults");
+        return;
+    }
+
+    Instance a(doc, choices, true);
+    for (int i = 0; i < save_at; ++i) {
+        if (a.read() == -1) break;
+    }
+    std::vector<uint8_t> block = a.save();
+
+    if (h[2] & kTampered) {
+        block[h[6] % block.size()] ^= h[7];
+        block[h[5] % block.size()] ^= h[6];
+        Instance c(doc, choices, section);
+        for (int i = 0; i < pre_reads; ++i) c.read();
+        c.restore(block);
+        if (c.read_to_end(stop_at_kind2, limit) < 0) fail("reading does not end after a tampered restore");
+        return;
+    }
+
+    a.rec.trace.clear();
+    const int calls = a.read_to_end(stop_at_kind2, limit);
+    if (calls < 0) fail("reading does not end");
+    const std::vector<Event> ref = a.rec.trace;
+    const std::vector<size_t> ends = call_ends(ref);
+
+    // Restored into the instance that saved it, partway and after reading on.
+    a.restore(block);
+    const int part = restore_at < calls ? restore_at : calls;
+    for (int i = 0; i < part; ++i) a.read();
+    expect_same(ref, a.rec.trace, part ? ends[part - 1] : 0, "restore into the same instance partway differs");
+    a.restore(block);
+    for (int i = 0; i < calls; ++i) a.read();
+    expect_same(ref, a.rec.trace, ref.size(), "restore into the same instance differs");
+
+    // Restored into a second instance over the same bytes.
+    Instance c(doc, choices, section);
+    for (int i = 0; i < pre_reads; ++i) c.read();
+    c.restore(block);
+    for (int i = 0; i < calls; ++i) c.read();
+    expect_same(ref, c.rec.trace, ref.size(), "restore into a second instance differs");
+
+    // Past the end of the data every call ends at once.
+    if (ref.back().a == -1) {
+        a.rec.kind2 = false;
+        if (a.read() != -1 || !a.rec.kind2) fail("a read after the end does not end again");
+    }
+}
+
+}  // namespace twfuzz

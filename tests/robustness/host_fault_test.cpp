@@ -1,0 +1,133 @@
+// A host whose file fails reads, seeks or tells at chosen calls: every read
+// still returns a valid result, nothing crashes, and reading ends.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "recording_host.h"
+#include "robustness_docs.h"
+
+namespace {
+
+using twrobust::Doc;
+using twtest::Op;
+using twtest::Session;
+
+struct Outcome {
+    std::vector<std::string> calls;
+    int reads = 0;
+    bool ended = false;  // a kind-2 break arrived
+    bool bad_result = false;
+    int seeks = 0, tells = 0, host_reads = 0;
+};
+
+struct Fault {
+    Op op;
+    int nth;
+    bool lasting;
+};
+
+// Reads with a host that ends every call at its first break, so that the
+// document takes as many calls as it has paragraphs; stops at a kind-2 break.
+Outcome read_document(const Doc &doc, const Fault *fault) {
+    Session s(doc.bytes);
+    s.host.break_answer = 1;
+    if (fault) s.file.fail(fault->op, fault->nth, fault->lasting);
+    s.file.reset_counts();
+    Outcome run;
+    // Every call that does not end the data reads on by at least one byte; a
+    // failing host may cost a few extra calls, never an endless read.
+    const int limit = 4 * (static_cast<int>(doc.bytes.size()) + 2) + 16;
+    while (run.reads < limit && !s.host.saw_kind2) {
+        const int32_t r = s.read();
+        ++run.reads;
+        if (r != 0 && r != -1) run.bad_result = true;
+    }
+    run.ended = s.host.saw_kind2;
+    run.calls = s.host.calls;
+    run.seeks = s.file.calls(Op::seek);
+    run.tells = s.file.calls(Op::tell);
+    run.host_reads = s.file.calls(Op::read);
+    return run;
+}
+
+// Every call near the start, then ever wider steps, and the last calls.
+std::vector<int> fault_points(int count) {
+    std::vector<int> points;
+    for (int p = 1; p <= count + 1; p = p < 16 ? p + 1 : p * 5 / 4) points.push_back(p);
+    for (int p : {count - 1, count, count + 1}) {
+        if (p >= 1) points.push_back(p);
+    }
+    return points;
+}
+
+const char *op_name(Op op) { return op == Op::read ? "read" : op == Op::seek ? "seek" : "tell"; }
+
+class HostFaults : public testing::TestWithParam<Doc> {};
+
+// The buffer retries a failed seek at its next refill and seeks whenever a
+// tell fails, so one failing call of either kind loses nothing.
+TEST_P(HostFaults, OneFailedSeekOrTellChangesNoOutput) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    ASSERT_TRUE(clean.ended);
+    for (const Op op : {Op::seek, Op::tell}) {
+        const int count = op == Op::seek ? clean.seeks : clean.tells;
+        for (const int nth : fault_points(count)) {
+            if (nth > count) continue;
+            const Fault f{op, nth, false};
+            const Outcome run = read_document(GetParam(), &f);
+            ASSERT_TRUE(run.ended) << op_name(op) << " call " << nth;
+            ASSERT_EQ(clean.calls, run.calls) << op_name(op) << " call " << nth << " failed";
+        }
+    }
+}
+
+// Whatever fails from whichever call on, each read returns 0 or -1 and a
+// kind-2 break comes within the bound.
+TEST_P(HostFaults, EveryFaultStillEndsTheDocument) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    for (const Op op : {Op::read, Op::seek, Op::tell}) {
+        const int count = op == Op::read ? clean.host_reads : op == Op::seek ? clean.seeks : clean.tells;
+        for (const int nth : fault_points(count)) {
+            for (const bool lasting : {false, true}) {
+                const Fault f{op, nth, lasting};
+                const Outcome run = read_document(GetParam(), &f);
+                EXPECT_TRUE(run.ended) << op_name(op) << " from call " << nth << (lasting ? " on" : " only") << ", "
+                                       << run.reads << " reads";
+                EXPECT_FALSE(run.bad_result) << op_name(op) << " call " << nth;
+            }
+        }
+    }
+}
+
+// A failing read counts as the end of the data: from the failing call on,
+// reading ends with a kind-2 break; failing from the first call on reads as
+// an empty file.
+TEST_P(HostFaults, FailedReadEndsWhereTheDataStops) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    for (const int nth : fault_points(clean.host_reads)) {
+        const Fault f{Op::read, nth, true};
+        const Outcome run = read_document(GetParam(), &f);
+        ASSERT_TRUE(run.ended);
+        ASSERT_EQ(run.calls.back(), "SOOutBreak 2 0");
+        if (nth == 1) {
+            // Nothing at all could be read: the first call sees an empty file.
+            Session empty(std::vector<uint8_t>{});
+            empty.host.break_answer = 1;
+            empty.read();
+            EXPECT_EQ(empty.host.calls, run.calls);
+        }
+    }
+}
+
+std::string doc_name(const testing::TestParamInfo<Doc> &info) {
+    std::string n = info.param.name;
+    for (char &c : n) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, HostFaults, testing::ValuesIn(twrobust::robustness_docs()), doc_name);
+
+}  // namespace

@@ -1,0 +1,51 @@
+# Builds the fuzz target with clang in a nested tree and fuzzes for a bounded
+# time from the seed corpus and the regression fixtures. Any crash, leak,
+# timeout or abort of the protocol driver fails the test.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/nested_common.cmake)
+
+execute_process(COMMAND ${CXX} --version RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 0)
+  message("NESTED-SKIP: ${CXX} does not run")
+  return()
+endif()
+nested_build("" Release twfilter_objects -DTWFILTER_BUILD_TESTS=OFF -DTWFILTER_BUILD_TOOLS=OFF)
+nested_cache_value(TWFILTER_HAVE_LIBFUZZER have)
+if(NOT have)
+  message("NESTED-SKIP: ${CXX} cannot link -fsanitize=fuzzer (install libclang-rt-*-dev)")
+  return()
+endif()
+nested_build("" Release twfilter_fuzz)
+
+set(work ${BUILD_DIR}/corpus-run)
+set(artifacts ${BUILD_DIR}/artifacts/)
+file(REMOVE_RECURSE ${work} ${artifacts})
+file(MAKE_DIRECTORY ${work} ${artifacts})
+known_failures(skip)
+file(GLOB seeds ${FUZZ_DIR}/corpus/* ${FUZZ_DIR}/regressions/*)
+foreach(seed IN LISTS seeds)
+  get_filename_component(name ${seed} NAME)
+  if(NOT name IN_LIST skip)
+    file(COPY ${seed} DESTINATION ${work})
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND ${BUILD_DIR}/fuzz/twfilter_fuzz -max_total_time=${FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+          -max_len=8192 -print_final_stats=1 -artifact_prefix=${artifacts} ${work}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX MATCHALL "#[0-9]+[ \t]+DONE[^\n]*" done "${out}")
+string(REGEX MATCHALL "stat::[^\n]*" stats "${out}")
+message("${done}")
+string(REPLACE ";" "\n" stats "${stats}")
+message("${stats}")
+if(NOT rc EQUAL 0)
+  file(GLOB found ${artifacts}*)
+  string(LENGTH "${out}" len)
+  if(len GREATER 20000)
+    math(EXPR from "${len} - 20000")
+    string(SUBSTRING "${out}" ${from} -1 out)
+  endif()
+  message(FATAL_ERROR "the fuzzer failed (exit ${rc}); inputs: ${found}\n"
+                      "Minimise with -minimize_crash=1 and add the input to fuzz/regressions.\n${out}")
+endif()
