@@ -55,7 +55,7 @@ void report(benchmark::State &state, const Doc &d, const twbench::Counts &c) {
 
 using FloorFn = void (*)(BlockFile *, SOOutCharRtn, intptr_t, intptr_t);
 
-void run_floor(benchmark::State &state, Doc *d, FloorFn floor = &twbench::floor_pass) {
+void run_floor(benchmark::State &state, Doc *d, FloorFn floor) {
     twbench::Counts c;
     for (auto _ : state) {
         floor(d->file->handle(), &twbench::twbench_count_char, reinterpret_cast<intptr_t>(&c), 0);
@@ -128,17 +128,31 @@ int main(int argc, char **argv) {
 
     std::fprintf(stderr, "building documents...\n");
     Doc *plain64 = &doc(DocKind::kPlain, 64 * kMiB);
+#ifdef TWBENCH_LINKED
+    Doc *plain1 = plain64;
+    Doc *plain256 = plain64;
+    std::vector<Doc *> heavy;
+#else
     Doc *plain1 = &doc(DocKind::kPlain, 1 * kMiB);
     Doc *plain256 = &doc(DocKind::kPlain, 256 * kMiB);
     std::vector<Doc *> heavy;
     for (DocKind k : {DocKind::kAttributes, DocKind::kTabs, DocKind::kFormats, DocKind::kLayouts, DocKind::kMixed}) {
         heavy.push_back(&doc(k, 16 * kMiB));
     }
+#endif
 
     const auto reg = [](const std::string &name, auto fn) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond);
     };
-    reg("plain_64MiB/floor", [plain64](benchmark::State &s) { run_floor(s, plain64); });
+#ifdef TWBENCH_LINKED
+    // The filter built into the host: only the plain-text comparison.
+    std::printf("The filter built into the host (not as a library)\n");
+    reg("plain_64MiB/floor_in_host",
+        [plain64](benchmark::State &s) { run_floor(s, plain64, &twbench::floor_pass_in_host); });
+    reg("plain_64MiB/filter", [plain64](benchmark::State &s) { run_filter(s, plain64, 0); });
+    reg("plain_64MiB/filter_answer1", [plain64](benchmark::State &s) { run_filter(s, plain64, 1); });
+#else
+    reg("plain_64MiB/floor", [plain64](benchmark::State &s) { run_floor(s, plain64, &twbench::floor_pass); });
     reg("plain_64MiB/floor_in_host",
         [plain64](benchmark::State &s) { run_floor(s, plain64, &twbench::floor_pass_in_host); });
     reg("plain_64MiB/filter", [plain64](benchmark::State &s) { run_filter(s, plain64, 0); });
@@ -146,10 +160,12 @@ int main(int argc, char **argv) {
     for (Doc *d : heavy) {
         reg(d->name + "/filter", [d](benchmark::State &s) { run_filter(s, d, 0); });
     }
-    reg("plain_1MiB/floor", [plain1](benchmark::State &s) { run_floor(s, plain1); });
+    reg("plain_1MiB/floor", [plain1](benchmark::State &s) { run_floor(s, plain1, &twbench::floor_pass); });
     reg("plain_1MiB/filter", [plain1](benchmark::State &s) { run_filter(s, plain1, 0); });
-    reg("plain_256MiB/floor", [plain256](benchmark::State &s) { run_floor(s, plain256); });
+    reg("plain_256MiB/floor", [plain256](benchmark::State &s) { run_floor(s, plain256, &twbench::floor_pass); });
     reg("plain_256MiB/filter", [plain256](benchmark::State &s) { run_filter(s, plain256, 0); });
+
+#endif
 
     MedianReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
