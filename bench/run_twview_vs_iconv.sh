@@ -2,9 +2,11 @@
 # twview --format text against iconv -f CP437 -t UTF-8 on the 64 MiB plain
 # document, as whole processes, runs interleaved; medians of wall-clock and
 # of user+system time.
-# usage: run_twview_vs_iconv.sh TWVIEW TWBENCH_DOCUMENT WORKDIR [RUNS]
+# With TWBENCH_STREAM, also times the filter alone with a host that only
+# counts (twbench_stream), to tell the filter's share from twview's own.
+# usage: run_twview_vs_iconv.sh TWVIEW TWBENCH_DOCUMENT WORKDIR [TWBENCH_STREAM [RUNS]]
 set -eu
-twview=$1 mkdoc=$2 work=$3 runs=${4:-9}
+twview=$1 mkdoc=$2 work=$3 stream=${4:-} runs=${5:-9}
 mkdir -p "$work"
 doc="$work/plain_64MiB.tw"
 [ -s "$doc" ] || "$mkdoc" plain 64 "$doc"
@@ -15,10 +17,12 @@ cat "$doc" >/dev/null  # both start from the page cache
 
 : >"$work/times.twview"
 : >"$work/times.iconv"
+: >"$work/times.stream"
 i=0
 while [ "$i" -lt "$runs" ]; do
     /usr/bin/time -f "%e %U %S" -a -o "$work/times.twview" "$twview" --format text "$doc" >/dev/null
     /usr/bin/time -f "%e %U %S" -a -o "$work/times.iconv" iconv -f CP437 -t UTF-8 "$doc" >/dev/null
+    [ -z "$stream" ] || /usr/bin/time -f "%e %U %S" -a -o "$work/times.stream" "$stream" "$doc" >/dev/null
     i=$((i + 1))
 done
 
@@ -32,3 +36,10 @@ ic_cpu=$(median "$work/times.iconv" '$2 + $3')
 echo "64 MiB, $runs runs each, medians: twview wall ${tw_wall}s cpu ${tw_cpu}s; iconv wall ${ic_wall}s cpu ${ic_cpu}s"
 awk -v a="$tw_wall" -v b="$ic_wall" -v c="$tw_cpu" -v d="$ic_cpu" \
     'BEGIN { printf "twview / iconv: wall %.2f, cpu %.2f (target <= 2)\n", a / b, c / d }'
+if [ -n "$stream" ]; then
+    st_wall=$(median "$work/times.stream" '$1')
+    st_cpu=$(median "$work/times.stream" '$2 + $3')
+    echo "filter alone (twbench_stream): wall ${st_wall}s cpu ${st_cpu}s"
+    awk -v a="$st_wall" -v b="$ic_wall" -v c="$st_cpu" -v d="$ic_cpu" \
+        'BEGIN { printf "filter alone / iconv: wall %.2f, cpu %.2f\n", a / b, c / d }'
+fi
