@@ -7,12 +7,14 @@
 // PATH is a file or a directory of inputs. Inputs named in LIST (one name a
 // line, '#' starts a comment) are skipped, or with --expect-failures are the
 // only ones run, each in a child process that must fail: a known failure
-// that passes means the fault is mended and its line must go.
+// that passes means the fault is mended and its line must go. Known faults
+// named in TWFUZZ_KNOWN_FAULTS pass quietly, except with --expect-failures.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,7 @@ int main(int argc, char **argv) {
         }
     }
     std::sort(inputs.begin(), inputs.end());
+    if (expect_failures) unsetenv("TWFUZZ_KNOWN_FAULTS");
 
     int run = 0;
     int skipped = 0;
