@@ -8,13 +8,17 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "fuzz" / "corpus"
 
-# answers (2), mode, save after, restore after, fault routine, fault calls (2)
+# answers (2), mode, save after, restore after and routines, fault routine,
+# fault calls (2)
 HEADERS = {
     "once": bytes([0, 0, 0x00, 0, 0, 3, 0, 0]),
     "para": bytes([0xFF, 0xFF, 0x08, 2, 1, 3, 0, 0]),
     "mixed": bytes([0x55, 0xA5, 0x4D, 3, 2, 3, 0, 0]),
     "goon": bytes([0x0F, 0xF0, 0x82, 1, 5, 3, 0, 0]),
+    "no-char-routine": bytes([0xFF, 0xFF, 0x00, 1, 0x41, 3, 0, 0]),
+    "char-and-break-only": bytes([0x33, 0x33, 0x08, 2, 0x81, 3, 0, 0]),
 }
+SILENT = bytes([0, 0, 0x00, 0, 0xC0, 3, 0, 0])
 FAULTS = {
     "read-fails": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x04 | 0x18, 1, 0]),
     "seek-fails": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x05 | 0x18, 2, 0]),
@@ -112,6 +116,7 @@ def main():
         for hname, header in FAULTS.items():
             write(f"{name}.{hname}", header + docs[name])
         write(f"{name}.tampered", TAMPER + docs[name])
+        write(f"{name}.silent", SILENT + docs[name])
     print(f"{count} inputs in {OUT.relative_to(ROOT)}", file=sys.stderr)
 
 

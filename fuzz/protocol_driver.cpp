@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <twfilter/twfilter.h>
@@ -18,8 +19,10 @@
 //              mode bits of protocol_driver.h; bits 6-7 how many reads the
 //              second instance makes before the restore
 //   byte 3     reads before the save
-//   byte 4     reads after the save at which the first instance is restored
-//              a first time (it is restored again at the end)
+//   byte 4     bits 0-5 reads after the save at which the first instance is
+//              restored a first time (it is restored again at the end); bits
+//              6-7 which routines the host registers: all, all but SOOutChar,
+//              only SOOutChar and SOOutBreak, none
 //   byte 5     faults: bits 0-1 and 3-4 two routines (read, seek, tell, none),
 //              bits 2 and 5 whether each fault lasts
 //   byte 6, 7  the call of each routine that fails (counted from 1)
@@ -140,27 +143,35 @@ SoRoutine as_routine(Fn fn) {
 // One document opened by a host, with its own copy of the bytes.
 class Instance {
 public:
-    Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section) : file_(doc) {
+    Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines) : file_(doc) {
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
         proc_ = VwAllocProc();
         if (!proc_) fail("VwAllocProc failed");
         VwLocalUp(file_.handle(), &cf_, proc_);
         if (!cf_) fail("VwLocalUp gave no CharFile");
-        VwSetSoRtn(SO_OUTCHAR, as_routine(&on_char), proc_);
-        VwSetSoRtn(SO_OUTCHARKIND, as_routine(&on_char_kind), proc_);
-        VwSetSoRtn(SO_OUTSPECIAL, as_routine(&on_special), proc_);
-        VwSetSoRtn(SO_OUTATTR, as_routine(&on_attr), proc_);
-        VwSetSoRtn(SO_OUTALIGN, as_routine(&on_align), proc_);
-        VwSetSoRtn(SO_OUTINDENTS, as_routine(&on_indents), proc_);
-        VwSetSoRtn(SO_OUTTABSBEGIN, as_routine(&on_tabs_begin), proc_);
-        VwSetSoRtn(SO_OUTTABSEND, as_routine(&on_tabs_end), proc_);
-        VwSetSoRtn(SO_OUTTABSTOP, as_routine(&on_tab_stop), proc_);
-        VwSetSoRtn(SO_OUTMARGINS, as_routine(&on_margins), proc_);
-        VwSetSoRtn(SO_OUTBREAK, as_routine(&on_break), proc_);
-        VwSetSoRtn(SO_OUTSECTIONSTART, as_routine(&on_section_start), proc_);
-        VwSetSoRtn(SO_OUTTYPESIZE, as_routine(&on_type_size), proc_);
-        VwSetSoRtn(SO_OUTSPACING, as_routine(&on_spacing), proc_);
+        const std::pair<int, SoRoutine> all[] = {
+            {SO_OUTCHAR, as_routine(&on_char)},
+            {SO_OUTCHARKIND, as_routine(&on_char_kind)},
+            {SO_OUTSPECIAL, as_routine(&on_special)},
+            {SO_OUTATTR, as_routine(&on_attr)},
+            {SO_OUTALIGN, as_routine(&on_align)},
+            {SO_OUTINDENTS, as_routine(&on_indents)},
+            {SO_OUTTABSBEGIN, as_routine(&on_tabs_begin)},
+            {SO_OUTTABSEND, as_routine(&on_tabs_end)},
+            {SO_OUTTABSTOP, as_routine(&on_tab_stop)},
+            {SO_OUTMARGINS, as_routine(&on_margins)},
+            {SO_OUTBREAK, as_routine(&on_break)},
+            {SO_OUTSECTIONSTART, as_routine(&on_section_start)},
+            {SO_OUTTYPESIZE, as_routine(&on_type_size)},
+            {SO_OUTSPACING, as_routine(&on_spacing)},
+        };
+        for (const auto &[id, routine] : all) {
+            const bool wanted = routines == 0 || (routines == 1 && id != SO_OUTCHAR) ||
+                                (routines == 2 && (id == SO_OUTCHAR || id == SO_OUTBREAK));
+            if (wanted) VwSetSoRtn(id, routine, proc_);
+            if (wanted && id == SO_OUTBREAK) breaks_seen_ = true;
+        }
         VwSetUser(reinterpret_cast<intptr_t>(&rec), kUser2, proc_);
         alignas(4) char info[64] = {};
         if (VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc_) != 0) fail("VwStreamOpen failed");
@@ -191,7 +202,7 @@ public:
         rec.kind2 = false;
         for (int n = 1; n <= limit; ++n) {
             const int32_t r = read();
-            if (r == -1 && !rec.kind2) fail("result -1 without a kind-2 break");
+            if (r == -1 && breaks_seen_ && !rec.kind2) fail("result -1 without a kind-2 break");
             if (r == -1 || (stop_at_kind2 && rec.kind2)) return n;
             rec.kind2 = false;
         }
@@ -216,10 +227,12 @@ public:
     }
 
     twtest::MemBlockFile &file() { return file_; }
+    bool breaks_seen() const { return breaks_seen_; }
     Recorder rec;
 
 private:
     twtest::MemBlockFile file_;
+    bool breaks_seen_ = false;  // the host registered SOOutBreak
     VwProc *proc_ = nullptr;
     CharFile *cf_ = nullptr;
 };
@@ -303,20 +316,21 @@ void run_protocol(const uint8_t *data, size_t size) {
     const bool section = (h[2] & kSection) != 0;
     const int pre_reads = h[2] >> 6;
     const int save_at = h[3];
-    const int restore_at = h[4];
+    const int restore_at = h[4] & 0x3F;
+    const int routines = h[4] >> 6;
 
     // Every call that does not end the data reads on by at least one byte.
     const int limit = static_cast<int>(doc.size()) + 2;
 
     if (h[2] & kFaults) {
-        Instance a(doc, choices, true);
+        Instance a(doc, choices, true, routines);
         arm_faults(a.file(), h[5], h[6], h[7]);
         // A failing host may cost extra calls, never an endless read.
         if (a.read_to_end(true, 4 * limit + 16) < 0) fail("reading does not end under host faults");
         return;
     }
 
-    Instance a(doc, choices, true);
+    Instance a(doc, choices, true, routines);
     for (int i = 0; i < save_at; ++i) {
         if (a.read() == -1) break;
     }
@@ -325,7 +339,7 @@ void run_protocol(const uint8_t *data, size_t size) {
     if (h[2] & kTampered) {
         block[h[6] % block.size()] ^= h[7];
         block[h[5] % block.size()] ^= h[6];
-        Instance c(doc, choices, section);
+        Instance c(doc, choices, section, routines);
         for (int i = 0; i < pre_reads; ++i) c.read();
         c.restore(block);
         if (c.read_to_end(stop_at_kind2, limit) < 0) fail("reading does not end after a tampered restore");
@@ -356,7 +370,7 @@ void run_protocol(const uint8_t *data, size_t size) {
     if (!same(ref, a.rec.trace, ref.size(), "restore into the same instance differs", tolerated)) return;
 
     // Restored into a second instance over the same bytes.
-    Instance c(doc, choices, section);
+    Instance c(doc, choices, section, routines);
     for (int i = 0; i < pre_reads; ++i) c.read();
     c.restore(block);
     for (int i = 0; i < calls; ++i) c.read();
@@ -365,7 +379,7 @@ void run_protocol(const uint8_t *data, size_t size) {
     // Past the end of the data every call ends at once.
     if (ref.back().a == -1) {
         a.rec.kind2 = false;
-        if (a.read() != -1 || !a.rec.kind2) fail("a read after the end does not end again");
+        if (a.read() != -1 || (a.breaks_seen() && !a.rec.kind2)) fail("a read after the end does not end again");
     }
 }
 
