@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "filter/so_out.h"
+#include "tw/text_run.h"
 #include "tw/vs_tw.h"
 
 namespace twf {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int16_t kEnd = -1;
 constexpr int16_t kLF = 10;
+constexpr int16_t kCR = 13;
 constexpr int16_t kBlank = 32;
 constexpr int16_t kTextMode = 16;  // ordinary bytes go out through SOOutChar
 constexpr int16_t kKindMode = 6;   // ... through SOOutCharKind with kind 6
@@ -134,14 +136,6 @@ int32_t stop_position(const TwData &d, int16_t n) {
 
 // Kept out of line so that its few live values stay in registers across the
 // host's calls.
-// Sends the ordinary bytes from p on, up to end or the first byte below 32;
-// returns where it stopped.
-[[gnu::noinline]] const uint8_t *send_run(SOOutCharRtn send, const uint8_t *p, const uint8_t *end, intptr_t u1,
-                                          intptr_t u2) {
-    for (; p < end && *p >= kBlank; ++p) send(*p, u1, u2);
-    return p;
-}
-
 void toggle(VwProc *proc, int flag) {
     uint8_t &on = proc->data.save.attr_on[flag];
     on = on == 0 ? 1 : 0;
@@ -176,6 +170,10 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
     bool reuse_byte = false;
 
     call_start(cf, proc);
+    // Nothing can re-register a routine while this call runs.
+    const SOOutCharRtn send = out::routine<SOOutCharRtn, SO_OUTCHAR>(proc);
+    const intptr_t u1 = proc->user1;
+    const intptr_t u2 = proc->user2;
     for (int i = 0; i < 6; ++i) {
         if (s.attr_on[i] == 1) out::attr(proc, kAttrCode[i], 1);
     }
@@ -307,23 +305,37 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                     break;
                 }
                 {
-                    // The ordinary bytes that follow in the buffer go out in
-                    // one tight run: the read rule applied to the whole run at
-                    // once, the routine and user words loaded once (nothing
-                    // can change them while this call runs).
+                    // Ordinary text goes out in runs, the read rule applied to
+                    // a whole run of buffered bytes at once. A line feed that
+                    // only joins two lines (its blank is all it sends) does not
+                    // end the run; anything else goes back to the dispatch.
                     const uint8_t *const from = cf->next;
                     const uint8_t *const end = from + (cf->left > 0 ? cf->left : 0);
-                    const uint8_t *run = from;
-                    if (const SOOutCharRtn send = out::routine<SOOutCharRtn, SO_OUTCHAR>(proc)) {
-                        send(cur_byte, proc->user1, proc->user2);
-                        run = send_run(send, from, end, proc->user1, proc->user2);
-                    } else {
-                        while (run < end && *run >= kBlank) ++run;
+                    int32_t sent = line_chars + 1;
+                    if (send) send(cur_byte, u1, u2);
+                    const uint8_t *p = from;
+                    for (;;) {
+                        const uint8_t *const stop = find_control(p, end);
+                        send_bytes(send, p, stop, u1, u2);
+                        sent += static_cast<int32_t>(stop - p);
+                        p = stop;
+                        const uint8_t *q = p;
+                        if (q < end && *q == kCR) ++q;
+                        if (q >= end || *q != kLF || static_cast<int16_t>(sent) <= 0) break;
+                        ++q;
+                        while (q < end && *q == kBlank) ++q;
+                        if (q >= end || *q < kBlank || *q == '.') break;
+                        if (send) {
+                            send(kBlank, u1, u2);
+                            send(*q, u1, u2);
+                        }
+                        tab_count = 0;
+                        ++sent;
+                        p = q + 1;
                     }
-                    const int32_t taken = static_cast<int32_t>(run - from);
-                    cf->next = const_cast<uint8_t *>(run);
-                    cf->left = static_cast<int16_t>(cf->left - taken);
-                    line_chars = static_cast<int16_t>(line_chars + 1 + taken);
+                    cf->next = const_cast<uint8_t *>(p);
+                    cf->left = static_cast<int16_t>(cf->left - (p - from));
+                    line_chars = static_cast<int16_t>(sent);
                 }
                 break;
         }
