@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Doc {
     std::string name;
     std::vector<uint8_t> bytes;
 };
+
+// Test names and failure messages show the document by its name.
+inline void PrintTo(const Doc &doc, std::ostream *os) { *os << doc.name; }
 
 inline std::vector<uint8_t> bytes_of(const std::string &s) { return {s.begin(), s.end()}; }
 
