@@ -9,7 +9,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "fuzz" / "corpus"
 
 # answers (2), mode, save after, restore after and routines, fault routine,
-# fault calls (2)
+# fault calls (2, the last also the second instance's read size)
 HEADERS = {
     "once": bytes([0, 0, 0x00, 0, 0, 3, 0, 0]),
     "para": bytes([0xFF, 0xFF, 0x08, 2, 1, 3, 0, 0]),
@@ -17,6 +17,8 @@ HEADERS = {
     "goon": bytes([0x0F, 0xF0, 0x82, 1, 5, 3, 0, 0]),
     "no-char-routine": bytes([0xFF, 0xFF, 0x00, 1, 0x41, 3, 0, 0]),
     "char-and-break-only": bytes([0x33, 0x33, 0x08, 2, 0x81, 3, 0, 0]),
+    "byte-reads": bytes([0xFF, 0xFF, 0x08, 2, 1, 3, 0, 1]),
+    "short-reads": bytes([0x0F, 0x0F, 0x04, 1, 3, 3, 0, 7]),
 }
 SILENT = bytes([0, 0, 0x00, 0, 0xC0, 3, 0, 0])
 FAULTS = {

@@ -27,8 +27,9 @@
 //              bits 2 and 5 whether each fault lasts
 //   byte 6, 7  the call of each routine that fails (counted from 1)
 //   the rest   the document
-// With a tampered save block, bytes 5 to 7 choose two bytes of the block to
-// alter instead.
+// Without faults, byte 7 is how many bytes the second instance's file hands
+// out a read (0: all it is asked for). With a tampered save block, bytes 5
+// to 7 choose two bytes of the block to alter.
 
 namespace twfuzz {
 
@@ -140,15 +141,62 @@ SoRoutine as_routine(Fn fn) {
     return reinterpret_cast<SoRoutine>(fn);
 }
 
-// One document opened by a host, with its own copy of the bytes.
+// A host file that hands out at most `chunk` bytes a read, as a pipe or a
+// slow device may: the filter's output must not depend on it.
+class ChunkedFile {
+public:
+    ChunkedFile(const std::vector<uint8_t> &bytes, uint32_t chunk) : bytes_(bytes), chunk_(chunk) {
+        h_.rtns = BlockFile{&do_close, &do_read, nullptr, &do_seek, &do_tell, nullptr, nullptr};
+        h_.self = this;
+    }
+    BlockFile *handle() { return &h_.rtns; }
+
+private:
+    struct Handle {
+        BlockFile rtns;
+        ChunkedFile *self;
+    };
+    static ChunkedFile *of(BlockFile *b) { return reinterpret_cast<Handle *>(b)->self; }
+    static int32_t do_close(BlockFile *) { return 0; }
+    static int32_t do_read(BlockFile *b, void *dst, uint32_t count, uint32_t *got) {
+        ChunkedFile *f = of(b);
+        const size_t size = f->bytes_.size();
+        uint32_t n = f->pos_ < size ? static_cast<uint32_t>(std::min<size_t>(count, size - f->pos_)) : 0;
+        n = std::min(n, f->chunk_);
+        if (n) std::memcpy(dst, f->bytes_.data() + f->pos_, n);
+        f->pos_ += n;
+        *got = n;
+        return 0;
+    }
+    static int32_t do_seek(BlockFile *b, int32_t origin, uint32_t offset) {
+        ChunkedFile *f = of(b);
+        if (origin != 0 && origin != 2) return -1;
+        f->pos_ = origin == 0 ? offset : static_cast<uint32_t>(f->bytes_.size()) + offset;
+        return 0;
+    }
+    static int32_t do_tell(BlockFile *b, uint32_t *position) {
+        *position = of(b)->pos_;
+        return 0;
+    }
+
+    Handle h_;
+    const std::vector<uint8_t> &bytes_;
+    uint32_t chunk_;
+    uint32_t pos_ = 0;
+};
+
+// One document opened by a host, with its own copy of the bytes; with a
+// chunk size, read through a ChunkedFile instead.
 class Instance {
 public:
-    Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines) : file_(doc) {
+    Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines, uint32_t chunk = 0)
+        : file_(doc) {
+        if (chunk) chunked_ = std::make_unique<ChunkedFile>(file_.bytes(), chunk);
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
         proc_ = VwAllocProc();
         if (!proc_) fail("VwAllocProc failed");
-        VwLocalUp(file_.handle(), &cf_, proc_);
+        VwLocalUp(handle(), &cf_, proc_);
         if (!cf_) fail("VwLocalUp gave no CharFile");
         const std::pair<int, SoRoutine> all[] = {
             {SO_OUTCHAR, as_routine(&on_char)},
@@ -182,7 +230,7 @@ public:
         VwStreamClose(0, 0);
         BlockFile *back = nullptr;
         VwLocalDown(cf_, &back, 0);
-        if (back != file_.handle()) fail("VwLocalDown gave back another BlockFile");
+        if (back != handle()) fail("VwLocalDown gave back another BlockFile");
         VwFreeProc(proc_);
     }
     Instance(const Instance &) = delete;
@@ -227,11 +275,13 @@ public:
     }
 
     twtest::MemBlockFile &file() { return file_; }
+    BlockFile *handle() { return chunked_ ? chunked_->handle() : file_.handle(); }
     bool breaks_seen() const { return breaks_seen_; }
     Recorder rec;
 
 private:
     twtest::MemBlockFile file_;
+    std::unique_ptr<ChunkedFile> chunked_;
     bool breaks_seen_ = false;  // the host registered SOOutBreak
     VwProc *proc_ = nullptr;
     CharFile *cf_ = nullptr;
@@ -369,8 +419,9 @@ void run_protocol(const uint8_t *data, size_t size) {
     for (int i = 0; i < calls; ++i) a.read();
     if (!same(ref, a.rec.trace, ref.size(), "restore into the same instance differs", tolerated)) return;
 
-    // Restored into a second instance over the same bytes.
-    Instance c(doc, choices, section, routines);
+    // Restored into a second instance over the same bytes, read in chunks
+    // of h[7] bytes when that is not 0.
+    Instance c(doc, choices, section, routines, h[7]);
     for (int i = 0; i < pre_reads; ++i) c.read();
     c.restore(block);
     for (int i = 0; i < calls; ++i) c.read();
