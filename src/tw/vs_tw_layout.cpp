@@ -54,6 +54,11 @@ void get_them_tabs(int32_t layout, CharFile *cf, VwProc *proc) {
     TwSave &s = d.save;
     const int32_t entry = static_cast<int16_t>(layout) - d.layout_base - 1;
     if (entry < 0 || entry >= kLayoutEntries) {
+        // No such layout: nothing is announced, and nothing of an earlier
+        // layout stays in force that a save block could not bring back.
+        d.first_indent = 0;
+        d.tab_list[0] = -1;
+        d.tab_list[1] = -1;
         seek_to(cf, s.seek_pos);
         return;
     }

@@ -540,6 +540,10 @@ class Reader:
         cf = self.cf
         idx = layout - self.layout_base - 1
         if not 0 <= idx <= 199:
+            # No such layout: nothing announced, no stops and no first
+            # indent left over (a save block could not bring them back).
+            self.first_indent = 0
+            self.tab_list[0] = self.tab_list[1] = -1
             cf.seek(self.seek_pos)
             return
         self.first_indent = 0
