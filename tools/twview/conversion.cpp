@@ -68,17 +68,22 @@ Conversion convert(const std::string &path, const Options &options, const Filter
 
     DriveSettings settings;
     settings.break_answer = options.break_answer;
+    DriveResult run;
     if (options.format == Format::trace) {
+        // The trace records the reads that were made, the bound included.
         TraceFormat trace(result.output);
-        result.error = drive(filter, *file, trace, settings);
+        run = drive(filter, *file, trace, settings);
     } else {
         DocumentBuilder builder(code_page);
-        result.error = drive(filter, *file, builder, settings);
+        run = drive(filter, *file, builder, settings);
+        if (!run.ended && run.error.empty())
+            run.error = "no end of the text after " + std::to_string(settings.max_reads) + " reads";
         const Document doc = builder.finish();
-        if (result.error.empty())
+        if (run.error.empty())
             result.output = options.format == Format::html ? render_html(doc, base_name(path), options.show_commands)
                                                            : render_text(doc, options.show_commands);
     }
+    result.error = run.error;
     if (fd >= 0) close(fd);
     if (!result.error.empty()) result.output.clear();
     return result;

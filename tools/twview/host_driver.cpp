@@ -86,14 +86,14 @@ SoRoutine routine(Fn fn) {
 
 }  // namespace
 
-std::string drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &sink, const DriveSettings &settings) {
+DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &sink, const DriveSettings &settings) {
     VwProc *proc = f.alloc_proc();
-    if (!proc) return "the filter could not allocate an instance";
+    if (!proc) return {"the filter could not allocate an instance"};
     CharFile *cf = nullptr;
     f.local_up(file.handle(), &cf, proc);
     if (!cf) {
         f.free_proc(proc);
-        return "the filter could not allocate its read buffer";
+        return {"the filter could not allocate its read buffer"};
     }
     // VwLocalUp has reset every routine; register ours only now.
     f.set_so_rtn(SO_OUTCHAR, routine(&on_char), proc);
@@ -128,10 +128,13 @@ std::string drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &s
     f.local_down(cf, &back, 0);
     f.free_proc(proc);
 
-    if (!file.failure().empty()) return "cannot read: " + file.failure();
-    if (c.bad_user_word) return "the filter passed back user words it was not given";
-    if (!c.saw_end) return "no end of the text after " + std::to_string(settings.max_reads) + " reads";
-    return {};
+    DriveResult result;
+    result.ended = c.saw_end;
+    if (!file.failure().empty())
+        result.error = "cannot read: " + file.failure();
+    else if (c.bad_user_word)
+        result.error = "the filter passed back user words it was not given";
+    return result;
 }
 
 }  // namespace twview

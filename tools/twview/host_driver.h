@@ -15,10 +15,14 @@ struct DriveSettings {
     long max_reads = 1000000;  // reads before giving up on an end of the text
 };
 
+struct DriveResult {
+    std::string error;  // "" or why the document could not be read
+    bool ended = true;  // a break of kind 2 arrived before the bound of reads
+};
+
 // Pulls the document in `file` through the filter into `sink`, reading until
-// a read during which a break of kind 2 arrived. Returns "" or the reason
-// the document could not be converted.
-std::string drive(const FilterEntryPoints &filter, HostBlockFile &file, OutputSink &sink,
+// a read during which a break of kind 2 arrived, or until max_reads reads.
+DriveResult drive(const FilterEntryPoints &filter, HostBlockFile &file, OutputSink &sink,
                   const DriveSettings &settings);
 
 }  // namespace twview

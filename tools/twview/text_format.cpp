@@ -88,7 +88,6 @@ void render_paragraph(const Paragraph &p, int margin_right, bool show_commands, 
             ++j;
         }
         const bool last = j >= words.size();
-        const size_t used = col - start;
         const size_t room = end_col > col ? end_col - col : 0;
         size_t pad = start;
         size_t stretch = 0;
@@ -105,7 +104,6 @@ void render_paragraph(const Paragraph &p, int margin_right, bool show_commands, 
             }
             line += words[k].text;
         }
-        (void)used;
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line;
         out += '\n';
