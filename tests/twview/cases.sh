@@ -53,9 +53,9 @@ unreadable_input)
     [ ! -e dir/adir.trace ] || fail "an output was written for the unreadable input"
     no_temporaries dir ;;
 library_not_loadable)
-    run 1 --filter "$work/nowhere/libtwfilter.so.1" -o dir "$letter"
+    run 1 --filter "$work/nowhere/libtwfilter.so.1" -o dir "$letter" "$essay"
     one_line_naming "$work/nowhere/libtwfilter.so.1" "cannot load"
-    [ ! -e dir/letter.txt ] || fail "output written without a library" ;;
+    [ ! -e dir ] || fail "output directory made without a library" ;;
 library_without_entry_point)
     run 1 --filter "$no_entry" "$letter"
     one_line_naming "$no_entry" "lacks the entry point VwGetRtns"

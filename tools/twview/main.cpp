@@ -83,6 +83,7 @@ int run(const Options &o) {
 
     // Where each document goes: "" is standard output.
     std::vector<std::string> targets(o.files.size());
+    std::string output_dir;  // to be created once the library has loaded
     if (!o.output) {
         if (o.files.size() > 1) {
             std::fprintf(stderr, "twview: several FILEs need -o DIR\n%s", usage_text());
@@ -90,11 +91,7 @@ int run(const Options &o) {
         }
     } else if (o.files.size() > 1 || is_directory(*o.output) || o.output->back() == '/') {
         const std::string &dir = *o.output;
-        if (!is_directory(dir) && mkdir(dir.c_str(), 0777) != 0) {
-            std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
+        output_dir = dir;
         for (size_t i = 0; i < o.files.size(); ++i)
             targets[i] = dir + (dir.back() == '/' ? "" : "/") + output_name(o.files[i], o.format);
     } else {
@@ -105,6 +102,11 @@ int run(const Options &o) {
     std::string error;
     if (!library.load(o.filter ? &*o.filter : nullptr, error)) {
         std::fprintf(stderr, "twview: %s\n", error.c_str());
+        return 1;
+    }
+    if (!output_dir.empty() && !is_directory(output_dir) && mkdir(output_dir.c_str(), 0777) != 0) {
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", output_dir.c_str(),
+                     std::strerror(errno));
         return 1;
     }
 
