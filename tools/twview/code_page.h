@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace twview {
 
@@ -16,10 +17,22 @@ public:
 
     // The UTF-8 text of byte `b` (0 to 255); U+FFFD for a byte the code page
     // does not define. Only single-byte code pages make sense here.
-    const std::string &decode(unsigned char b) const { return table_[b]; }
+    std::string_view decode(unsigned char b) const { return {table_[b].bytes, table_[b].size}; }
+
+    void append(unsigned char b, std::string &out) const {
+        const Utf8 &u = table_[b];
+        if (u.size == 1)
+            out.push_back(u.bytes[0]);
+        else
+            out.append(u.bytes, u.size);
+    }
 
 private:
-    std::array<std::string, 256> table_;
+    struct Utf8 {
+        char bytes[7];
+        unsigned char size;
+    };
+    std::array<Utf8, 256> table_{};
 };
 
 }  // namespace twview

@@ -41,27 +41,23 @@ bool read_all(int fd, std::vector<uint8_t> &bytes, std::string &error) {
 
 }  // namespace
 
-Conversion convert(const std::string &path, const Options &options, const FilterEntryPoints &filter,
-                   const CodePage &code_page) {
-    Conversion result;
+std::string convert(const std::string &path, const Options &options, const FilterEntryPoints &filter,
+                    const CodePage &code_page, OutputStream &out) {
+    std::string error;
     std::unique_ptr<HostBlockFile> file;
     int fd = -1;
     if (path == "-") {
         // A pipe cannot seek, and the filter seeks: read it into memory.
         std::vector<uint8_t> bytes;
-        if (!read_all(STDIN_FILENO, bytes, result.error)) return result;
+        if (!read_all(STDIN_FILENO, bytes, error)) return error;
         file = std::make_unique<MemoryBlockFile>(std::move(bytes));
     } else {
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            result.error = std::string("cannot open: ") + std::strerror(errno);
-            return result;
-        }
+        if (fd < 0) return std::string("cannot open: ") + std::strerror(errno);
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             close(fd);
-            result.error = std::string("cannot read: ") + std::strerror(EISDIR);
-            return result;
+            return std::string("cannot read: ") + std::strerror(EISDIR);
         }
         file = std::make_unique<FdBlockFile>(fd);
     }
@@ -71,22 +67,30 @@ Conversion convert(const std::string &path, const Options &options, const Filter
     DriveResult run;
     if (options.format == Format::trace) {
         // The trace records the reads that were made, the bound included.
-        TraceFormat trace(result.output);
+        TraceFormat trace(out);
         run = drive(filter, *file, trace, settings);
     } else {
-        DocumentBuilder builder(code_page);
-        run = drive(filter, *file, builder, settings);
-        if (!run.ended && run.error.empty())
-            run.error = "no end of the text after " + std::to_string(settings.max_reads) + " reads";
-        const Document doc = builder.finish();
-        if (run.error.empty())
-            result.output = options.format == Format::html ? render_html(doc, base_name(path), options.show_commands)
-                                                           : render_text(doc, options.show_commands);
+        auto finish = [&](DocumentBuilder &builder) {
+            if (!run.ended && run.error.empty())
+                run.error = "no end of the text after " + std::to_string(settings.max_reads) + " reads";
+            if (run.error.empty()) builder.finish();
+        };
+        if (options.format == Format::html) {
+            HtmlFormat html(out, base_name(path), options.show_commands);
+            DocumentBuilder builder(code_page, html);
+            run = drive(filter, *file, builder, settings);
+            finish(builder);
+            if (run.error.empty()) html.finish();
+        } else {
+            TextFormat text(out, options.show_commands);
+            DocumentBuilder builder(code_page, text);
+            run = drive(filter, *file, builder, settings);
+            finish(builder);
+            if (run.error.empty()) run.error = text.error();
+        }
     }
-    result.error = run.error;
     if (fd >= 0) close(fd);
-    if (!result.error.empty()) result.output.clear();
-    return result;
+    return run.error;
 }
 
 }  // namespace twview

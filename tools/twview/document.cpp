@@ -51,17 +51,33 @@ size_t utf8_length(const std::string &text) {
     return n;
 }
 
-void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, const std::string &utf8) {
+void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
+    text_ = nullptr;
     auto &pieces = to.pieces;
     if ((kind == Piece::text || kind == Piece::command) && !pieces.empty() && pieces.back().kind == kind &&
         pieces.back().attrs == attrs_ && pieces.back().type_size == type_size_) {
         pieces.back().utf8 += utf8;
         return;
     }
-    pieces.push_back(Piece{kind, utf8, attrs_, type_size_});
+    Piece &piece = pieces.emplace_back(Piece{kind, {}, attrs_, type_size_});
+    if (!spare_.empty()) {
+        piece.utf8 = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    piece.utf8 += utf8;
 }
 
-void DocumentBuilder::add_body(Piece::Kind kind, const std::string &utf8) {
+void DocumentBuilder::recycle(Paragraph &p) {
+    for (auto &piece : p.pieces) {
+        piece.utf8.clear();
+        spare_.push_back(std::move(piece.utf8));
+    }
+    p.pieces.clear();
+    p.kind = Paragraph::text;
+    p.rest_left = p.rest_right = 0;
+}
+
+void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     if (running_ != Running::none && kind != Piece::command) {
         add(running_para_, kind, utf8);
         return;
@@ -75,6 +91,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, const std::string &utf8) {
     }
     para_has_pieces_ = true;
     add(para_, kind, utf8);
+    if (kind == Piece::text) text_ = &para_.pieces.back().utf8;
 }
 
 void DocumentBuilder::end_command() {
@@ -115,19 +132,14 @@ void DocumentBuilder::end_paragraph() {
         para_.format = format_;
     }
     after_page_break_ = false;
-    page_.paragraphs.push_back(std::move(para_));
-    para_ = Paragraph{};
+    sink_.paragraph(para_);
+    recycle(para_);
     para_has_text_ = para_has_pieces_ = false;
 }
 
-void DocumentBuilder::end_page() {
-    page_.header = header_;
-    page_.footer = footer_;
-    doc_.pages.push_back(std::move(page_));
-    page_ = Page{};
-}
+void DocumentBuilder::end_page() { sink_.page_end(header_ ? &*header_ : nullptr, footer_ ? &*footer_ : nullptr); }
 
-void DocumentBuilder::out_char(int32_t ch) {
+void DocumentBuilder::add_char(int32_t ch) {
     end_command();
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
@@ -136,6 +148,7 @@ void DocumentBuilder::out_char(int32_t ch) {
 }
 
 void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
+    text_ = nullptr;
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
     command_ += static_cast<char>(ch & 0xFF);
@@ -143,6 +156,7 @@ void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
 }
 
 void DocumentBuilder::out_special(int32_t code, int32_t) {
+    text_ = nullptr;
     end_command();
     switch (code) {
         case 1: add_body(Piece::tab); break;
@@ -159,6 +173,7 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
 }
 
 void DocumentBuilder::out_attr(int32_t code, int32_t state) {
+    text_ = nullptr;
     end_command();
     if (code < 0 || code > 15) return;
     const auto bit = static_cast<AttrSet>(1u << code);
@@ -195,12 +210,10 @@ void DocumentBuilder::out_tab_stop(const TabStopRec &stop) {
 
 void DocumentBuilder::out_tabs_end() { format_.tabs = pending_tabs_; }
 
-void DocumentBuilder::out_margins(int32_t left, int32_t right) {
-    doc_.margin_left = left;
-    doc_.margin_right = right;
-}
+void DocumentBuilder::out_margins(int32_t left, int32_t right) { sink_.margins(left, right); }
 
 void DocumentBuilder::out_break(int32_t kind, int32_t) {
+    text_ = nullptr;
     end_command();
     end_running();
     if (ended_) return;
@@ -214,6 +227,7 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
 }
 
 void DocumentBuilder::out_type_size(int32_t size) {
+    text_ = nullptr;
     end_command();
     type_size_ = size;
     format_.type_size = size;
@@ -224,7 +238,8 @@ void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {
     format_.line_height = spacing;
 }
 
-Document DocumentBuilder::finish() {
+void DocumentBuilder::finish() {
+    text_ = nullptr;
     end_command();
     end_running();
     if (!ended_) {
@@ -232,7 +247,6 @@ Document DocumentBuilder::finish() {
         end_page();
         ended_ = true;
     }
-    return std::move(doc_);
 }
 
 }  // namespace twview

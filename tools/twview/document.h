@@ -1,7 +1,8 @@
-// The document as text and HTML show it, built from the output calls:
-// pages of paragraphs, each paragraph with the layout in force when its text
-// began and its text as runs of equal attributes, plus the running header and
-// footer of every page.
+// The document as text and HTML show it, built from the output calls and
+// handed on piece by piece: each paragraph as soon as it ends, with the layout
+// in force when its text began and its text as runs of equal attributes, and
+// each page's end with the running header and footer it shows. Only the
+// paragraph being read and the current header and footer are kept.
 //
 // How the calls become this structure (both formats rely on it):
 // - SOOutBreak kind 1 ends a paragraph. A paragraph with text is a text
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_page.h"
@@ -67,14 +69,21 @@ struct Paragraph {
     std::vector<Piece> pieces;
 };
 
+// The body of one page.
 struct Page {
-    std::optional<Paragraph> header, footer;
     std::vector<Paragraph> paragraphs;
 };
 
-struct Document {
-    int margin_left = 0, margin_right = 12240;  // twips
-    std::vector<Page> pages;
+// What DocumentBuilder hands on, in document order.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // The margins, in twips (the filter announces them before any text).
+    virtual void margins(int left, int right) = 0;
+    // The next paragraph of the current page; valid only during the call.
+    virtual void paragraph(const Paragraph &p) = 0;
+    // The current page is complete; a new one begins.
+    virtual void page_end(const Paragraph *header, const Paragraph *footer) = 0;
 };
 
 // The paragraphs of `page` that a format shows: command paragraphs only with
@@ -86,12 +95,21 @@ size_t utf8_length(const std::string &text);
 
 class DocumentBuilder final : public OutputSink {
 public:
-    explicit DocumentBuilder(const CodePage &code_page) : code_page_(code_page) {}
+    DocumentBuilder(const CodePage &code_page, PageSink &sink) : code_page_(code_page), sink_(sink) {}
 
-    // Closes what is still open and hands the document over.
-    Document finish();
+    // Closes what is still open: the last page ends.
+    void finish();
 
-    void out_char(int32_t ch) override;
+    // The paragraph's text grows by one character. While the body's last
+    // piece is plain text with the current attributes, `text_` points at it
+    // and characters go straight in.
+    void out_char(int32_t ch) override {
+        if (text_)
+            code_page_.append(static_cast<unsigned char>(ch), *text_);
+        else
+            add_char(ch);
+    }
+
     void out_char_kind(int32_t ch, int32_t kind) override;
     void out_special(int32_t code, int32_t variant) override;
     void out_attr(int32_t code, int32_t state) override;
@@ -110,15 +128,19 @@ public:
 private:
     enum class Running { none, header, footer };
 
-    void add(Paragraph &to, Piece::Kind kind, const std::string &utf8);
-    void add_body(Piece::Kind kind, const std::string &utf8 = {});
+    void add_char(int32_t ch);
+    void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
+    void add_body(Piece::Kind kind, std::string_view utf8 = {});
+    void recycle(Paragraph &p);
     void end_command();
     void end_running();
     void end_paragraph();
     void end_page();
 
     const CodePage &code_page_;
-    Document doc_;
+    PageSink &sink_;
+    std::string *text_ = nullptr;
+    std::vector<std::string> spare_;  // emptied piece texts, their storage kept
     ParaFormat format_;
     std::vector<TabStop> pending_tabs_;
     AttrSet attrs_ = 0;
@@ -133,7 +155,6 @@ private:
     Running running_ = Running::none;
     Paragraph running_para_;
     std::optional<Paragraph> header_, footer_;
-    Page page_;
     bool ended_ = false;
 };
 

@@ -176,34 +176,41 @@ private:
 
 }  // namespace
 
-std::string render_html(const Document &doc, const std::string &title, bool show_commands) {
-    std::string out =
+HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_commands)
+    : out_(out), show_commands_(show_commands) {
+    std::string head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"generator\" content=\"twview\">\n<title>";
-    escape(title, out);
-    out += "</title>\n<style>\n";
-    out += kStyle;
-    out += "</style>\n</head>\n<body>\n";
-    for (const Page &page : doc.pages) {
-        out += "<section class=\"page\">\n";
-        if (page.header) {
-            out += "<header class=\"head\">\n";
-            ParagraphWriter(*page.header, show_commands, out).write("p", doc.margin_left);
-            out += "</header>\n";
-        }
-        out += "<div class=\"body\">\n";
-        for (const Paragraph *p : visible_paragraphs(page, show_commands))
-            ParagraphWriter(*p, show_commands, out).write("p", doc.margin_left);
-        out += "</div>\n";
-        if (page.footer) {
-            out += "<footer class=\"foot\">\n";
-            ParagraphWriter(*page.footer, show_commands, out).write("p", doc.margin_left);
-            out += "</footer>\n";
-        }
-        out += "</section>\n";
-    }
-    out += "</body>\n</html>\n";
-    return out;
+    escape(title, head);
+    head += "</title>\n<style>\n";
+    head += kStyle;
+    head += "</style>\n</head>\n<body>\n";
+    out_.write(head);
 }
+
+void HtmlFormat::page_end(const Paragraph *header, const Paragraph *footer) {
+    std::string &out = text_;
+    out.clear();
+    out += "<section class=\"page\">\n";
+    if (header) {
+        out += "<header class=\"head\">\n";
+        ParagraphWriter(*header, show_commands_, out).write("p", margin_left_);
+        out += "</header>\n";
+    }
+    out += "<div class=\"body\">\n";
+    for (const Paragraph *p : visible_paragraphs(page_, show_commands_))
+        ParagraphWriter(*p, show_commands_, out).write("p", margin_left_);
+    out += "</div>\n";
+    if (footer) {
+        out += "<footer class=\"foot\">\n";
+        ParagraphWriter(*footer, show_commands_, out).write("p", margin_left_);
+        out += "</footer>\n";
+    }
+    out += "</section>\n";
+    out_.write(out);
+    page_.paragraphs.clear();
+}
+
+void HtmlFormat::finish() { out_.write("</body>\n</html>\n"); }
 
 }  // namespace twview

@@ -19,14 +19,34 @@
 // tabs go to the next half inch. SOOutSpecial 3 is a no-break hyphen,
 // SOOutSpecial 6 a no-break space. Dot-command echoes appear (grey) only with
 // --show-commands.
+//
+// Each sheet is written when its page ends; only the current page is kept.
 #pragma once
 
 #include <string>
 
 #include "document.h"
+#include "output_stream.h"
 
 namespace twview {
 
-std::string render_html(const Document &doc, const std::string &title, bool show_commands);
+class HtmlFormat final : public PageSink {
+public:
+    // Writes the page's head.
+    HtmlFormat(OutputStream &out, const std::string &title, bool show_commands);
+
+    void margins(int left, int) override { margin_left_ = left; }
+    void paragraph(const Paragraph &p) override { page_.paragraphs.push_back(p); }
+    void page_end(const Paragraph *header, const Paragraph *footer) override;
+    // Closes the HTML page once the last page has ended.
+    void finish();
+
+private:
+    OutputStream &out_;
+    bool show_commands_;
+    int margin_left_ = 0;
+    Page page_;
+    std::string text_;  // the sheet being written
+};
 
 }  // namespace twview

@@ -16,7 +16,7 @@
 #include "conversion.h"
 #include "filter_library.h"
 #include "options.h"
-#include "output_file.h"
+#include "output_stream.h"
 
 namespace {
 
@@ -129,14 +129,14 @@ int run(const Options &o) {
         for (size_t i; (i = next++) < o.files.size();) {
             if (failed[i]) continue;
             const std::string &file = o.files[i];
-            const Conversion c = convert(file, o, library.entry(), *code_page);
-            std::string why = c.error;
+            OutputStream out(targets[i]);
+            std::string why = convert(file, o, library.entry(), *code_page, out);
             if (why.empty()) {
-                if (targets[i].empty()) {
-                    if (const auto e = write_stdout(c.output); !e.empty()) why = "cannot write standard output: " + e;
-                } else if (const auto e = write_file_atomically(targets[i], c.output); !e.empty()) {
-                    why = "cannot write " + targets[i] + ": " + e;
-                }
+                if (const auto e = out.finish(); !e.empty())
+                    why = targets[i].empty() ? "cannot write standard output: " + e
+                                             : "cannot write " + targets[i] + ": " + e;
+            } else {
+                out.discard();
             }
             if (!why.empty()) {
                 failed[i] = 1;

@@ -10,48 +10,14 @@ constexpr int kColumn = 144;  // twips
 
 int columns(int twips) { return twips <= 0 ? 0 : (twips + kColumn / 2) / kColumn; }
 
-struct Word {
-    std::string text;
-    size_t width;
-    bool has_tab;
-};
-
-// The paragraph as words; `lead` is the number of blanks before the first.
-std::vector<Word> words_of(const Paragraph &p, bool show_commands, size_t &lead) {
-    std::string s;
-    for (const auto &piece : p.pieces) {
-        switch (piece.kind) {
-            case Piece::text: s += piece.utf8; break;
-            case Piece::command:
-                if (show_commands) s += piece.utf8;
-                break;
-            case Piece::tab: s += '\t'; break;
-            case Piece::hyphen: s += '-'; break;
-            case Piece::hard_space: s += "\u00A0"; break;
-        }
-    }
-    lead = s.find_first_not_of(' ');
-    if (lead == std::string::npos) lead = 0;
-    std::vector<Word> words;
-    size_t i = lead;
-    while (i < s.size()) {
-        size_t j = s.find(' ', i);
-        if (j == std::string::npos) j = s.size();
-        if (j > i) {
-            std::string w = s.substr(i, j - i);
-            words.push_back(Word{w, utf8_length(w), w.find('\t') != std::string::npos});
-        }
-        i = j + 1;
-    }
-    return words;
-}
+}  // namespace
 
 // Width of `w` placed at column `at`, a tab reaching the next multiple of 8.
-size_t width_at(const Word &w, size_t at) {
+size_t TextFormat::width_at(const Word &w, size_t at) const {
     if (!w.has_tab) return w.width;
     size_t col = at;
-    for (size_t i = 0; i < w.text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(w.text[i]);
+    for (size_t i = w.begin; i < w.end; ++i) {
+        const auto c = static_cast<unsigned char>(flat_[i]);
         if (c == '\t')
             col = (col / 8 + 1) * 8;
         else if ((c & 0xC0) != 0x80)
@@ -60,16 +26,48 @@ size_t width_at(const Word &w, size_t at) {
     return col - at;
 }
 
-void render_paragraph(const Paragraph &p, int margin_right, bool show_commands, std::string &out) {
+void TextFormat::render(const Paragraph &p, std::string &out) {
     if (p.kind == Paragraph::empty) {
         out += '\n';
         return;
     }
-    size_t lead = 0;
-    const std::vector<Word> words = words_of(p, show_commands, lead);
+    // The paragraph's text as one string, then as words between blanks.
+    flat_.clear();
+    for (const auto &piece : p.pieces) {
+        switch (piece.kind) {
+            case Piece::text: flat_ += piece.utf8; break;
+            case Piece::command:
+                if (show_commands_) flat_ += piece.utf8;
+                break;
+            case Piece::tab: flat_ += '\t'; break;
+            case Piece::hyphen: flat_ += '-'; break;
+            case Piece::hard_space: flat_ += "\u00A0"; break;
+        }
+    }
+    const char *s = flat_.data();
+    const size_t n = flat_.size();
+    size_t lead = flat_.find_first_not_of(' ');
+    if (lead == std::string::npos) lead = 0;
+    words_.clear();
+    size_t begin = lead, follow = 0;  // follow: UTF-8 continuation bytes in the word
+    bool tab = false;
+    for (size_t i = lead; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ') {
+            if (i > begin) words_.push_back(Word{begin, i, i - begin - follow, tab});
+            begin = i + 1;
+            follow = 0;
+            tab = false;
+            continue;
+        }
+        follow += (c & 0xC0) == 0x80;
+        tab |= c == '\t';
+    }
+    if (n > begin) words_.push_back(Word{begin, n, n - begin - follow, tab});
+
     const auto first_col = static_cast<size_t>(columns(p.format.first)) + lead;
     const auto rest_col = static_cast<size_t>(columns(p.rest_left));
-    const auto end_col = std::max<size_t>(static_cast<size_t>(columns(margin_right - p.format.right)),
+    const auto end_col = std::max<size_t>(static_cast<size_t>(columns(margin_right_ - p.format.right)),
                                           std::max(first_col, rest_col) + 20);
     size_t i = 0;
     bool first = true;
@@ -79,58 +77,73 @@ void render_paragraph(const Paragraph &p, int margin_right, bool show_commands, 
         size_t col = start;
         size_t j = i;
         bool tabbed = false;
-        while (j < words.size()) {
+        while (j < words_.size()) {
             const size_t gap = j > i ? 1 : 0;
-            const size_t w = width_at(words[j], col + gap);
+            const size_t w = width_at(words_[j], col + gap);
             if (j > i && col + gap + w > end_col) break;
             col += gap + w;
-            tabbed = tabbed || words[j].has_tab;
+            tabbed = tabbed || words_[j].has_tab;
             ++j;
         }
-        const bool last = j >= words.size();
-        const size_t room = end_col > col ? end_col - col : 0;
-        size_t pad = start;
-        size_t stretch = 0;
-        if (p.format.align == 2 && !tabbed) pad += room;
-        if (p.format.align == 3 && !tabbed) pad += room / 2;
-        if (p.format.align == 4 && !last && !tabbed && j - i > 1) stretch = room;
-        std::string line(pad, ' ');
-        for (size_t k = i; k < j; ++k) {
-            if (k > i) {
-                const size_t gaps = j - i - 1, n = k - i - 1;
-                // Spread the stretch evenly, the wider gaps to the left.
-                const size_t extra = stretch / gaps + (n < stretch % gaps ? 1 : 0);
-                line.append(1 + extra, ' ');
+        if (j > i) {
+            const bool last = j >= words_.size();
+            const size_t room = end_col > col ? end_col - col : 0;
+            size_t pad = start;
+            size_t stretch = 0;
+            if (p.format.align == 2 && !tabbed) pad += room;
+            if (p.format.align == 3 && !tabbed) pad += room / 2;
+            if (p.format.align == 4 && !last && !tabbed && j - i > 1) stretch = room;
+            out.append(pad, ' ');
+            for (size_t k = i; k < j; ++k) {
+                if (k > i) {
+                    const size_t gaps = j - i - 1, m = k - i - 1;
+                    // Spread the stretch evenly, the wider gaps to the left.
+                    const size_t extra = stretch / gaps + (m < stretch % gaps ? 1 : 0);
+                    out.append(1 + extra, ' ');
+                }
+                out.append(s + words_[k].begin, words_[k].end - words_[k].begin);
             }
-            line += words[k].text;
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line;
+        // A line without words is empty: its padding is no text.
         out += '\n';
         i = j;
         first = false;
-    } while (i < words.size());
+    } while (i < words_.size());
 }
 
-}  // namespace
-
-std::string render_text(const Document &doc, bool show_commands) {
-    std::string out;
-    for (size_t n = 0; n < doc.pages.size(); ++n) {
-        const Page &page = doc.pages[n];
-        if (n > 0) out += "\f\n";
-        if (page.header) {
-            render_paragraph(*page.header, doc.margin_right, show_commands, out);
-            out += '\n';
-        }
-        for (const Paragraph *p : visible_paragraphs(page, show_commands))
-            render_paragraph(*p, doc.margin_right, show_commands, out);
-        if (page.footer) {
-            out += '\n';
-            render_paragraph(*page.footer, doc.margin_right, show_commands, out);
-        }
+void TextFormat::paragraph(const Paragraph &p) {
+    if (p.kind == Paragraph::command && !show_commands_) return;
+    // Empty paragraphs at either end of a page only pad it: leading ones are
+    // dropped, later ones held until text follows them.
+    if (p.kind == Paragraph::empty) {
+        if (page_has_text_) ++held_empty_;
+        return;
     }
-    return out;
+    std::string &out = body_.text();
+    out.append(held_empty_, '\n');
+    held_empty_ = 0;
+    render(p, out);
+    page_has_text_ = true;
+    body_.settle();
+}
+
+void TextFormat::page_end(const Paragraph *header, const Paragraph *footer) {
+    if (!first_page_) out_.write("\f\n");
+    first_page_ = false;
+    if (header) {
+        scratch_.clear();
+        render(*header, scratch_);
+        scratch_ += '\n';
+        out_.write(scratch_);
+    }
+    body_.write_to(out_);
+    if (footer) {
+        scratch_.assign(1, '\n');
+        render(*footer, scratch_);
+        out_.write(scratch_);
+    }
+    page_has_text_ = false;
+    held_empty_ = 0;
 }
 
 }  // namespace twview

@@ -15,14 +15,50 @@
 //   feed.
 // - Dot-command echoes appear only with --show-commands, where they are
 //   written where they came.
+//
+// A page is written as soon as it ends, when its header is known; until then
+// its body waits, rendered, in a SpillBuffer.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "document.h"
+#include "output_stream.h"
+#include "spill_buffer.h"
 
 namespace twview {
 
-std::string render_text(const Document &doc, bool show_commands);
+class TextFormat final : public PageSink {
+public:
+    TextFormat(OutputStream &out, bool show_commands) : out_(out), show_commands_(show_commands) {}
+
+    void margins(int, int right) override { margin_right_ = right; }
+    void paragraph(const Paragraph &p) override;
+    void page_end(const Paragraph *header, const Paragraph *footer) override;
+
+    // "" or why a page could not be held.
+    const std::string &error() const { return body_.error(); }
+
+private:
+    struct Word {
+        size_t begin, end;  // bytes of flat_
+        size_t width;       // characters
+        bool has_tab;
+    };
+
+    void render(const Paragraph &p, std::string &out);
+    size_t width_at(const Word &w, size_t at) const;
+
+    OutputStream &out_;
+    bool show_commands_;
+    int margin_right_ = 12240;
+    bool first_page_ = true;
+    bool page_has_text_ = false;  // a paragraph other than empty ones is in body_
+    size_t held_empty_ = 0;       // empty paragraphs not yet known to lie inside the page
+    SpillBuffer body_;
+    std::string flat_, scratch_;  // reused for every paragraph
+    std::vector<Word> words_;
+};
 
 }  // namespace twview

@@ -5,15 +5,18 @@
 // signed 32-bit number except SOOutTypeSize's, which is unsigned.
 #pragma once
 
-#include <string>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "output_sink.h"
+#include "output_stream.h"
 
 namespace twview {
 
 class TraceFormat final : public OutputSink {
 public:
-    explicit TraceFormat(std::string &out) : out_(out) {}
+    explicit TraceFormat(OutputStream &out) : out_(out) {}
 
     void out_char(int32_t ch) override;
     void out_char_kind(int32_t ch, int32_t kind) override;
@@ -32,8 +35,16 @@ public:
     void read_done(int32_t result) override;
 
 private:
-    void line(const char *name, std::initializer_list<long long> args);
-    std::string &out_;
+    // One line straight into the output's buffer.
+    template <typename... Args>
+    void line(std::string_view name, Args... args) {
+        char *p = out_.room(name.size() + sizeof...(args) * 12 + 1);
+        p = std::copy(name.begin(), name.end(), p);
+        ((*p++ = ' ', p = std::to_chars(p, p + 11, args).ptr), ...);
+        *p++ = '\n';
+        out_.advance(p);
+    }
+    OutputStream &out_;
 };
 
 }  // namespace twview

@@ -1,0 +1,133 @@
+#include "output_stream.h"
+
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace twview {
+
+namespace {
+
+// The mode a plain creat() would give: 0666 less the umask. Read once before
+// main, while no other thread can create files under a changed umask.
+const mode_t kFileMode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}();
+
+}  // namespace
+
+OutputStream::OutputStream(std::string path) : path_(std::move(path)), buffer_(kBufferSize) {
+    next_ = buffer_.data();
+    end_ = next_ + buffer_.size();
+    if (path_.empty()) fd_ = STDOUT_FILENO;
+}
+
+OutputStream::~OutputStream() {
+    if (!done_) discard();
+}
+
+bool OutputStream::ensure_open() {
+    if (fd_ >= 0) return true;
+    if (!error_.empty()) return false;
+    const auto slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string tmpl = dir + "." + name + ".XXXXXX";
+    fd_ = mkstemp(tmpl.data());
+    if (fd_ < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    temp_ = tmpl;
+    return true;
+}
+
+void OutputStream::send(const char *data, size_t n) {
+    if (!error_.empty() || !ensure_open()) return;
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void OutputStream::flush() {
+    send(buffer_.data(), static_cast<size_t>(next_ - buffer_.data()));
+    next_ = buffer_.data();
+}
+
+void OutputStream::write_through(const char *data, size_t n) {
+    flush();
+    if (n >= buffer_.size()) {
+        send(data, n);
+    } else {
+        std::memcpy(next_, data, n);
+        next_ += n;
+    }
+}
+
+void OutputStream::write_file(int fd, size_t size) {
+    flush();
+    if (!error_.empty() || !ensure_open()) return;
+    off_t offset = 0;
+    while (static_cast<size_t>(offset) < size) {
+        const ssize_t n = sendfile(fd_, fd, &offset, size - static_cast<size_t>(offset));
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS)) break;  // copy it by hand below
+        if (n == 0) {
+            error_ = "the temporary file ended early";
+            return;
+        }
+        error_ = std::strerror(errno);
+        return;
+    }
+    while (static_cast<size_t>(offset) < size) {
+        const ssize_t n =
+            pread(fd, buffer_.data(), std::min(buffer_.size(), size - static_cast<size_t>(offset)), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? std::strerror(errno) : "the temporary file ended early";
+            return;
+        }
+        send(buffer_.data(), static_cast<size_t>(n));
+        offset += n;
+    }
+}
+
+std::string OutputStream::finish() {
+    flush();
+    ensure_open();  // an empty result is still a file
+    done_ = true;
+    if (path_.empty()) return error_;
+    if (fd_ >= 0) {
+        if (error_.empty() && fchmod(fd_, kFileMode) != 0) error_ = std::strerror(errno);
+        if (close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
+        fd_ = -1;
+        if (error_.empty() && rename(temp_.c_str(), path_.c_str()) != 0) error_ = std::strerror(errno);
+        if (!error_.empty()) unlink(temp_.c_str());
+    }
+    return error_;
+}
+
+void OutputStream::discard() {
+    done_ = true;
+    next_ = buffer_.data();
+    if (path_.empty() || fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+    unlink(temp_.c_str());
+}
+
+}  // namespace twview
