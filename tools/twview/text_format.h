@@ -48,6 +48,9 @@ private:
     };
 
     void render(const Paragraph &p, std::string &out);
+    void fill_single_spaced(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col,
+                            std::string &out) const;
+    void fill_words(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col, std::string &out);
     size_t width_at(const Word &w, size_t at) const;
 
     OutputStream &out_;
