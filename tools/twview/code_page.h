@@ -19,19 +19,15 @@ public:
     // does not define. Only single-byte code pages make sense here.
     std::string_view decode(unsigned char b) const { return {table_[b].bytes, table_[b].size}; }
 
-    void append(unsigned char b, std::string &out) const {
-        const Utf8 &u = table_[b];
-        if (u.size == 1)
-            out.push_back(u.bytes[0]);
-        else
-            out.append(u.bytes, u.size);
-    }
-
-private:
+    // Byte b's UTF-8 text in the first size(b) of eight bytes: a copy of
+    // all eight can be stored without looking at the length first.
     struct Utf8 {
         char bytes[7];
         unsigned char size;
     };
+    const std::array<Utf8, 256> &table() const { return table_; }
+
+private:
     std::array<Utf8, 256> table_{};
 };
 

@@ -51,8 +51,17 @@ size_t utf8_length(const std::string &text) {
     return n;
 }
 
+void DocumentBuilder::open_text(std::string &text) {
+    const size_t used = text.size();
+    if (text.capacity() < used + 64) text.reserve(2 * used + 64);
+    text.resize(text.capacity());
+    text_ = &text;
+    put_ = text.data() + used;
+    stop_ = text.data() + text.size() - 8;  // room for a whole table entry
+}
+
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
-    text_ = nullptr;
+    close_text();
     auto &pieces = to.pieces;
     if ((kind == Piece::text || kind == Piece::command) && !pieces.empty() && pieces.back().kind == kind &&
         pieces.back().attrs == attrs_ && pieces.back().type_size == type_size_) {
@@ -91,7 +100,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     }
     para_has_pieces_ = true;
     add(para_, kind, utf8);
-    if (kind == Piece::text) text_ = &para_.pieces.back().utf8;
+    if (kind == Piece::text) open_text(para_.pieces.back().utf8);
 }
 
 void DocumentBuilder::end_command() {
@@ -118,6 +127,7 @@ void DocumentBuilder::end_running() {
 }
 
 void DocumentBuilder::end_paragraph() {
+    close_text();
     if (para_has_text_) {
         para_.kind = Paragraph::text;
     } else if (para_has_pieces_) {
@@ -140,6 +150,7 @@ void DocumentBuilder::end_paragraph() {
 void DocumentBuilder::end_page() { sink_.page_end(header_ ? &*header_ : nullptr, footer_ ? &*footer_ : nullptr); }
 
 void DocumentBuilder::add_char(int32_t ch) {
+    close_text();  // full, or not open
     end_command();
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
@@ -148,7 +159,7 @@ void DocumentBuilder::add_char(int32_t ch) {
 }
 
 void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
-    text_ = nullptr;
+    close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
     command_ += static_cast<char>(ch & 0xFF);
@@ -156,7 +167,7 @@ void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
 }
 
 void DocumentBuilder::out_special(int32_t code, int32_t) {
-    text_ = nullptr;
+    close_text();
     end_command();
     switch (code) {
         case 1: add_body(Piece::tab); break;
@@ -173,7 +184,7 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
 }
 
 void DocumentBuilder::out_attr(int32_t code, int32_t state) {
-    text_ = nullptr;
+    close_text();
     end_command();
     if (code < 0 || code > 15) return;
     const auto bit = static_cast<AttrSet>(1u << code);
@@ -213,7 +224,7 @@ void DocumentBuilder::out_tabs_end() { format_.tabs = pending_tabs_; }
 void DocumentBuilder::out_margins(int32_t left, int32_t right) { sink_.margins(left, right); }
 
 void DocumentBuilder::out_break(int32_t kind, int32_t) {
-    text_ = nullptr;
+    close_text();
     end_command();
     end_running();
     if (ended_) return;
@@ -227,7 +238,7 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
 }
 
 void DocumentBuilder::out_type_size(int32_t size) {
-    text_ = nullptr;
+    close_text();
     end_command();
     type_size_ = size;
     format_.type_size = size;
@@ -239,7 +250,7 @@ void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {
 }
 
 void DocumentBuilder::finish() {
-    text_ = nullptr;
+    close_text();
     end_command();
     end_running();
     if (!ended_) {

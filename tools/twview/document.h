@@ -21,7 +21,9 @@
 //   lines (a hanging indent); the first line keeps its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,19 +97,23 @@ size_t utf8_length(const std::string &text);
 
 class DocumentBuilder final : public OutputSink {
 public:
-    DocumentBuilder(const CodePage &code_page, PageSink &sink) : code_page_(code_page), sink_(sink) {}
+    DocumentBuilder(const CodePage &code_page, PageSink &sink)
+        : code_page_(code_page), sink_(sink), table_(code_page.table()) {}
 
     // Closes what is still open: the last page ends.
     void finish();
 
     // The paragraph's text grows by one character. While the body's last
-    // piece is plain text with the current attributes, `text_` points at it
-    // and characters go straight in.
+    // piece is plain text with the current attributes, `text_` points at it,
+    // opened to its capacity, and characters are stored at put_ until
+    // close_text() cuts it to what was stored.
     void out_char(int32_t ch) override {
-        if (text_)
-            code_page_.append(static_cast<unsigned char>(ch), *text_);
-        else
+        if (put_ < stop_) {
+            std::memcpy(put_, &table_[static_cast<unsigned char>(ch)], 8);
+            put_ += table_[static_cast<unsigned char>(ch)].size;
+        } else {
             add_char(ch);
+        }
     }
 
     void out_char_kind(int32_t ch, int32_t kind) override;
@@ -129,6 +135,13 @@ private:
     enum class Running { none, header, footer };
 
     void add_char(int32_t ch);
+    void open_text(std::string &text);
+    void close_text() {
+        if (!text_) return;
+        text_->resize(static_cast<size_t>(put_ - text_->data()));
+        text_ = nullptr;
+        put_ = stop_ = nullptr;
+    }
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
     void recycle(Paragraph &p);
@@ -139,7 +152,9 @@ private:
 
     const CodePage &code_page_;
     PageSink &sink_;
+    const std::array<CodePage::Utf8, 256> table_;  // a copy close at hand
     std::string *text_ = nullptr;
+    char *put_ = nullptr, *stop_ = nullptr;
     std::vector<std::string> spare_;  // emptied piece texts, their storage kept
     ParaFormat format_;
     std::vector<TabStop> pending_tabs_;

@@ -4,26 +4,10 @@ namespace twview {
 
 namespace {
 
-// Handed to the filter as the first user word; the second is a check value
-// that every call must bring back unchanged.
-struct Context {
-    OutputSink *sink;
-    int32_t break_answer;
-    bool saw_end = false;
-    bool bad_user_word = false;
-};
-constexpr intptr_t kUser2 = 0x7477;  // "tw"
+using detail::Context;
+using detail::ctx;
+using detail::kUser2;
 
-Context &ctx(intptr_t u1, intptr_t u2) {
-    auto &c = *reinterpret_cast<Context *>(u1);
-    if (u2 != kUser2) c.bad_user_word = true;
-    return c;
-}
-
-int32_t on_char(int32_t ch, intptr_t u1, intptr_t u2) {
-    ctx(u1, u2).sink->out_char(ch);
-    return 0;
-}
 int32_t on_char_kind(int32_t ch, int32_t kind, intptr_t u1, intptr_t u2) {
     ctx(u1, u2).sink->out_char_kind(ch, kind);
     return 0;
@@ -86,7 +70,8 @@ SoRoutine routine(Fn fn) {
 
 }  // namespace
 
-DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &sink, const DriveSettings &settings) {
+DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &sink, const DriveSettings &settings,
+                  SoRoutine char_routine) {
     VwProc *proc = f.alloc_proc();
     if (!proc) return {"the filter could not allocate an instance"};
     CharFile *cf = nullptr;
@@ -96,7 +81,7 @@ DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &s
         return {"the filter could not allocate its read buffer"};
     }
     // VwLocalUp has reset every routine; register ours only now.
-    f.set_so_rtn(SO_OUTCHAR, routine(&on_char), proc);
+    f.set_so_rtn(SO_OUTCHAR, char_routine, proc);
     f.set_so_rtn(SO_OUTCHARKIND, routine(&on_char_kind), proc);
     f.set_so_rtn(SO_OUTSPECIAL, routine(&on_special), proc);
     f.set_so_rtn(SO_OUTATTR, routine(&on_attr), proc);

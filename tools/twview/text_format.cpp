@@ -1,7 +1,6 @@
 #include "text_format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +18,12 @@ uint64_t load8(const char *p) {
     return x;
 }
 
+// UTF-8 continuation bytes (10xxxxxx) among the eight bytes of x.
+size_t continuation_bytes(uint64_t x) {
+    const uint64_t ones = (x & ~(x << 1) & 0x8080808080808080u) >> 7;
+    return static_cast<size_t>((ones * 0x0101010101010101u) >> 56);
+}
+
 // Characters (code points) in s[begin, end): the bytes that are no UTF-8
 // continuation bytes, eight at a time.
 size_t chars_in(const char *s, size_t begin, size_t end) {
@@ -27,7 +32,7 @@ size_t chars_in(const char *s, size_t begin, size_t end) {
     const char *p = s + begin;
     for (; n >= 8; p += 8, n -= 8) {
         const uint64_t x = load8(p);
-        follow += static_cast<size_t>(std::popcount(x & ~(x << 1) & 0x8080808080808080u));
+        follow += continuation_bytes(x);
     }
     for (; n > 0; ++p, --n) follow += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
     return end - begin - follow;
@@ -68,7 +73,7 @@ size_t skip_chars(const char *s, size_t begin, size_t end, size_t count) {
     size_t at = begin;
     while (end - at >= 8) {
         const uint64_t x = load8(s + at);
-        const auto chars = 8 - static_cast<size_t>(std::popcount(x & ~(x << 1) & 0x8080808080808080u));
+        const size_t chars = 8 - continuation_bytes(x);
         if (chars > count) break;
         count -= chars;
         at += 8;
