@@ -13,7 +13,10 @@ SoRoutine as_routine(Fn fn) {
 
 std::string line(const char *routine, std::initializer_list<long long> args) {
     std::string s = routine;
-    for (long long a : args) s += " " + std::to_string(a);
+    for (long long a : args) {
+        s += ' ';
+        s += std::to_string(a);
+    }
     return s;
 }
 
