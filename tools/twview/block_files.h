@@ -46,15 +46,23 @@ private:
     std::string failure_;
 };
 
+// Keeps the position itself and reads ahead in large blocks, so the filter's
+// 2048-byte reads, tells and seeks cost no system call of their own.
 class FdBlockFile final : public HostBlockFile {
 public:
-    explicit FdBlockFile(int fd) : fd_(fd) {}
+    explicit FdBlockFile(int fd) : fd_(fd), window_(kWindow) {}
 
 private:
+    static constexpr size_t kWindow = 64 * 1024;
     int32_t read(void *destination, uint32_t count, uint32_t *got) override;
     int32_t seek(int32_t origin, uint32_t offset) override;
     int32_t tell(uint32_t *position) override;
+    bool fill(uint64_t at);  // the window from `at` on
     int fd_;
+    uint64_t pos_ = 0;
+    std::vector<uint8_t> window_;
+    uint64_t window_start_ = 0;
+    size_t window_len_ = 0;
 };
 
 class MemoryBlockFile final : public HostBlockFile {
