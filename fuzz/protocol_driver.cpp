@@ -11,6 +11,7 @@
 #include <twfilter/twfilter.h>
 
 #include "mem_block_file.h"
+#include "view_block_file.h"
 
 // Input layout:
 //   byte 0, 1  answers to the kind-1 breaks, one bit each, cycling: a set bit
@@ -141,57 +142,14 @@ SoRoutine as_routine(Fn fn) {
     return reinterpret_cast<SoRoutine>(fn);
 }
 
-// A host file that hands out at most `chunk` bytes a read, as a pipe or a
-// slow device may: the filter's output must not depend on it.
-class ChunkedFile {
-public:
-    ChunkedFile(const std::vector<uint8_t> &bytes, uint32_t chunk) : bytes_(bytes), chunk_(chunk) {
-        h_.rtns = BlockFile{&do_close, &do_read, nullptr, &do_seek, &do_tell, nullptr, nullptr};
-        h_.self = this;
-    }
-    BlockFile *handle() { return &h_.rtns; }
-
-private:
-    struct Handle {
-        BlockFile rtns;
-        ChunkedFile *self;
-    };
-    static ChunkedFile *of(BlockFile *b) { return reinterpret_cast<Handle *>(b)->self; }
-    static int32_t do_close(BlockFile *) { return 0; }
-    static int32_t do_read(BlockFile *b, void *dst, uint32_t count, uint32_t *got) {
-        ChunkedFile *f = of(b);
-        const size_t size = f->bytes_.size();
-        uint32_t n = f->pos_ < size ? static_cast<uint32_t>(std::min<size_t>(count, size - f->pos_)) : 0;
-        n = std::min(n, f->chunk_);
-        if (n) std::memcpy(dst, f->bytes_.data() + f->pos_, n);
-        f->pos_ += n;
-        *got = n;
-        return 0;
-    }
-    static int32_t do_seek(BlockFile *b, int32_t origin, uint32_t offset) {
-        ChunkedFile *f = of(b);
-        if (origin != 0 && origin != 2) return -1;
-        f->pos_ = origin == 0 ? offset : static_cast<uint32_t>(f->bytes_.size()) + offset;
-        return 0;
-    }
-    static int32_t do_tell(BlockFile *b, uint32_t *position) {
-        *position = of(b)->pos_;
-        return 0;
-    }
-
-    Handle h_;
-    const std::vector<uint8_t> &bytes_;
-    uint32_t chunk_;
-    uint32_t pos_ = 0;
-};
-
 // One document opened by a host, with its own copy of the bytes; with a
-// chunk size, read through a ChunkedFile instead.
+// chunk size, read through a twtest::ViewBlockFile that hands out at most
+// that many bytes a read (the filter's output must not depend on it).
 class Instance {
 public:
     Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines, uint32_t chunk = 0)
         : file_(doc) {
-        if (chunk) chunked_ = std::make_unique<ChunkedFile>(file_.bytes(), chunk);
+        if (chunk) chunked_ = std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk);
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
         proc_ = VwAllocProc();
@@ -281,7 +239,7 @@ public:
 
 private:
     twtest::MemBlockFile file_;
-    std::unique_ptr<ChunkedFile> chunked_;
+    std::unique_ptr<twtest::ViewBlockFile> chunked_;
     bool breaks_seen_ = false;  // the host registered SOOutBreak
     VwProc *proc_ = nullptr;
     CharFile *cf_ = nullptr;

@@ -10,52 +10,11 @@
 
 #include "recording_host.h"
 #include "robustness_docs.h"
+#include "view_block_file.h"
 
 namespace {
 
 using twrobust::Doc;
-
-// A read-only view of bytes that many files may share; only the position is
-// the file's own.
-class SharedBytesFile {
-public:
-    explicit SharedBytesFile(const std::vector<uint8_t> &bytes) : bytes_(bytes) {
-        h_.rtns = BlockFile{&do_close, &do_read, nullptr, &do_seek, &do_tell, nullptr, nullptr};
-        h_.self = this;
-    }
-    BlockFile *handle() { return &h_.rtns; }
-
-private:
-    struct Handle {
-        BlockFile rtns;
-        SharedBytesFile *self;
-    };
-    static SharedBytesFile *of(BlockFile *b) { return reinterpret_cast<Handle *>(b)->self; }
-    static int32_t do_close(BlockFile *) { return 0; }
-    static int32_t do_read(BlockFile *b, void *dst, uint32_t count, uint32_t *got) {
-        SharedBytesFile *f = of(b);
-        const size_t size = f->bytes_.size();
-        const uint32_t n = f->pos_ < size ? static_cast<uint32_t>(std::min<size_t>(count, size - f->pos_)) : 0;
-        if (n) std::memcpy(dst, f->bytes_.data() + f->pos_, n);
-        f->pos_ += n;
-        *got = n;
-        return 0;
-    }
-    static int32_t do_seek(BlockFile *b, int32_t origin, uint32_t offset) {
-        SharedBytesFile *f = of(b);
-        if (origin != 0 && origin != 2) return -1;
-        f->pos_ = origin == 0 ? offset : static_cast<uint32_t>(f->bytes_.size()) + offset;
-        return 0;
-    }
-    static int32_t do_tell(BlockFile *b, uint32_t *position) {
-        *position = of(b)->pos_;
-        return 0;
-    }
-
-    Handle h_;
-    const std::vector<uint8_t> &bytes_;
-    uint32_t pos_ = 0;
-};
 
 // How the host reads: all at once, or a paragraph a call with a save after
 // the second call and a restore into the same and into a second instance.
@@ -126,8 +85,8 @@ std::vector<std::string> own_copy_trace(const Doc &doc, Reading how) {
 }
 
 std::vector<std::string> shared_trace(const Doc &doc, Reading how) {
-    SharedBytesFile file(doc.bytes);
-    SharedBytesFile second(doc.bytes);
+    twtest::ViewBlockFile file(doc.bytes);
+    twtest::ViewBlockFile second(doc.bytes);
     return trace(file.handle(), second.handle(), how);
 }
 
