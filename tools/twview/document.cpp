@@ -142,12 +142,22 @@ void DocumentBuilder::end_paragraph() {
         para_.format = format_;
     }
     after_page_break_ = false;
+    if (para_.kind == Paragraph::text && !page_text_) {
+        page_text_ = true;
+        page_header_ = header_;
+        sink_.text_begins(page_header_ ? &*page_header_ : nullptr);
+    }
     sink_.paragraph(para_);
     recycle(para_);
     para_has_text_ = para_has_pieces_ = false;
 }
 
-void DocumentBuilder::end_page() { sink_.page_end(header_ ? &*header_ : nullptr, footer_ ? &*footer_ : nullptr); }
+void DocumentBuilder::end_page() {
+    const std::optional<Paragraph> &header = page_text_ ? page_header_ : header_;
+    sink_.page_end(header ? &*header : nullptr, footer_ ? &*footer_ : nullptr);
+    page_text_ = false;
+    page_header_.reset();
+}
 
 void DocumentBuilder::add_char(int32_t ch) {
     close_text();  // full, or not open

@@ -14,9 +14,10 @@
 // - A ..HEAD or ..FOOT echo starts the running header or footer: the ordinary
 //   characters after it, up to the next echo or break, are its text (blanks
 //   at either end dropped), and the SOOutAlign that follows the echo is its
-//   alignment, not the body's. A page shows the header and footer in force
-//   when it ends; they stay in force until the next ..HEAD or ..FOOT. The
-//   digits of the command are not interpreted.
+//   alignment, not the body's. A page shows the header in force when its
+//   first text paragraph begins (or when it ends, if it has no text) and the
+//   footer in force when it ends; both stay in force until the next ..HEAD
+//   or ..FOOT. The digits of the command are not interpreted.
 // - SOOutIndents within a paragraph's text sets the indents of its following
 //   lines (a hanging indent); the first line keeps its own.
 #pragma once
@@ -82,9 +83,13 @@ public:
     virtual ~PageSink() = default;
     // The margins, in twips (the filter announces them before any text).
     virtual void margins(int left, int right) = 0;
+    // The current page's first text paragraph comes next; `header` (or null)
+    // is the running header the page shows. Called once per page with text.
+    virtual void text_begins(const Paragraph * /*header*/) {}
     // The next paragraph of the current page; valid only during the call.
     virtual void paragraph(const Paragraph &p) = 0;
-    // The current page is complete; a new one begins.
+    // The current page is complete; a new one begins. `header` is the one
+    // given to text_begins, if the page had text.
     virtual void page_end(const Paragraph *header, const Paragraph *footer) = 0;
 };
 
@@ -170,6 +175,8 @@ private:
     Running running_ = Running::none;
     Paragraph running_para_;
     std::optional<Paragraph> header_, footer_;
+    bool page_text_ = false;                // the current page's text has begun
+    std::optional<Paragraph> page_header_;  // the header it began under
     bool ended_ = false;
 };
 

@@ -1,6 +1,6 @@
-// Bytes that have to wait (a text page waits for the header in force when the
-// page ends): kept in memory up to a bound, then moved to an unnamed
-// temporary file, so a page of any length costs the same memory.
+// Bytes that have to wait (what comes before a text page's first paragraph
+// waits for the page's header): kept in memory up to a bound, then moved to
+// an unnamed temporary file, so any amount costs the same memory.
 #pragma once
 
 #include <string>

@@ -268,6 +268,14 @@ void TextFormat::paragraph(const Paragraph &p) {
         if (page_has_text_) ++held_empty_;
         return;
     }
+    if (streaming_) {
+        scratch_.assign(held_empty_, '\n');
+        held_empty_ = 0;
+        render(p, scratch_);
+        out_.write(scratch_);
+        page_has_text_ = true;
+        return;
+    }
     std::string &out = body_.text();
     out.append(held_empty_, '\n');
     held_empty_ = 0;
@@ -276,7 +284,7 @@ void TextFormat::paragraph(const Paragraph &p) {
     body_.settle();
 }
 
-void TextFormat::page_end(const Paragraph *header, const Paragraph *footer) {
+void TextFormat::page_start(const Paragraph *header) {
     if (!first_page_) out_.write("\f\n");
     first_page_ = false;
     if (header) {
@@ -286,12 +294,22 @@ void TextFormat::page_end(const Paragraph *header, const Paragraph *footer) {
         out_.write(scratch_);
     }
     body_.write_to(out_);
+}
+
+void TextFormat::text_begins(const Paragraph *header) {
+    page_start(header);
+    streaming_ = true;
+}
+
+void TextFormat::page_end(const Paragraph *header, const Paragraph *footer) {
+    if (!streaming_) page_start(header);
     if (footer) {
         scratch_.assign(1, '\n');
         render(*footer, scratch_);
         out_.write(scratch_);
     }
     page_has_text_ = false;
+    streaming_ = false;
     held_empty_ = 0;
 }
 

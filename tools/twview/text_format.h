@@ -16,8 +16,9 @@
 // - Dot-command echoes appear only with --show-commands, where they are
 //   written where they came.
 //
-// A page is written as soon as it ends, when its header is known; until then
-// its body waits, rendered, in a SpillBuffer.
+// A page's text is written as it comes once its header is known, at its
+// first text paragraph; what comes before that (command echoes) waits,
+// rendered, in a SpillBuffer.
 #pragma once
 
 #include <string>
@@ -34,6 +35,7 @@ public:
     TextFormat(OutputStream &out, bool show_commands) : out_(out), show_commands_(show_commands) {}
 
     void margins(int, int right) override { margin_right_ = right; }
+    void text_begins(const Paragraph *header) override;
     void paragraph(const Paragraph &p) override;
     void page_end(const Paragraph *header, const Paragraph *footer) override;
 
@@ -57,8 +59,10 @@ private:
     bool show_commands_;
     int margin_right_ = 12240;
     bool first_page_ = true;
-    bool page_has_text_ = false;  // a paragraph other than empty ones is in body_
-    size_t held_empty_ = 0;       // empty paragraphs not yet known to lie inside the page
+    void page_start(const Paragraph *header);  // separator, header, what waited
+    bool page_has_text_ = false;               // a paragraph other than empty ones came on this page
+    bool streaming_ = false;                   // the page's header is out; paragraphs go straight out
+    size_t held_empty_ = 0;                    // empty paragraphs not yet known to lie inside the page
     SpillBuffer body_;
     std::string flat_, scratch_;  // reused for every paragraph
     std::vector<Word> words_;
