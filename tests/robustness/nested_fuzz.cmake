@@ -33,7 +33,8 @@ foreach(seed IN LISTS seeds)
 endforeach()
 
 execute_process(
-  COMMAND ${BUILD_DIR}/fuzz/twfilter_fuzz -max_total_time=${FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+  # A fixed seed: the same inputs on every run, so CI fails only for a change.
+  COMMAND ${BUILD_DIR}/fuzz/twfilter_fuzz -seed=1 -max_total_time=${FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
           -max_len=8192 -print_final_stats=1 -artifact_prefix=${artifacts} ${work}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 string(REGEX MATCHALL "#[0-9]+[ \t]+DONE[^\n]*" done "${out}")
