@@ -302,12 +302,14 @@ int16_t saved_layout(const std::vector<uint8_t> &block) {
     return n;
 }
 
-void arm_faults(twtest::MemBlockFile &file, uint8_t spec, uint8_t nth1, uint8_t nth2) {
+// `choice` names up to two routines (bits 0-1 and 3-4: read, seek, tell,
+// or none) and whether each fault lasts (bits 2 and 5).
+void arm_faults(twtest::MemBlockFile &file, uint8_t choice, uint8_t nth1, uint8_t nth2) {
     constexpr twtest::Op kOps[3] = {twtest::Op::read, twtest::Op::seek, twtest::Op::tell};
-    const int op1 = spec & 3;
-    const int op2 = (spec >> 3) & 3;
-    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (spec & 0x04) != 0);
-    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (spec & 0x20) != 0);
+    const int op1 = choice & 3;
+    const int op2 = (choice >> 3) & 3;
+    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (choice & 0x04) != 0);
+    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (choice & 0x20) != 0);
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ typedef struct BlockFile BlockFile;
  *   tell   stores the current position, in bytes from the start.
  *   open   opens another file and stores its handle through handleOut.
  *          kind 1: target is a NUL-terminated name; kind 9: target is a
- *          BlockOpenSpec naming a file relative to spec->related. The last
- *          argument is always 1.
+ *          BlockOpenSpec: a bare name to find beside its `related` file.
+ *          The last argument is always 1.
  *   slot2, slot5 are never called.
  */
 struct BlockFile {

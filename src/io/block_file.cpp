@@ -27,13 +27,13 @@ BlockFile *VwBlockOpen(BlockFile *file, const char *name, uint32_t) {
 
     const char *bare = bare_name(name);
     const size_t len = std::strlen(bare);
-    BlockOpenSpec spec{};
+    BlockOpenSpec request{};
     // A longer name would have to be cut, and could then open another file.
-    if (len >= sizeof spec.name) return kBlockOpenFailed;
-    spec.related = file;
-    std::memcpy(spec.name, bare, len + 1);
+    if (len >= sizeof request.name) return kBlockOpenFailed;
+    request.related = file;
+    std::memcpy(request.name, bare, len + 1);
     handle = nullptr;
-    if (file->open(&handle, 9, &spec, 1) == 0) return handle;
+    if (file->open(&handle, 9, &request, 1) == 0) return handle;
     return kBlockOpenFailed;
 }
 

@@ -79,10 +79,10 @@ int32_t MemBlockFile::do_open(BlockFile **out, int32_t kind, const void *target,
     MemBlockFile *f = nullptr;
     OpenRequest req{kind, {}, nullptr};
     if (kind == 9) {
-        const auto *spec = static_cast<const BlockOpenSpec *>(target);
-        f = from(spec->related);
-        req.name = spec->name;
-        req.related = spec->related;
+        const auto *named = static_cast<const BlockOpenSpec *>(target);
+        f = from(named->related);
+        req.name = named->name;
+        req.related = named->related;
     } else {
         f = opener_;
         req.name = static_cast<const char *>(target);

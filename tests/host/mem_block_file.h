@@ -17,7 +17,7 @@ enum class Op { close, read, seek, tell, open };
 
 struct OpenRequest {
     int32_t kind;
-    std::string name;    // kind 1: the name; kind 9: the spec's bare name
+    std::string name;    // kind 1: the name; kind 9: the bare name
     BlockFile *related;  // kind 9 only
 };
 
