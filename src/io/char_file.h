@@ -26,6 +26,16 @@ inline int16_t read_byte(CharFile *cf) {
     return static_cast<int16_t>(vxfilbuf(cf));
 }
 
+// The bytes the read rule gives next without a refill: [next, buffered_end).
+inline const uint8_t *buffered_end(const CharFile *cf) { return cf->next + (cf->left > 0 ? cf->left : 0); }
+
+// Takes the buffered bytes up to `upto` (at most buffered_end) as reading
+// them one by one would.
+inline void take_buffered(CharFile *cf, const uint8_t *upto) {
+    cf->left = static_cast<int16_t>(cf->left - (upto - cf->next));
+    cf->next = const_cast<uint8_t *>(upto);
+}
+
 // Puts the byte just read back; valid only right after a read that gave a byte.
 inline void unread_byte(CharFile *cf) {
     cf->left = static_cast<int16_t>(cf->left + 1);

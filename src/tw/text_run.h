@@ -42,4 +42,40 @@ inline const uint8_t *find_control(const uint8_t *p, const uint8_t *end) {
     for (; p < end; ++p) send(*p, u1, u2);
 }
 
+struct TextRun {
+    const uint8_t *stop;  // the first byte not taken
+    int32_t sent;         // the characters count after the run
+    bool joined;          // a line feed joined lines inside the run
+};
+
+// Sends the ordinary bytes of [p, end), where `sent` characters have been
+// counted so far. A line feed that only joins two lines (CR LF or LF after
+// counted characters, then blanks, then an ordinary byte that is not a dot,
+// all in [p, end)) sends its blank and does not end the run; anything else
+// does, and is left to the caller.
+inline TextRun send_text(SOOutCharRtn send, intptr_t u1, intptr_t u2, const uint8_t *p, const uint8_t *end,
+                         int32_t sent) {
+    bool joined = false;
+    for (;;) {
+        const uint8_t *const stop = find_control(p, end);
+        send_bytes(send, p, stop, u1, u2);
+        sent += static_cast<int32_t>(stop - p);
+        p = stop;
+        const uint8_t *q = p;
+        if (q < end && *q == '\r') ++q;
+        if (q >= end || *q != '\n' || static_cast<int16_t>(sent) <= 0) break;
+        ++q;
+        while (q < end && *q == ' ') ++q;
+        if (q >= end || *q < 32 || *q == '.') break;
+        if (send) {
+            send(' ', u1, u2);
+            send(*q, u1, u2);
+        }
+        joined = true;
+        ++sent;
+        p = q + 1;
+    }
+    return {p, sent, joined};
+}
+
 }  // namespace twf

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int16_t kEnd = -1;
 constexpr int16_t kLF = 10;
-constexpr int16_t kCR = 13;
 constexpr int16_t kBlank = 32;
 constexpr int16_t kTextMode = 16;  // ordinary bytes go out through SOOutChar
 constexpr int16_t kKindMode = 6;   // ... through SOOutCharKind with kind 6
@@ -43,6 +42,7 @@ void call_start(CharFile *cf, VwProc *proc) {
         s.seek_pos = VwCharTell(cf);
         out::type_size(proc, s.type_size);
         ensure_index(cf, proc);
+        window_check(cf, proc);  // a restored block may name another window
         get_them_tabs(s.layout_num, cf, proc);
     }
 }
@@ -134,8 +134,6 @@ int32_t stop_position(const TwData &d, int16_t n) {
     return 0;
 }
 
-// Kept out of line so that its few live values stay in registers across the
-// host's calls.
 void toggle(VwProc *proc, int flag) {
     uint8_t &on = proc->data.save.attr_on[flag];
     on = on == 0 ? 1 : 0;
@@ -304,38 +302,14 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                     line_chars = static_cast<int16_t>(line_chars + 1);
                     break;
                 }
+                // Ordinary text goes out in runs, the read rule applied to a
+                // whole run of buffered bytes at once.
+                if (send) send(cur_byte, u1, u2);
                 {
-                    // Ordinary text goes out in runs, the read rule applied to
-                    // a whole run of buffered bytes at once. A line feed that
-                    // only joins two lines (its blank is all it sends) does not
-                    // end the run; anything else goes back to the dispatch.
-                    const uint8_t *const from = cf->next;
-                    const uint8_t *const end = from + (cf->left > 0 ? cf->left : 0);
-                    int32_t sent = line_chars + 1;
-                    if (send) send(cur_byte, u1, u2);
-                    const uint8_t *p = from;
-                    for (;;) {
-                        const uint8_t *const stop = find_control(p, end);
-                        send_bytes(send, p, stop, u1, u2);
-                        sent += static_cast<int32_t>(stop - p);
-                        p = stop;
-                        const uint8_t *q = p;
-                        if (q < end && *q == kCR) ++q;
-                        if (q >= end || *q != kLF || static_cast<int16_t>(sent) <= 0) break;
-                        ++q;
-                        while (q < end && *q == kBlank) ++q;
-                        if (q >= end || *q < kBlank || *q == '.') break;
-                        if (send) {
-                            send(kBlank, u1, u2);
-                            send(*q, u1, u2);
-                        }
-                        tab_count = 0;
-                        ++sent;
-                        p = q + 1;
-                    }
-                    cf->next = const_cast<uint8_t *>(p);
-                    cf->left = static_cast<int16_t>(cf->left - (p - from));
-                    line_chars = static_cast<int16_t>(sent);
+                    const TextRun run = send_text(send, u1, u2, cf->next, buffered_end(cf), line_chars + 1);
+                    take_buffered(cf, run.stop);
+                    line_chars = static_cast<int16_t>(run.sent);
+                    if (run.joined) tab_count = 0;
                 }
                 break;
         }

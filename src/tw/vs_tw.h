@@ -23,8 +23,8 @@ void get_them_tabs(int32_t layout, CharFile *cf, VwProc *proc);
 void get_ruler_info(CharFile *cf, VwProc *proc);
 // Indexes the window of layout_base, scanning from the current position.
 void store_ruler_seeks(CharFile *cf, VwProc *proc);
-// Builds the index from the start of the file, with the window of
-// layout_num current, if this instance has none (a restored save block).
+// Builds the index from the start of the file if this instance has none
+// (a save block restored into a fresh instance).
 void ensure_index(CharFile *cf, VwProc *proc);
 // Makes the window holding layout_num current; ends at seek_pos when it
 // had to rescan.

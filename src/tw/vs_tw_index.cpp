@@ -13,14 +13,12 @@ void read_field(CharFile *cf, char *out, int count) {
     out[count] = '\0';
 }
 
-// Passes over the buffered bytes before the next `c`, as reading them one by
-// one and finding none of interest would.
+// Passes over the buffered bytes before the next `c`: none of them is of
+// interest to the search.
 void skip_to(CharFile *cf, uint8_t c) {
-    if (cf->left <= 0) return;
-    const auto *hit = static_cast<const uint8_t *>(std::memchr(cf->next, c, static_cast<size_t>(cf->left)));
-    const int16_t skipped = static_cast<int16_t>(hit ? hit - cf->next : cf->left);
-    cf->next += skipped;
-    cf->left = static_cast<int16_t>(cf->left - skipped);
+    const uint8_t *const end = buffered_end(cf);
+    const auto *hit = static_cast<const uint8_t *>(std::memchr(cf->next, c, static_cast<size_t>(end - cf->next)));
+    take_buffered(cf, hit ? hit : end);
 }
 
 }  // namespace
@@ -77,7 +75,6 @@ void ensure_index(CharFile *cf, VwProc *proc) {
     if (proc->data.index_built) return;
     seek_to(cf, 0);
     get_ruler_info(cf, proc);
-    window_check(cf, proc);
 }
 
 void window_check(CharFile *cf, VwProc *proc) {
