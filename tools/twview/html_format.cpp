@@ -191,21 +191,19 @@ HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_co
 void HtmlFormat::page_end(const Paragraph *header, const Paragraph *footer) {
     std::string &out = text_;
     out.clear();
+    const auto running = [&](const Paragraph *p, const char *element, const char *cls) {
+        if (!p) return;
+        out.append("<").append(element).append(" class=\"").append(cls).append("\">\n");
+        ParagraphWriter(*p, show_commands_, out).write("p", margin_left_);
+        out.append("</").append(element).append(">\n");
+    };
     out += "<section class=\"page\">\n";
-    if (header) {
-        out += "<header class=\"head\">\n";
-        ParagraphWriter(*header, show_commands_, out).write("p", margin_left_);
-        out += "</header>\n";
-    }
+    running(header, "header", "head");
     out += "<div class=\"body\">\n";
     for (const Paragraph *p : visible_paragraphs(page_, show_commands_))
         ParagraphWriter(*p, show_commands_, out).write("p", margin_left_);
     out += "</div>\n";
-    if (footer) {
-        out += "<footer class=\"foot\">\n";
-        ParagraphWriter(*footer, show_commands_, out).write("p", margin_left_);
-        out += "</footer>\n";
-    }
+    running(footer, "footer", "foot");
     out += "</section>\n";
     out_.write(out);
     page_.paragraphs.clear();
