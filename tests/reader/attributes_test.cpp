@@ -110,33 +110,27 @@ TEST(ByteTwenty, WithNoAttributeOnSendsOnlyTheBreak) {
 }
 
 // The two bytes after a 20 are swallowed whatever they are; the third starts a line.
-struct AfterTwenty {
-    const char *name;
-    std::string text;
-    Calls after_break;
-};
-void PrintTo(const AfterTwenty &c, std::ostream *os) { *os << c.name; }
 
-class BytesAfterTwenty : public ::testing::TestWithParam<AfterTwenty> {};
+class BytesAfterTwenty : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(BytesAfterTwenty, AreNotDispatchedAndTheThirdStartsALine) {
     Session s(doc("a\x14" + GetParam().text));
     EXPECT_EQ(s.read(), 0);
-    EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutBreak 1 0"}, GetParam().after_break}));
+    EXPECT_EQ(s.host.calls, cat({first_call(), chars("a"), {"SOOutBreak 1 0"}, GetParam().calls}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BytesAfterTwenty,
-    ::testing::Values(AfterTwenty{"TabAndAttribute",
-                                  "\x09\x12"
-                                  "b",
-                                  cat({chars("b"), text_end()})},
+    ::testing::Values(TextCase{"TabAndAttribute",
+                               "\x09\x12"
+                               "b",
+                               cat({chars("b"), text_end()})},
                       // A blank at a line start is dropped.
-                      AfterTwenty{"ThirdIsLeadingBlank", "\x12\x09 b", cat({chars("b"), text_end()})},
+                      TextCase{"ThirdIsLeadingBlank", "\x12\x09 b", cat({chars("b"), text_end()})},
                       // Two dots at a line start make a dot command, whose line goes out with kind 6.
-                      AfterTwenty{"ThirdStartsDotCommand", "xy..Qz", cat({kind6("..Q"), kind6("z"), text_end()})},
+                      TextCase{"ThirdStartsDotCommand", "xy..Qz", cat({kind6("..Q"), kind6("z"), text_end()})},
                       // No character since the 20: a line feed there breaks again.
-                      AfterTwenty{"LineFeedBreaksAgain", "xy\ncd", cat({{"SOOutBreak 1 0"}, chars("cd"), text_end()})}),
+                      TextCase{"LineFeedBreaksAgain", "xy\ncd", cat({{"SOOutBreak 1 0"}, chars("cd"), text_end()})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ByteTwenty, HostAnsweringOneEndsTheReadAndTheNextGoesOnAtTheThirdByte) {

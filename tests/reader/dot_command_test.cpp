@@ -115,28 +115,22 @@ TEST(DotCommand, AlignmentDoesNotChangeTheAnnouncedAlignment) {
 
 // Documents that end inside a dot command; their first line holds no layout
 // marker, so the layout read from the start of the file is empty.
-struct EndCase {
-    const char *name;
-    std::string line;
-    Calls echo;
-};
-void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
 
-class DotCommandAtEndOfData : public ::testing::TestWithParam<EndCase> {};
+class DotCommandAtEndOfData : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(DotCommandAtEndOfData, StopsEchoingWithoutSendingMinusOne) {
-    Session s("x\r\n" + GetParam().line);
+    Session s("x\r\n" + GetParam().text);
     EXPECT_EQ(s.read(), -1);
-    EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("x "), GetParam().echo, {"SOOutBreak 2 0"}}));
+    EXPECT_EQ(s.host.calls, cat({bare_first_call(), chars("x "), GetParam().calls, {"SOOutBreak 2 0"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DotCommandAtEndOfData,
-                         ::testing::Values(EndCase{"TwoDots", "..", kind6("..")},
-                                           EndCase{"BrokenPage", "..PA", kind6("..PA")},
-                                           EndCase{"Page", "..PAGE", cat({kind6("..PAGE"), kPage})},
-                                           EndCase{"HeadDigits", "..HEAD12", kind6("..HEAD12")},
-                                           EndCase{"FootTerminator", "..FOOT1O", cat({kind6("..FOOT1O"), align(1)})},
-                                           EndCase{"TripleDot", "...ab", kind6("...ab")}),
+                         ::testing::Values(TextCase{"TwoDots", "..", kind6("..")},
+                                           TextCase{"BrokenPage", "..PA", kind6("..PA")},
+                                           TextCase{"Page", "..PAGE", cat({kind6("..PAGE"), kPage})},
+                                           TextCase{"HeadDigits", "..HEAD12", kind6("..HEAD12")},
+                                           TextCase{"FootTerminator", "..FOOT1O", cat({kind6("..FOOT1O"), align(1)})},
+                                           TextCase{"TripleDot", "...ab", kind6("...ab")}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,19 +12,12 @@ namespace {
 
 Calls indents(int first_arg) { return {line("SOOutIndents", {first_arg, kRightArg, kFirstArg})}; }
 
-struct SequenceCase {
-    const char *name;
-    std::string text;
-    Calls after_prefix;
-};
-void PrintTo(const SequenceCase &c, std::ostream *os) { *os << c.name; }
-
-class FormatSequence : public ::testing::TestWithParam<SequenceCase> {};
+class FormatSequence : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FormatSequence, SendsWhatItsCodeGives) {
     Session s(doc(GetParam().text));
     EXPECT_EQ(s.read(), 0);
-    EXPECT_EQ(s.host.calls, cat({first_call(), GetParam().after_prefix}));
+    EXPECT_EQ(s.host.calls, cat({first_call(), GetParam().calls}));
 }
 
 const Calls kTab = {"SOOutSpecial 1 1"};
@@ -33,115 +26,114 @@ INSTANTIATE_TEST_SUITE_P(
     Indent, FormatSequence,
     ::testing::Values(
         // The stop reached by the line's last tab byte is added to the left indent.
-        SequenceCase{"SecondStop",
-                     "a\tb\tc\x08\x04\x03\x08"
-                     "d",
-                     cat({chars("a"), kTab, chars("b"), kTab, chars("c"), indents(kLeftIndent + kStop2), chars("d"),
-                          text_end()})},
+        TextCase{"SecondStop",
+                 "a\tb\tc\x08\x04\x03\x08"
+                 "d",
+                 cat({chars("a"), kTab, chars("b"), kTab, chars("c"), indents(kLeftIndent + kStop2), chars("d"),
+                      text_end()})},
         // The left indent is not moved by the sequence, and a line feed starts
         // counting tabs again.
-        SequenceCase{"CountRestartsAtLineFeed",
-                     "\t\t\x08\x04\x03\x08\n\t\x08\x04\x03\x08"
-                     "d",
-                     cat({kTab,
-                          kTab,
-                          indents(kLeftIndent + kStop2),
-                          {"SOOutBreak 1 0"},
-                          kTab,
-                          indents(kLeftIndent + kStop1),
-                          chars("d"),
-                          text_end()})},
-        SequenceCase{"NoTabCountsAsPositionZero",
-                     "a\x08\x04\x03\x08"
-                     "b",
-                     cat({chars("a"), indents(kLeftIndent), chars("b"), text_end()})},
-        SequenceCase{"MoreTabsThanStopsCountAsPositionZero",
-                     "a\t\t\t\x08\x04\x03\x08"
-                     "b",
-                     cat({chars("a"), kTab, kTab, kTab, indents(kLeftIndent), chars("b"), text_end()})},
-        SequenceCase{"ByteTwentyRestartsTheCount",
-                     "\t\t\x14xy\x08\x04\x03\x08"
-                     "b",
-                     cat({kTab, kTab, {"SOOutBreak 1 0"}, indents(kLeftIndent), chars("b"), text_end()})},
-        SequenceCase{"NotThreeSendsNothing",
-                     "a\x08\x04\x02\x08"
-                     "b",
-                     cat({chars("ab"), text_end()})},
+        TextCase{"CountRestartsAtLineFeed",
+                 "\t\t\x08\x04\x03\x08\n\t\x08\x04\x03\x08"
+                 "d",
+                 cat({kTab,
+                      kTab,
+                      indents(kLeftIndent + kStop2),
+                      {"SOOutBreak 1 0"},
+                      kTab,
+                      indents(kLeftIndent + kStop1),
+                      chars("d"),
+                      text_end()})},
+        TextCase{"NoTabCountsAsPositionZero",
+                 "a\x08\x04\x03\x08"
+                 "b",
+                 cat({chars("a"), indents(kLeftIndent), chars("b"), text_end()})},
+        TextCase{"MoreTabsThanStopsCountAsPositionZero",
+                 "a\t\t\t\x08\x04\x03\x08"
+                 "b",
+                 cat({chars("a"), kTab, kTab, kTab, indents(kLeftIndent), chars("b"), text_end()})},
+        TextCase{"ByteTwentyRestartsTheCount",
+                 "\t\t\x14xy\x08\x04\x03\x08"
+                 "b",
+                 cat({kTab, kTab, {"SOOutBreak 1 0"}, indents(kLeftIndent), chars("b"), text_end()})},
+        TextCase{"NotThreeSendsNothing",
+                 "a\x08\x04\x02\x08"
+                 "b",
+                 cat({chars("ab"), text_end()})},
         // The parameter byte is taken at its place even when it is an 8.
-        SequenceCase{"ParameterEightDoesNotClose",
-                     "a\x08\x04\x08xyz\x08"
-                     "b",
-                     cat({chars("ab"), text_end()})}),
+        TextCase{"ParameterEightDoesNotClose",
+                 "a\x08\x04\x08xyz\x08"
+                 "b",
+                 cat({chars("ab"), text_end()})}),
     [](const auto &info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    TypeSize, FormatSequence,
-    ::testing::Values(SequenceCase{"Twelve",
-                                   "a\x08\x05\x02\x0c\x05\x08"
-                                   "b",
-                                   cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
-                      SequenceCase{"Zero",
-                                   std::string("a\x08\x05\x02\x00\x05\x08"
-                                               "b",
-                                               8),
-                                   cat({chars("a"), {"SOOutTypeSize 0"}, chars("b"), text_end()})},
-                      SequenceCase{"HighValue",
-                                   "a\x08\x05\x02\xc8\x05\x08"
-                                   "b",
-                                   cat({chars("a"), {"SOOutTypeSize 200"}, chars("b"), text_end()})},
-                      // The value is taken at its place even when it is an 8.
-                      SequenceCase{"ValueEight",
-                                   "a\x08\x05\x02\x08\x05\x08"
-                                   "b",
-                                   cat({chars("a"), {"SOOutTypeSize 8"}, chars("b"), text_end()})},
-                      SequenceCase{"CharactersBeforeTheCloseAreSkipped",
-                                   "a\x08\x05\x02\x0c\x05xyz\x08"
-                                   "b",
-                                   cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
-                      SequenceCase{"NotFiveAfterTheValueChangesNothing",
-                                   "a\x08\x05\x02\x0c\x06\x08"
-                                   "b",
-                                   cat({chars("ab"), text_end()})},
-                      SequenceCase{"NotTwoAfterTheCodeChangesNothing",
-                                   "a\x08\x05\x03\x0c\x05\x08"
-                                   "b",
-                                   cat({chars("ab"), text_end()})}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TypeSize, FormatSequence,
+                         ::testing::Values(TextCase{"Twelve",
+                                                    "a\x08\x05\x02\x0c\x05\x08"
+                                                    "b",
+                                                    cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                                           TextCase{"Zero",
+                                                    std::string("a\x08\x05\x02\x00\x05\x08"
+                                                                "b",
+                                                                8),
+                                                    cat({chars("a"), {"SOOutTypeSize 0"}, chars("b"), text_end()})},
+                                           TextCase{"HighValue",
+                                                    "a\x08\x05\x02\xc8\x05\x08"
+                                                    "b",
+                                                    cat({chars("a"), {"SOOutTypeSize 200"}, chars("b"), text_end()})},
+                                           // The value is taken at its place even when it is an 8.
+                                           TextCase{"ValueEight",
+                                                    "a\x08\x05\x02\x08\x05\x08"
+                                                    "b",
+                                                    cat({chars("a"), {"SOOutTypeSize 8"}, chars("b"), text_end()})},
+                                           TextCase{"CharactersBeforeTheCloseAreSkipped",
+                                                    "a\x08\x05\x02\x0c\x05xyz\x08"
+                                                    "b",
+                                                    cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                                           TextCase{"NotFiveAfterTheValueChangesNothing",
+                                                    "a\x08\x05\x02\x0c\x06\x08"
+                                                    "b",
+                                                    cat({chars("ab"), text_end()})},
+                                           TextCase{"NotTwoAfterTheCodeChangesNothing",
+                                                    "a\x08\x05\x03\x0c\x05\x08"
+                                                    "b",
+                                                    cat({chars("ab"), text_end()})}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(OtherCodes, FormatSequence,
                          ::testing::Values(
                              // The code byte is never dispatched: a 9 is no tab, a 20 no break.
-                             SequenceCase{"Tab",
-                                          "a\x08\x09\x08"
-                                          "b",
-                                          cat({chars("ab"), text_end()})},
-                             SequenceCase{"Twenty",
-                                          "a\x08\x14xyz\x08"
-                                          "b",
-                                          cat({chars("ab"), text_end()})},
-                             SequenceCase{"Letter",
-                                          "a\x08Q\x12\x09\x08"
-                                          "b",
-                                          cat({chars("ab"), text_end()})},
+                             TextCase{"Tab",
+                                      "a\x08\x09\x08"
+                                      "b",
+                                      cat({chars("ab"), text_end()})},
+                             TextCase{"Twenty",
+                                      "a\x08\x14xyz\x08"
+                                      "b",
+                                      cat({chars("ab"), text_end()})},
+                             TextCase{"Letter",
+                                      "a\x08Q\x12\x09\x08"
+                                      "b",
+                                      cat({chars("ab"), text_end()})},
                              // The second 8 is the code byte; the third closes the sequence.
-                             SequenceCase{"EightEight",
-                                          "a\x08\x08xyz\x08"
-                                          "b",
-                                          cat({chars("ab"), text_end()})},
+                             TextCase{"EightEight",
+                                      "a\x08\x08xyz\x08"
+                                      "b",
+                                      cat({chars("ab"), text_end()})},
                              // The byte after the closing 8 is dispatched, even another 8.
-                             SequenceCase{"ByteAfterCloseIsDispatched",
-                                          "a\x08\x01\x08\x09"
-                                          "b",
-                                          cat({chars("a"), kTab, chars("b"), text_end()})},
-                             SequenceCase{"SequenceAfterSequence",
-                                          "a\x08\x01\x08\x08\x05\x02\x0c\x05\x08"
-                                          "b",
-                                          cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
+                             TextCase{"ByteAfterCloseIsDispatched",
+                                      "a\x08\x01\x08\x09"
+                                      "b",
+                                      cat({chars("a"), kTab, chars("b"), text_end()})},
+                             TextCase{"SequenceAfterSequence",
+                                      "a\x08\x01\x08\x08\x05\x02\x0c\x05\x08"
+                                      "b",
+                                      cat({chars("a"), {"SOOutTypeSize 12"}, chars("b"), text_end()})},
                              // The line feed inside is skipped too: no blank, no line start.
-                             SequenceCase{"LineFeedInside",
-                                          "a\x08\x01\n..X\x08"
-                                          "b",
-                                          cat({chars("ab"), text_end()})}),
+                             TextCase{"LineFeedInside",
+                                      "a\x08\x01\n..X\x08"
+                                      "b",
+                                      cat({chars("ab"), text_end()})}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FormatSequence, TabsFarBeyondTheStopsCountAsPositionZero) {

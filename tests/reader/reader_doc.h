@@ -7,6 +7,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ inline Calls cat(std::initializer_list<Calls> parts) {
     for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
+
+// A table row: a document text and the calls it must give (each test says
+// which part of the sequence `calls` is).
+struct TextCase {
+    const char *name;
+    std::string text;
+    Calls calls;
+};
+inline void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 
 inline Calls layout1() {
     return {

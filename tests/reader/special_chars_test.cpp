@@ -42,39 +42,32 @@ TEST(SpecialCharacters, DoNotCountAsCharactersOfTheParagraph) {
                                  text_end()}));
 }
 
-struct ModeCase {
-    const char *name;
-    std::string text;
-    Calls after_prefix;
-};
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
-
-class CharacterMode : public ::testing::TestWithParam<ModeCase> {};
+class CharacterMode : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CharacterMode, FollowsDotCommandsAndBytesThirteenAndTwenty) {
     Session s(doc(GetParam().text));
     EXPECT_EQ(s.read(), 0);
-    EXPECT_EQ(s.host.calls, cat({first_call(), GetParam().after_prefix}));
+    EXPECT_EQ(s.host.calls, cat({first_call(), GetParam().calls}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CharacterMode,
     ::testing::Values(
         // "..X" answers 1: the rest of the line goes out with kind 6 until a 13.
-        ModeCase{"ThirteenEndsKindSix", "..Xab\rcd", cat({kind6("..X"), kind6("ab"), chars("cd"), text_end()})},
+        TextCase{"ThirteenEndsKindSix", "..Xab\rcd", cat({kind6("..X"), kind6("ab"), chars("cd"), text_end()})},
         // Control bytes keep their meaning in kind-6 mode; only ordinary bytes change.
-        ModeCase{"ControlBytesUnchanged",
+        TextCase{"ControlBytesUnchanged",
                  "..Xa\x09\x12"
                  "b",
                  cat({kind6("..X"), kind6("a"), {"SOOutSpecial 1 1"}, attr(2, 1), kind6("b"), text_end()})},
         // A line feed does not end it; the blank for the line end is a plain character.
-        ModeCase{"LineFeedKeepsKindSix", "..Xa\nb\rc",
+        TextCase{"LineFeedKeepsKindSix", "..Xa\nb\rc",
                  cat({kind6("..X"), kind6("a"), {"SOOutChar 32"}, kind6("b"), chars("c"), text_end()})},
-        ModeCase{"TwentyEndsKindSix", "..Xa\x14xyb",
+        TextCase{"TwentyEndsKindSix", "..Xa\x14xyb",
                  cat({kind6("..X"), kind6("a"), {"SOOutBreak 1 0"}, chars("b"), text_end()})},
         // A dot command that answers 0 leaves plain characters.
-        ModeCase{"HeadLeavesPlainCharacters", "..HEAD7Xab", cat({kind6("..HEAD7X"), chars("ab"), text_end()})},
-        ModeCase{"HighBytesKeepTheirValues", "..X\x7f\x80\xe9\xff", cat({kind6("..X\x7f\x80\xe9\xff"), text_end()})}),
+        TextCase{"HeadLeavesPlainCharacters", "..HEAD7Xab", cat({kind6("..HEAD7X"), chars("ab"), text_end()})},
+        TextCase{"HighBytesKeepTheirValues", "..X\x7f\x80\xe9\xff", cat({kind6("..X\x7f\x80\xe9\xff"), text_end()})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CharacterMode, EveryReadStartsWithPlainCharacters) {
