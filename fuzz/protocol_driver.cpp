@@ -267,25 +267,10 @@ void print_event(const char *label, const std::vector<Event> &trace, size_t i) {
     }
 }
 
-// Library faults already reported, by name, from TWFUZZ_KNOWN_FAULTS (names
-// separated by blanks or commas), so that fuzzing can look past them.
-bool known_fault(const char *name) {
-    const char *list = std::getenv("TWFUZZ_KNOWN_FAULTS");
-    if (!list) return false;
-    const size_t n = std::strlen(name);
-    for (const char *p = std::strstr(list, name); p; p = std::strstr(p + 1, name)) {
-        const bool starts = p == list || p[-1] == ' ' || p[-1] == ',';
-        const bool ends = p[n] == '\0' || p[n] == ' ' || p[n] == ',';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
-// True when the traces agree; `tolerated` lets a known fault pass quietly.
-bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t count, const char *what,
-          bool tolerated) {
+// True when the traces agree; otherwise reports the first difference and
+// aborts.
+bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t count, const char *what) {
     if (got.size() == count && std::equal(got.begin(), got.end(), want.begin())) return true;
-    if (tolerated) return false;
     size_t i = 0;
     while (i < got.size() && i < count && got[i] == want[i]) ++i;
     size_t call = 0;
@@ -294,12 +279,6 @@ bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t 
     print_event("first reading", want, i);
     print_event("after restore", got, i);
     fail(what);
-}
-
-int16_t saved_layout(const std::vector<uint8_t> &block) {
-    int16_t n = 0;
-    std::memcpy(&n, block.data() + 12, sizeof n);
-    return n;
 }
 
 // `choice` names up to two routines (bits 0-1 and 3-4: read, seek, tell,
@@ -361,23 +340,17 @@ void run_protocol(const uint8_t *data, size_t size) {
     if (calls < 0) fail("reading does not end");
     const std::vector<Event> ref = a.rec.trace;
     const std::vector<size_t> ends = call_ends(ref);
-    // A layout number with no index entry applies nothing, so the first
-    // indent and the tab stops that were in force stay; they are not in the
-    // save block.
-    const int16_t layout = saved_layout(block);
-    const bool tolerated = known_fault("unindexed-layout-restore") && (layout < 1 || layout > 999);
 
     // Restored into the instance that saved it, partway and after reading on.
     a.restore(block);
     const int part = restore_at < calls ? restore_at : calls;
     for (int i = 0; i < part; ++i) a.read();
-    if (!same(ref, a.rec.trace, part ? ends[part - 1] : 0, "restore into the same instance partway differs",
-              tolerated)) {
+    if (!same(ref, a.rec.trace, part ? ends[part - 1] : 0, "restore into the same instance partway differs")) {
         return;
     }
     a.restore(block);
     for (int i = 0; i < calls; ++i) a.read();
-    if (!same(ref, a.rec.trace, ref.size(), "restore into the same instance differs", tolerated)) return;
+    if (!same(ref, a.rec.trace, ref.size(), "restore into the same instance differs")) return;
 
     // Restored into a second instance over the same bytes, read in chunks
     // of h[7] bytes when that is not 0.
@@ -385,7 +358,7 @@ void run_protocol(const uint8_t *data, size_t size) {
     for (int i = 0; i < pre_reads; ++i) c.read();
     c.restore(block);
     for (int i = 0; i < calls; ++i) c.read();
-    if (!same(ref, c.rec.trace, ref.size(), "restore into a second instance differs", tolerated)) return;
+    if (!same(ref, c.rec.trace, ref.size(), "restore into a second instance differs")) return;
 
     // Past the end of the data every call ends at once.
     if (ref.back().a == -1) {

@@ -7,8 +7,7 @@
 // PATH is a file or a directory of inputs. Inputs named in LIST (one name a
 // line, '#' starts a comment) are skipped, or with --expect-failures are the
 // only ones run, each in a child process that must fail: a known failure
-// that passes means the fault is mended and its line must go. Known faults
-// named in TWFUZZ_KNOWN_FAULTS pass quietly, except with --expect-failures.
+// that passes means the fault is mended and its line must go.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,7 +87,6 @@ int main(int argc, char **argv) {
         }
     }
     std::sort(inputs.begin(), inputs.end());
-    if (expect_failures) unsetenv("TWFUZZ_KNOWN_FAULTS");
 
     int run = 0;
     int skipped = 0;

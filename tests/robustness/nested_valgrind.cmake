@@ -23,8 +23,6 @@ endfunction()
 
 file(MAKE_DIRECTORY ${OUT_DIR})
 known_failures(${KNOWN_FAILURES} skip faults)
-string(REPLACE ";" "," faults "${faults}")
-set(ENV{TWFUZZ_KNOWN_FAULTS} "${faults}")
 if(MODE STREQUAL "replay")
   memcheck(replay ${REPLAY} --known-failures ${KNOWN_FAILURES} ${FUZZ_DIR}/corpus ${FUZZ_DIR}/regressions)
 elseif(MODE STREQUAL "twview")
