@@ -39,7 +39,13 @@ BlockFile *VwBlockOpen(BlockFile *file, const char *name, uint32_t) {
 
 int32_t VwBlockRead(BlockFile *file, void *destination, uint32_t size, uint16_t *count) {
     uint32_t got = 0;
-    const int32_t status = file->read(file, destination, static_cast<uint16_t>(size), &got);
+    const uint16_t asked = static_cast<uint16_t>(size);
+    const int32_t status = file->read(file, destination, asked, &got);
+    // More than was asked for is no count the caller could trust.
+    if (got > asked) {
+        *count = 0;
+        return -1;
+    }
     *count = static_cast<uint16_t>(got);
     return status == 0 ? 0 : -1;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "filter/vw_proc.h"
+#include "filter/instance.h"
 
 namespace {
 
@@ -21,6 +21,8 @@ CharFile *VwBlockToChar(BlockFile *file) {
     cf->start = 0;
     cf->next = cf->buffer;
     cf->block = file;
+    cf->refills = 0;
+    cf->faults = 0;
     return cf;
 }
 
@@ -32,7 +34,7 @@ BlockFile *VwCharToBlock(CharFile *charFile) {
 
 void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc) {
     *charFileOut = VwBlockToChar(file);
-    twf::reset_routines(proc);
+    twf::hand_over(proc);
 }
 
 void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t) { *fileOut = VwCharToBlock(charFile); }
@@ -44,22 +46,33 @@ uint32_t VwCharTell(CharFile *charFile) {
 int32_t vxfilbuf(CharFile *charFile) {
     BlockFile *block = charFile->block;
     charFile->start += charFile->filled;
+    charFile->filled = 0;
+    charFile->left = 0;
+    charFile->next = charFile->buffer;
+    ++charFile->refills;
     uint32_t position = 0;
     // Someone may have moved the host's position (a mode-2 seek, another
-    // reader); a failed tell counts as moved.
+    // reader); a failed tell counts as moved. Bytes read after a failed seek
+    // would come from wherever the host stands: this refill gets none, and
+    // the next one seeks again.
     if (block->tell(block, &position) != 0 || position != charFile->start) {
-        block->seek(block, 0, charFile->start);
+        if (block->seek(block, 0, charFile->start) != 0) {
+            ++charFile->faults;
+            return -1;
+        }
     }
     uint32_t got = 0;
-    if (block->read(block, charFile->buffer, twf::kBufferSize, &got) != 0) got = 0;
-    // A host that reports more than it was asked for must not make us read
-    // past the buffer.
-    if (got > twf::kBufferSize) got = twf::kBufferSize;
-    charFile->filled = got;
-    if (got == 0) {
-        charFile->left = 0;
+    // A count larger than asked for is no count at all (a failed read's -1,
+    // say): the buffer holds nothing the host vouched for.
+    if (block->read(block, charFile->buffer, twf::kBufferSize, &got) != 0 || got > twf::kBufferSize) {
+        ++charFile->faults;
         return -1;
     }
+    // Positions are 32-bit: the data ends where the next one would wrap.
+    const uint32_t room = 0xFFFFFFFFu - charFile->start;
+    if (got > room) got = room;
+    if (got == 0) return -1;
+    charFile->filled = got;
     charFile->left = static_cast<int16_t>(got - 1);
     charFile->next = charFile->buffer + 1;
     return charFile->buffer[0];
@@ -83,6 +96,7 @@ int32_t VwCharSeek(CharFile *charFile, uint32_t offset, int32_t mode) {
     }
     charFile->filled = 0;
     charFile->left = 0;
+    charFile->next = charFile->buffer;
     charFile->start = offset;
     return block->seek(block, 0, offset) == 0 ? 0 : -1;
 }

@@ -167,11 +167,12 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
     int16_t line_chars = 0;
     bool reuse_byte = false;
 
+    // An instance that was never opened has no document to read.
+    if (!d.init_table) {
+        out::brk(proc, 2);
+        return -1;
+    }
     call_start(cf, proc);
-    // Nothing can re-register a routine while this call runs.
-    const SOOutCharRtn send = out::routine<SOOutCharRtn, SO_OUTCHAR>(proc);
-    const intptr_t u1 = proc->user1;
-    const intptr_t u2 = proc->user2;
     for (int i = 0; i < 6; ++i) {
         if (s.attr_on[i] == 1) out::attr(proc, kAttrCode[i], 1);
     }
@@ -304,10 +305,9 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                 }
                 // Ordinary text goes out in runs, the read rule applied to a
                 // whole run of buffered bytes at once.
-                if (send) send(cur_byte, u1, u2);
+                out::ch(proc, cur_byte);
                 {
-                    const TextRun run = send_text(send, u1, u2, cf->next, buffered_end(cf), line_chars + 1);
-                    take_buffered(cf, run.stop);
+                    const TextRun run = send_text(proc, cf, line_chars + 1);
                     line_chars = static_cast<int16_t>(run.sent);
                     if (run.joined) tab_count = 0;
                 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "filter/so_out.h"
+#include "tw/memo.h"
 #include "tw/vs_tw.h"
 
 extern "C" {
@@ -25,6 +26,7 @@ int32_t VwStreamOpen(intptr_t, intptr_t, intptr_t, FileInfo *info, VwProc *proc)
     d.layout_base = 0;
     for (int16_t &t : d.tab_list) t = -1;
     d.first_indent = 0;
+    twf::forget_file(proc);
     return 0;
 }
 
@@ -40,6 +42,7 @@ int32_t VwStreamTell(CharFile *charFile, VwProc *proc) {
 
 int32_t VwStreamSeek(CharFile *charFile, VwProc *proc) {
     TwData &d = proc->data;
+    if (!d.init_table) return 0;  // never opened: nothing to position
     // Before the first read the index is built by that read; until then
     // there is nothing to check the layout against.
     if (d.index_built || !d.save.first_read) {
