@@ -21,16 +21,25 @@
 //              second instance makes before the restore
 //   byte 3     reads before the save
 //   byte 4     bits 0-5 reads after the save at which the first instance is
-//              restored a first time (it is restored again at the end); bits
-//              6-7 which routines the host registers: all, all but SOOutChar,
-//              only SOOutChar and SOOutBreak, none
+//              restored a first time (it is restored again at the end); with
+//              faults or a changing host, the most bytes the file hands out a
+//              read (0: all it is asked for); bits 6-7 which routines the host
+//              registers: all, all but SOOutChar, only SOOutChar and
+//              SOOutBreak, none
 //   byte 5     faults: bits 0-1 and 3-4 two routines (read, seek, tell, none),
-//              bits 2 and 5 whether each fault lasts
+//              bits 2 and 5 whether each fault lasts, bit 6 a failing read
+//              reports success with a count of 0xFFFFFFFF instead, bit 7 each
+//              fault that does not last strikes two calls in a row
 //   byte 6, 7  the call of each routine that fails (counted from 1)
 //   the rest   the document
 // Without faults, byte 7 is how many bytes the second instance's file hands
 // out a read (0: all it is asked for). With a tampered save block, bytes 5
-// to 7 choose two bytes of the block to alter.
+// to 7 choose two bytes of the block to alter. With a changing host (faults
+// and tampering both chosen), byte 5 bits 0-1 choose the callback that makes
+// the change (SOOutChar, SOOutBreak, SOOutAttr, any), bits 2-4 the change
+// (SOOutChar to another routine, SOOutChar to null and back, other user
+// words), byte 6 at which such callback it is made first (counted from 1)
+// and byte 7 after how many more it is made again (0: once).
 
 namespace twfuzz {
 
@@ -52,6 +61,20 @@ struct Event {
     bool operator==(const Event &) const = default;
 };
 
+struct Recorder;
+
+// The host's user words: the host keeps two, and a changing host switches
+// between them inside a callback. Calls must come with the ones in force.
+struct Words {
+    Recorder *rec = nullptr;
+    bool in_force = false;
+};
+
+enum class Trigger { kChar, kBreak, kAttr, kAny };
+constexpr uint8_t kSwapCharRoutine = 0x04;
+constexpr uint8_t kDropCharRoutine = 0x08;
+constexpr uint8_t kSwapWords = 0x10;
+
 struct Recorder {
     std::vector<Event> trace;
     uint16_t answers = 0;
@@ -59,64 +82,160 @@ struct Recorder {
     int kind1 = 0;  // kind-1 breaks since the last save or restore
     bool kind2 = false;
 
+    // For the position check in SOOutChar.
+    const std::vector<uint8_t> *doc = nullptr;
+    CharFile *cf = nullptr;
+    uint32_t last_char_end = 0;  // VwCharTell at the last SOOutChar of this read
+
+    // A changing host.
+    VwProc *proc = nullptr;
+    Words words[2];
+    int char_routine = 0;  // 0: on_char, 1: on_char_other, 2: none
+    bool changes = false;
+    Trigger trigger = Trigger::kChar;
+    uint8_t change = 0;
+    int next_change = 0;  // callbacks of the trigger's kind until the next change
+    int every = 0;
+
     void add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
         trace.push_back(Event{id, a, b, c, d});
     }
+    void callback(Trigger kind);
 };
 
 Recorder *self(intptr_t u1, intptr_t u2) {
     if (u2 != kUser2 || u1 == 0) fail("user words did not come back unchanged");
-    return reinterpret_cast<Recorder *>(u1);
+    const auto *w = reinterpret_cast<const Words *>(u1);
+    if (!w->in_force) fail("a call with user words that a callback had replaced");
+    return w->rec;
+}
+
+int32_t on_char(int32_t, intptr_t, intptr_t);
+int32_t on_char_other(int32_t, intptr_t, intptr_t);
+
+template <typename Fn>
+SoRoutine as_routine(Fn fn) {
+    return reinterpret_cast<SoRoutine>(fn);
+}
+
+void Recorder::callback(Trigger kind) {
+    if (!changes || (trigger != Trigger::kAny && trigger != kind)) return;
+    if (--next_change > 0) return;
+    next_change = every > 0 ? every : 1 << 30;
+    if (change & kSwapCharRoutine) {
+        char_routine = char_routine == 0 ? 1 : 0;
+        VwSetSoRtn(SO_OUTCHAR, as_routine(char_routine == 0 ? &on_char : &on_char_other), proc);
+    }
+    if (change & kDropCharRoutine) {
+        char_routine = char_routine == 2 ? 0 : 2;
+        VwSetSoRtn(SO_OUTCHAR, char_routine == 2 ? nullptr : as_routine(&on_char), proc);
+    }
+    if (change & kSwapWords) {
+        Words &now = words[0].in_force ? words[0] : words[1];
+        Words &then = words[0].in_force ? words[1] : words[0];
+        now.in_force = false;
+        then.in_force = true;
+        VwSetUser(reinterpret_cast<intptr_t>(&then), kUser2, proc);
+    }
+}
+
+// The character just sent stands just before the reader's position: the
+// byte itself, or for a blank, a blank or the line feed it replaces. Within
+// one read the positions only grow.
+void check_char(Recorder *r, int32_t c, int routine) {
+    if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
+    if (routine != r->char_routine) fail("SOOutChar through a routine that a callback had replaced");
+    const uint32_t at = VwCharTell(r->cf);
+    if (at == 0 || at > r->doc->size()) fail("VwCharTell in SOOutChar outside the document");
+    const uint8_t b = (*r->doc)[at - 1];
+    if (b != c && !(c == ' ' && b == '\n')) fail("VwCharTell in SOOutChar is not just after the character sent");
+    if (at <= r->last_char_end) fail("VwCharTell in SOOutChar did not advance");
+    r->last_char_end = at;
 }
 
 int32_t on_char(int32_t c, intptr_t u1, intptr_t u2) {
-    if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
-    self(u1, u2)->add(SO_OUTCHAR, c);
+    Recorder *r = self(u1, u2);
+    check_char(r, c, 0);
+    r->add(SO_OUTCHAR, c);
+    r->callback(Trigger::kChar);
+    return 0;
+}
+int32_t on_char_other(int32_t c, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
+    check_char(r, c, 1);
+    r->add(SO_OUTCHAR, c);
+    r->callback(Trigger::kChar);
     return 0;
 }
 int32_t on_char_kind(int32_t c, int32_t k, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
     if (k != 6) fail("SOOutCharKind with a kind other than 6");
-    self(u1, u2)->add(SO_OUTCHARKIND, c, k);
+    r->add(SO_OUTCHARKIND, c, k);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSPECIAL, c, v);
+    Recorder *r = self(u1, u2);
+    const bool known = (c == 1 && v == 1) || (c == 3 && v == 2) || (c == 4 && v == 1) || (c == 6 && v == 1);
+    if (!known) fail("SOOutSpecial with an unknown code and variant");
+    r->add(SO_OUTSPECIAL, c, v);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
     if (s != 0 && s != 1) fail("SOOutAttr with a state other than 0 or 1");
-    self(u1, u2)->add(SO_OUTATTR, c, s);
+    if (c != 2 && c != 4 && c != 8 && c != 10 && c != 11 && c != 12) fail("SOOutAttr with an unknown code");
+    r->add(SO_OUTATTR, c, s);
+    r->callback(Trigger::kAttr);
     return 0;
 }
 int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTALIGN, a);
+    Recorder *r = self(u1, u2);
+    if (a < 1 || a > 4) fail("SOOutAlign outside 1-4");
+    r->add(SO_OUTALIGN, a);
+    r->callback(Trigger::kAny);
     return 0;
 }
-int32_t on_indents(int32_t l, int32_t r, int32_t f, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTINDENTS, l, r, f);
+int32_t on_indents(int32_t l, int32_t rt, int32_t f, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
+    r->add(SO_OUTINDENTS, l, rt, f);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_tabs_begin(intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTABSBEGIN);
+    Recorder *r = self(u1, u2);
+    r->add(SO_OUTTABSBEGIN);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_tabs_end(intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTABSEND);
+    Recorder *r = self(u1, u2);
+    r->add(SO_OUTTABSEND);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_tab_stop(const TabStopRec *t, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
     if (t == nullptr) fail("SOOutTabStop without a stop");
-    self(u1, u2)->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+    if (t->kind < 1 || t->kind > 4) fail("SOOutTabStop with a kind outside 1-4");
+    const bool char_ok = t->kind == 4 ? (t->align_char == 44 || t->align_char == 46) : t->align_char == 0;
+    if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
+    r->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+    r->callback(Trigger::kAny);
     return 0;
 }
-int32_t on_margins(int32_t l, int32_t r, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTMARGINS, l, r);
+int32_t on_margins(int32_t l, int32_t rt, intptr_t u1, intptr_t u2) {
+    Recorder *r = self(u1, u2);
+    r->add(SO_OUTMARGINS, l, rt);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
     if ((kind != 1 && kind != 2) || z != 0) fail("SOOutBreak with unknown arguments");
     r->add(SO_OUTBREAK, kind, z);
+    r->callback(Trigger::kBreak);
     if (kind == 2) {
         r->kind2 = true;
         return 0;
@@ -125,21 +244,24 @@ int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
     return (r->answers >> (n % 16)) & 1 ? 1 : r->go_on;
 }
 int32_t on_section_start(int32_t z, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSECTIONSTART, z);
+    Recorder *r = self(u1, u2);
+    r->add(SO_OUTSECTIONSTART, z);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_type_size(int32_t size, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTYPESIZE, size);
+    Recorder *r = self(u1, u2);
+    if (size < 0 || size > 65535) fail("SOOutTypeSize outside 0-65535");
+    r->add(SO_OUTTYPESIZE, size);
+    r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSPACING, a, b, c, d);
+    Recorder *r = self(u1, u2);
+    if (a != 3 || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
+    r->add(SO_OUTSPACING, a, b, c, d);
+    r->callback(Trigger::kAny);
     return 0;
-}
-
-template <typename Fn>
-SoRoutine as_routine(Fn fn) {
-    return reinterpret_cast<SoRoutine>(fn);
 }
 
 // One document opened by a host, with its own copy of the bytes; with a
@@ -156,6 +278,9 @@ public:
         if (!proc_) fail("VwAllocProc failed");
         VwLocalUp(handle(), &cf_, proc_);
         if (!cf_) fail("VwLocalUp gave no CharFile");
+        rec.doc = &file_.bytes();
+        rec.cf = cf_;
+        rec.proc = proc_;
         const std::pair<int, SoRoutine> all[] = {
             {SO_OUTCHAR, as_routine(&on_char)},
             {SO_OUTCHARKIND, as_routine(&on_char_kind)},
@@ -172,13 +297,17 @@ public:
             {SO_OUTTYPESIZE, as_routine(&on_type_size)},
             {SO_OUTSPACING, as_routine(&on_spacing)},
         };
+        rec.char_routine = 2;
         for (const auto &[id, routine] : all) {
             const bool wanted = routines == 0 || (routines == 1 && id != SO_OUTCHAR) ||
                                 (routines == 2 && (id == SO_OUTCHAR || id == SO_OUTBREAK));
             if (wanted) VwSetSoRtn(id, routine, proc_);
             if (wanted && id == SO_OUTBREAK) breaks_seen_ = true;
+            if (wanted && id == SO_OUTCHAR) rec.char_routine = 0;
         }
-        VwSetUser(reinterpret_cast<intptr_t>(&rec), kUser2, proc_);
+        for (Words &w : rec.words) w.rec = &rec;
+        rec.words[0].in_force = true;
+        VwSetUser(reinterpret_cast<intptr_t>(&rec.words[0]), kUser2, proc_);
         alignas(4) char info[64] = {};
         if (VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc_) != 0) fail("VwStreamOpen failed");
         if (std::strcmp(info + 4, "TotalWord") != 0) fail("FileInfo without the format name");
@@ -195,6 +324,7 @@ public:
     Instance &operator=(const Instance &) = delete;
 
     int32_t read() {
+        rec.last_char_end = 0;
         const int32_t r = VwStreamRead(cf_, proc_);
         if (r != 0 && r != -1) fail("VwStreamRead result other than 0 or -1");
         rec.add(0, r);
@@ -234,6 +364,7 @@ public:
 
     twtest::MemBlockFile &file() { return file_; }
     BlockFile *handle() { return chunked_ ? chunked_->handle() : file_.handle(); }
+    uint64_t delivered() const { return chunked_ ? chunked_->delivered() : file_.delivered(); }
     bool breaks_seen() const { return breaks_seen_; }
     Recorder rec;
 
@@ -282,13 +413,41 @@ bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t 
 }
 
 // `choice` names up to two routines (bits 0-1 and 3-4: read, seek, tell,
-// or none) and whether each fault lasts (bits 2 and 5).
+// or none), whether each fault lasts (bits 2 and 5), whether a failing read
+// over-reports (bit 6) and whether a fault that does not last strikes twice
+// (bit 7).
 void arm_faults(twtest::MemBlockFile &file, uint8_t choice, uint8_t nth1, uint8_t nth2) {
     constexpr twtest::Op kOps[3] = {twtest::Op::read, twtest::Op::seek, twtest::Op::tell};
     const int op1 = choice & 3;
     const int op2 = (choice >> 3) & 3;
-    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (choice & 0x04) != 0);
-    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (choice & 0x20) != 0);
+    const int times = (choice & 0x80) ? 2 : 1;
+    file.reads_over_report = (choice & 0x40) != 0;
+    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (choice & 0x04) != 0, times);
+    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (choice & 0x20) != 0, times);
+}
+
+size_t occurrences(const std::vector<uint8_t> &doc, const char *word) {
+    const size_t n = std::strlen(word);
+    size_t count = 0;
+    for (size_t i = 0; i + n <= doc.size(); ++i) count += std::memcmp(doc.data() + i, word, n) == 0;
+    return count;
+}
+
+// The reading's work bound: the host hands out each pass over the text once,
+// the first read's scan once, and each layout definition once when it is first
+// applied (its parse may read as far as the end of the data), with a buffer's
+// worth more for each positioning. What is repeated at every call, selection
+// line or window switch must not show here.
+void check_work(const Instance &in, const std::vector<uint8_t> &doc, int passes, int restores) {
+    const uint64_t size = doc.size();
+    const uint64_t definitions = occurrences(doc, "LYT") + 1;
+    const uint64_t bound = (passes + 1 + definitions) * (size + 4096) + (restores + 4) * 4096;
+    if (in.delivered() > bound) {
+        std::fprintf(stderr, "protocol driver: the host delivered %llu bytes for %llu bytes of document (bound %llu)\n",
+                     static_cast<unsigned long long>(in.delivered()), static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(bound));
+        fail("the host delivered more than the reading needs");
+    }
 }
 
 }  // namespace
@@ -311,9 +470,23 @@ void run_protocol(const uint8_t *data, size_t size) {
     // Every call that does not end the data reads on by at least one byte.
     const int limit = static_cast<int>(doc.size()) + 2;
 
+    if ((h[2] & kChanging) == kChanging) {
+        Instance a(doc, choices, true, routines);
+        a.file().chunk = h[4] & 0x3F;
+        a.rec.changes = true;
+        a.rec.trigger = static_cast<Trigger>(h[5] & 3);
+        a.rec.change = h[5] & (kSwapCharRoutine | kDropCharRoutine | kSwapWords);
+        a.rec.next_change = h[6] + 1;
+        a.rec.every = h[7];
+        if (a.read_to_end(true, limit) < 0) fail("reading does not end for a host that changes its routines");
+        check_work(a, doc, 1, 0);
+        return;
+    }
+
     if (h[2] & kFaults) {
         Instance a(doc, choices, true, routines);
         arm_faults(a.file(), h[5], h[6], h[7]);
+        a.file().chunk = h[4] & 0x3F;
         // A failing host may cost extra calls, never an endless read.
         if (a.read_to_end(true, 4 * limit + 16) < 0) fail("reading does not end under host faults");
         return;
@@ -365,6 +538,8 @@ void run_protocol(const uint8_t *data, size_t size) {
         a.rec.kind2 = false;
         if (a.read() != -1 || (a.breaks_seen() && !a.rec.kind2)) fail("a read after the end does not end again");
     }
+    check_work(a, doc, 3, 2);
+    check_work(c, doc, 2, 1);
 }
 
 }  // namespace twfuzz
