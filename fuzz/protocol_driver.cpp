@@ -81,6 +81,7 @@ struct Recorder {
     int32_t go_on = 0;
     int kind1 = 0;  // kind-1 breaks since the last save or restore
     bool kind2 = false;
+    bool tampered = false;  // a save block was altered: it may name any alignment
 
     // For the position check in SOOutChar.
     const std::vector<uint8_t> *doc = nullptr;
@@ -192,7 +193,7 @@ int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
 }
 int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if (a < 1 || a > 4) fail("SOOutAlign outside 1-4");
+    if ((a < 1 || a > 4) && !r->tampered) fail("SOOutAlign outside 1-4");
     r->add(SO_OUTALIGN, a);
     r->callback(Trigger::kAny);
     return 0;
@@ -502,6 +503,7 @@ void run_protocol(const uint8_t *data, size_t size) {
         block[h[6] % block.size()] ^= h[7];
         block[h[5] % block.size()] ^= h[6];
         Instance c(doc, choices, section, routines);
+        c.rec.tampered = true;
         for (int i = 0; i < pre_reads; ++i) c.read();
         c.restore(block);
         if (c.read_to_end(stop_at_kind2, limit) < 0) fail("reading does not end after a tampered restore");
