@@ -50,6 +50,9 @@ int32_t vxfilbuf(CharFile *charFile) {
     charFile->left = 0;
     charFile->next = charFile->buffer;
     ++charFile->refills;
+    // Positions are 32-bit: the data ends where the next one would wrap.
+    constexpr uint32_t kLastPosition = 0xFFFFFFFFu;
+    if (charFile->start == kLastPosition) return -1;
     uint32_t position = 0;
     // Someone may have moved the host's position (a mode-2 seek, another
     // reader); a failed tell counts as moved. Bytes read after a failed seek
@@ -68,8 +71,7 @@ int32_t vxfilbuf(CharFile *charFile) {
         ++charFile->faults;
         return -1;
     }
-    // Positions are 32-bit: the data ends where the next one would wrap.
-    const uint32_t room = 0xFFFFFFFFu - charFile->start;
+    const uint32_t room = kLastPosition - charFile->start;
     if (got > room) got = room;
     if (got == 0) return -1;
     charFile->filled = got;
