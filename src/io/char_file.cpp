@@ -39,8 +39,10 @@ void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc) {
 
 void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t) { *fileOut = VwCharToBlock(charFile); }
 
+// start + filled - left, which `next` gives even while a run of text keeps
+// only `next` up to date.
 uint32_t VwCharTell(CharFile *charFile) {
-    return charFile->start + charFile->filled - static_cast<uint32_t>(static_cast<int32_t>(charFile->left));
+    return charFile->start + static_cast<uint32_t>(charFile->next - charFile->buffer);
 }
 
 int32_t vxfilbuf(CharFile *charFile) {

@@ -12,7 +12,9 @@ struct CharFile {
     uint32_t filled;  // valid bytes in buffer
     uint32_t start;   // file position of buffer[0]
     uint8_t buffer[2048];
-    uint8_t *next;  // next byte to read; meaningful while left >= 0 before a read
+    // The next byte to read; always buffer + filled - left outside a read,
+    // so that it alone gives the position.
+    uint8_t *next;
     BlockFile *block;
     // Counted by every refill, and by every refill that got no data because
     // the host failed (a failed seek or read, or a count larger than asked):
@@ -50,6 +52,11 @@ inline void take_run(CharFile *cf, const uint8_t *upto, const uint8_t *end) {
     cf->next = const_cast<uint8_t *>(upto);
     cf->left = static_cast<int16_t>(end - upto);
 }
+
+// Inside such a run, one store per byte keeps VwCharTell exact: the
+// position follows `next` alone, and take_run puts `left` right when the
+// run ends, before anything reads another byte.
+inline void take_in_run(CharFile *cf, const uint8_t *upto) { cf->next = const_cast<uint8_t *>(upto); }
 
 // Puts the byte just read back; valid only right after a read that gave a byte.
 inline void unread_byte(CharFile *cf) {

@@ -29,20 +29,29 @@ inline const uint8_t *find_control(const uint8_t *p, const uint8_t *end) {
     return p;
 }
 
-// One SOOutChar call per byte of [p, stop), a run of the buffer that ends at
-// `end`. The host may register another routine or other user words in any
-// call, and may ask for the position: each call finds the routine and the
-// words in the table, and the buffer's position just after its byte.
+// One SOOutChar call per byte of [p, stop), a run of buffered bytes. The
+// host may register another routine or other user words in any call, and
+// may ask for the position: each call finds the routine and the words in the
+// table, and the buffer's position just after its byte.
 // Returns where sending ended: `stop`, or earlier at a routine of SODummy,
 // which no call can change any more in this run.
-[[gnu::noinline]] inline const uint8_t *send_bytes(VwProc *proc, CharFile *cf, const uint8_t *p, const uint8_t *stop,
-                                                   const uint8_t *end) {
+[[gnu::noinline]] inline const uint8_t *send_bytes(VwProc *proc, CharFile *cf, const uint8_t *p, const uint8_t *stop) {
     SoRoutine *const slot = &proc->so_rtns[so_slot(SO_OUTCHAR)];
-    for (; p < stop; ++p) {
+    const auto send = [&](const uint8_t *at) {
         const SoRoutine r = *slot;
-        if (r == &SODummy) break;
-        take_run(cf, p + 1, end);
-        reinterpret_cast<SOOutCharRtn>(r)(*p, proc->user1, proc->user2);
+        if (r == &SODummy) return false;
+        take_in_run(cf, at + 1);
+        reinterpret_cast<SOOutCharRtn>(r)(*at, proc->user1, proc->user2);
+        return true;
+    };
+    for (; stop - p >= 4; p += 4) {
+        if (!send(p)) return p;
+        if (!send(p + 1)) return p + 1;
+        if (!send(p + 2)) return p + 2;
+        if (!send(p + 3)) return p + 3;
+    }
+    for (; p < stop; ++p) {
+        if (!send(p)) break;
     }
     return p;
 }
@@ -71,7 +80,7 @@ inline TextRun send_text(VwProc *proc, CharFile *cf, int32_t sent) {
     bool joined = false;
     for (;;) {
         const uint8_t *const stop = find_control(p, end);
-        send_bytes(proc, cf, p, stop, end);
+        send_bytes(proc, cf, p, stop);
         sent += static_cast<int32_t>(stop - p);
         p = stop;
         const uint8_t *q = p;
