@@ -101,7 +101,7 @@ DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &s
     alignas(8) char info[64] = {};  // FileInfo: the filter writes 14 bytes
     f.stream_open(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc);
     f.stream_section(0, proc);
-    long reads = 0;
+    uint64_t reads = 0;
     while (!c.saw_end && reads < settings.max_reads) {
         const int32_t r = f.stream_read(cf, proc);
         ++reads;

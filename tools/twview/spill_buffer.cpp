@@ -1,5 +1,7 @@
 #include "spill_buffer.h"
 
+#include "temporaries.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,21 +10,6 @@
 #include <cstring>
 
 namespace twview {
-
-namespace {
-
-int open_temporary() {
-    const char *dir = std::getenv("TMPDIR");
-    std::string where = dir && *dir ? dir : "/tmp";
-    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string tmpl = where + "/twview.XXXXXX";
-    fd = mkstemp(tmpl.data());
-    if (fd >= 0) unlink(tmpl.c_str());
-    return fd;
-}
-
-}  // namespace
 
 SpillBuffer::~SpillBuffer() {
     if (fd_ >= 0) close(fd_);
@@ -33,7 +20,7 @@ void SpillBuffer::spill() {
         memory_.clear();
         return;
     }
-    if (fd_ < 0 && (fd_ = open_temporary()) < 0) {
+    if (fd_ < 0 && (fd_ = temporaries::create_unnamed()) < 0) {
         error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
         memory_.clear();
         return;
