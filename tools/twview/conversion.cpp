@@ -47,7 +47,7 @@ std::string convert(const std::string &path, const Options &options, const Filte
             finish(builder);
             if (run.error.empty()) html.finish();
         } else {
-            TextFormat text(out, options.show_commands);
+            TextFormat text(out, options.show_commands, options.tabs);
             DocumentBuilder builder(code_page, text);
             run = drive(filter, file, builder, settings);
             finish(builder);
