@@ -7,9 +7,19 @@ text, or fragments for HTML); a failing case prints the document and output.
 """
 
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
+
+# A faulty build must fail fast, not fill the disk: no file twview writes may
+# grow past this (it then gets EFBIG and fails).
+OUTPUT_BOUND = 64 << 20
+
+
+def bound_output():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_BOUND, resource.RLIM_INFINITY))
 
 CRLF = b"\r\n"
 PARA = b"\x14" + CRLF
@@ -114,7 +124,7 @@ def render(twview, document, fmt, args):
         path = f.name
     try:
         done = subprocess.run([twview, "--format", fmt] + args + [path], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60)
+                              stderr=subprocess.PIPE, timeout=60, preexec_fn=bound_output)
     finally:
         os.unlink(path)
     if done.returncode != 0:
@@ -123,6 +133,9 @@ def render(twview, document, fmt, args):
 
 
 def main():
+    # Killed, still remove the temporary documents (the finally clauses run).
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
     twview = sys.argv[1]
     failures = 0
     for name, document, args, want in TEXT_CASES:

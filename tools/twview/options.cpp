@@ -52,9 +52,9 @@ std::string option_name(const char *arg, int code) {
 
 const char *help_text() {
     return "usage: twview [--format text|html|trace] [--tabs layout|keep] [--break-answer N]\n"
-           "              [--encoding NAME] [--show-commands] [--filter PATH] [-j N]\n"
-           "              [-o OUT] FILE...\n"
-           "       twview --help | --version\n"
+           "              [--encoding NAME] [--show-commands] [--filter PATH]\n"
+           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
+           "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
            "\n"

@@ -32,12 +32,16 @@ void forget_locked(const std::string &name) {
     if (const auto it = std::find(v.begin(), v.end(), name); it != v.end()) v.erase(it);
 }
 
+// A signal that the caller had ignored (as a shell does for SIGINT in a
+// background job) stays ignored.
 sigset_t handled_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, sig);
+    }
     return set;
 }
 
