@@ -220,7 +220,8 @@ read_calls)
     command -v strace >/dev/null || { echo "strace is missing" >&2; exit 1; }
     make_doc calls.tw 40000
     size=$(stat -c %s calls.tw)
-    strace -f -qq -e trace=read,pread64 -o calls "$twview" --break-answer 1 -o calls.txt calls.tw ||
+    # The leak check of a sanitized build cannot run under ptrace.
+    ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=read,pread64 -o calls "$twview" --break-answer 1 -o calls.txt calls.tw ||
         fail "strace run failed"
     n=$(grep -c 'pread64(' calls)
     bound=$((2 * size / 65536 + 16))  # the first read scans the whole file once

@@ -157,5 +157,7 @@ int main(int argc, char **argv) {
             std::printf("filter not loadable: %s\n", error.c_str());
         return 0;
     }
-    return run(*options);
+    const int status = run(*options);
+    temporaries::finish();
+    return status;
 }

@@ -45,10 +45,19 @@ sigset_t handled_signals() {
     return set;
 }
 
-[[noreturn]] void wait_for_signal(sigset_t set) {
+// Sent by finish() to end the waiting thread; blocked everywhere else.
+int wake_signal() { return SIGRTMIN + 1; }
+
+std::thread &watcher() {
+    static std::thread t;
+    return t;
+}
+
+void wait_for_signal(sigset_t set) {
     int sig = 0;
     while (sigwait(&set, &sig) != 0) {
     }
+    if (sig == wake_signal()) return;
     // Holding the lock to the end: no temporary is created or renamed after
     // the list has been emptied.
     lock().lock();
@@ -66,9 +75,16 @@ sigset_t handled_signals() {
 
 void install() {
     signal(SIGXFSZ, SIG_IGN);
-    const sigset_t set = handled_signals();
+    sigset_t set = handled_signals();
+    sigaddset(&set, wake_signal());
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(wait_for_signal, set).detach();
+    watcher() = std::thread(wait_for_signal, set);
+}
+
+void finish() {
+    if (!watcher().joinable()) return;
+    pthread_kill(watcher().native_handle(), wake_signal());
+    watcher().join();
 }
 
 int create(std::string &templ) {

@@ -17,6 +17,8 @@ namespace twview::temporaries {
 // write fail with EFBIG (reported, the temporary removed) instead of killing
 // the process with its temporaries.
 void install();
+// Ends that thread once no conversion runs any more.
+void finish();
 
 // mkstemp on `templ` (…XXXXXX, rewritten to the name made), the name
 // registered. Returns the descriptor, or -1 with errno set.
