@@ -68,7 +68,7 @@ int32_t FdBlockFile::read(void *destination, uint32_t count, uint32_t *got) {
 
 int32_t FdBlockFile::seek(int32_t origin, uint32_t offset) {
     // From the end the offset is a 32-bit two's complement distance.
-    const int64_t where = origin == 2 ? static_cast<int64_t>(size_) + static_cast<int32_t>(offset) : offset;
+    const int64_t where = origin == BLOCK_SEEK_END ? static_cast<int64_t>(size_) + static_cast<int32_t>(offset) : offset;
     if (where < 0) return -1;
     pos_ = static_cast<uint64_t>(where);
     return 0;
@@ -88,7 +88,7 @@ int32_t MemoryBlockFile::read(void *destination, uint32_t count, uint32_t *got) 
 }
 
 int32_t MemoryBlockFile::seek(int32_t origin, uint32_t offset) {
-    const int64_t where = origin == 2 ? static_cast<int64_t>(bytes_.size()) + static_cast<int32_t>(offset) : offset;
+    const int64_t where = origin == BLOCK_SEEK_END ? static_cast<int64_t>(bytes_.size()) + static_cast<int32_t>(offset) : offset;
     if (where < 0) return -1;
     pos_ = static_cast<uint64_t>(where);
     return 0;

@@ -289,10 +289,10 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
     close_text();
     end_command();
     switch (code) {
-        case 1: add_body(Piece::tab); break;
-        case 3: add_body(Piece::hyphen); break;
-        case 6: add_body(Piece::hard_space); break;
-        case 4:
+        case SO_SPECIAL_TAB: add_body(Piece::tab); break;
+        case SO_SPECIAL_HYPHEN: add_body(Piece::hyphen); break;
+        case SO_SPECIAL_HARD_SPACE: add_body(Piece::hard_space); break;
+        case SO_SPECIAL_PAGE_BREAK:
             end_running();
             if (para_has_pieces_) end_paragraph();
             end_page();
@@ -347,9 +347,9 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
     end_command();
     end_running();
     if (ended_) return;
-    if (kind == 1) {
+    if (kind == SO_BREAK_PARAGRAPH) {
         end_paragraph();
-    } else if (kind == 2) {
+    } else if (kind == SO_BREAK_END_OF_TEXT) {
         if (para_has_pieces_) end_paragraph();
         end_page();
         ended_ = true;

@@ -47,8 +47,8 @@ int32_t on_margins(int32_t left, int32_t right, intptr_t u1, intptr_t u2) {
 int32_t on_break(int32_t kind, int32_t zero, intptr_t u1, intptr_t u2) {
     Context &c = ctx(u1, u2);
     c.sink->out_break(kind, zero);
-    if (kind == 2) c.saw_end = true;
-    return kind == 1 ? c.break_answer : 0;
+    if (kind == SO_BREAK_END_OF_TEXT) c.saw_end = true;
+    return kind == SO_BREAK_PARAGRAPH ? c.break_answer : SO_BREAK_GO_ON;
 }
 int32_t on_section_start(int32_t zero, intptr_t u1, intptr_t u2) {
     ctx(u1, u2).sink->out_section_start(zero);
