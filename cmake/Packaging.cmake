@@ -15,7 +15,7 @@ install(TARGETS twfilter
   EXPORT twfilterTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h ${PROJECT_BINARY_DIR}/include/twfilter/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 
 if(TARGET twview)

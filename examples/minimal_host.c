@@ -33,7 +33,7 @@ static int32_t fb_read(BlockFile *self, void *destination, uint32_t count, uint3
 }
 
 static int32_t fb_seek(BlockFile *self, int32_t origin, uint32_t offset) {
-    return fseek(((FileBlock *)self)->fp, (long)offset, origin == 2 ? SEEK_END : SEEK_SET) == 0 ? 0 : -1;
+    return fseek(((FileBlock *)self)->fp, (long)offset, origin == BLOCK_SEEK_END ? SEEK_END : SEEK_SET) == 0 ? 0 : -1;
 }
 
 static int32_t fb_tell(BlockFile *self, uint32_t *position) {
@@ -42,13 +42,15 @@ static int32_t fb_tell(BlockFile *self, uint32_t *position) {
     return at < 0 ? -1 : 0;
 }
 
-/* Kind 1 opens a name, kind 9 a name beside another file; this host keeps
- * every document in the current directory, so both open the bare name. */
+/* The filter asks for a name, or for a bare name beside another file; this
+ * host keeps every document in the current directory, so both open the name
+ * as given. */
 static int32_t fb_open(BlockFile **handleOut, int32_t kind, const void *target, int32_t one) {
-    const char *name = kind == 9 ? ((const BlockOpenSpec *)target)->name : (const char *)target;
+    const char *name = kind == BLOCK_OPEN_BESIDE ? ((const BlockOpenSpec *)target)->name : (const char *)target;
     FileBlock *file = malloc(sizeof *file);
     (void)one;
-    if (file == NULL || (kind != 1 && kind != 9) || (file->fp = fopen(name, "rb")) == NULL) {
+    if (file == NULL || (kind != BLOCK_OPEN_NAME && kind != BLOCK_OPEN_BESIDE) ||
+        (file->fp = fopen(name, "rb")) == NULL) {
         free(file);
         return -1;
     }
@@ -59,10 +61,11 @@ static int32_t fb_open(BlockFile **handleOut, int32_t kind, const void *target, 
 
 /* Output routines get their arguments, then the two user words given to
  * VwSetUser: here user1 points at this host's state. Results are ignored
- * except SOOutBreak's answer to kind 1 (1 would end the current read there). */
+ * except SOOutBreak's answer to a paragraph break (SO_BREAK_STOP would end the
+ * current read there). */
 typedef struct Host {
     FILE *out;
-    int ended; /* a break of kind 2 arrived: the text is over */
+    int ended; /* SO_BREAK_END_OF_TEXT arrived: the text is over */
 } Host;
 
 static int32_t on_char(int32_t ch, intptr_t user1, intptr_t user2) {
@@ -73,21 +76,21 @@ static int32_t on_char(int32_t ch, intptr_t user1, intptr_t user2) {
 
 static int32_t on_special(int32_t code, int32_t variant, intptr_t user1, intptr_t user2) {
     (void)variant, (void)user2;
-    if (code == 1)
-        fputc('\t', ((Host *)user1)->out); /* tab */
-    else if (code == 4)
-        fputc('\f', ((Host *)user1)->out); /* page break */
+    if (code == SO_SPECIAL_TAB)
+        fputc('\t', ((Host *)user1)->out);
+    else if (code == SO_SPECIAL_PAGE_BREAK)
+        fputc('\f', ((Host *)user1)->out);
     return 0;
 }
 
 static int32_t on_break(int32_t kind, int32_t zero, intptr_t user1, intptr_t user2) {
     Host *host = (Host *)user1;
     (void)zero, (void)user2;
-    if (kind == 1)
-        fputc('\n', host->out); /* end of a paragraph */
-    else if (kind == 2)
+    if (kind == SO_BREAK_PARAGRAPH)
+        fputc('\n', host->out);
+    else if (kind == SO_BREAK_END_OF_TEXT)
         host->ended = 1;
-    return 0; /* read on: the whole document arrives in as few reads as possible */
+    return SO_BREAK_GO_ON; /* the whole document arrives in as few reads as possible */
 }
 
 int main(int argc, char **argv) {
@@ -95,14 +98,14 @@ int main(int argc, char **argv) {
     BlockFile *file = NULL;
     CharFile *cf = NULL;
     VwProc *proc = NULL;
-    FileInfo *info = malloc(sizeof *info + 16); /* the filter writes its name here */
+    FileInfo info; /* the filter writes the format's name here */
     int reads = 0;
 
     if (argc != 2) {
         fprintf(stderr, "usage: %s FILE.tw\n", argv[0]);
         return 2;
     }
-    if (info == NULL || fb_open(&file, 1, argv[1], 1) != 0 || (proc = VwAllocProc()) == NULL) {
+    if (fb_open(&file, BLOCK_OPEN_NAME, argv[1], 1) != 0 || (proc = VwAllocProc()) == NULL) {
         fprintf(stderr, "%s: cannot open\n", argv[1]);
         return 1;
     }
@@ -119,10 +122,11 @@ int main(int argc, char **argv) {
     VwSetSoRtn(SO_OUTBREAK, (SoRoutine)on_break, proc);
     VwSetUser((intptr_t)&host, 0, proc);
 
-    VwStreamOpen(0, 0, 0, info, proc);
+    VwStreamOpen(0, 0, 0, &info, proc);
     VwStreamSection(0, proc);
-    /* Each read returns 0 or -1; only the break of kind 2 says the text is
-     * over. The bound guards against a document that never ends. */
+    /* Each read returns VWREAD_STOPPED or VWREAD_END_OF_DATA; only
+     * SO_BREAK_END_OF_TEXT says the text is over. The bound guards against a
+     * document that never ends. */
     while (!host.ended && reads++ < 1000000) VwStreamRead(cf, proc);
 
     VwStreamClose(0, 0);
@@ -130,6 +134,5 @@ int main(int argc, char **argv) {
     file->close(file);
     free(file);
     VwFreeProc(proc);
-    free(info);
     return host.ended ? 0 : 1;
 }

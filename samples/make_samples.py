@@ -56,6 +56,7 @@ def layout_area(definitions):
 
 # Code page 437 letters used in the texts.
 E_ACUTE, E_GRAVE, C_CEDIL, O_UML, U_UML, A_UML, SHARP_S = (bytes([c]) for c in (0x82, 0x8A, 0x87, 0x94, 0x81, 0x84, 0xE1))
+CAPITAL_U_UML = bytes([0x9A])
 
 
 def letter():
@@ -94,7 +95,7 @@ def report_with_tables():
     head = line(b"..HEAD2OC Quartalsbericht 3/91")
     intro = b"".join([
         select(1),
-        para(attr(18, b"1. " + U_UML + b"bersicht")),
+        para(attr(18, b"1. " + CAPITAL_U_UML + b"bersicht")),
         line(b"Der Umsatz stieg im dritten Quartal deutlich. Die folgende"),
         para(b"Tabelle zeigt die Zahlen nach Regionen; Betr" + A_UML + b"ge in Tausend."),
         CRLF,

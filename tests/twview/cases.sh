@@ -7,6 +7,9 @@ set -u
 case_name=$1 twview=$2 samples=$3 no_entry=$4 empty_table=$5
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
+# A faulty build must not fill the disk: no file written here grows past 1 GiB.
+ulimit -S -f $((1024 * 1024 * 2))
 cd "$work" || exit 1
 letter=$samples/letter.tw
 essay=$samples/justified-essay.tw
@@ -31,6 +34,19 @@ one_line_naming() {  # the whole of stderr is one line holding every word given
 }
 no_temporaries() {
     [ -z "$(find "$1" -name '.*' -type f)" ] || fail "temporary files left in $1"
+}
+# make_doc FILE PARAGRAPHS [TEXT]: a valid document of PARAGRAPHS paragraphs.
+make_doc() {
+    python3 - "$@" <<'PY'
+import sys
+path, count = sys.argv[1], int(sys.argv[2])
+text = (sys.argv[3] if len(sys.argv) > 3 else "word " * 11 + "word").encode()
+area = b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
+with open(path, "wb") as f:
+    f.write(b"..LAYOUT001\r\n")
+    f.write((text + b"\x14\r\n") * count)
+    f.write(area)
+PY
 }
 converted() {  # DIR/NAME exists and equals a single-file run of SAMPLE
     [ -f "$1/$2" ] || fail "$1/$2 was not written"
@@ -87,16 +103,137 @@ same_output_name_twice)
     one_line_naming other/letter.tw "would overwrite"
     converted dir letter.txt "$letter" ;;
 usage_errors)
+    # One line naming the problem, then the pointer to --help; exit 2.
     for args in "" "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
-        "--encoding NO-SUCH-CODE-PAGE $letter"; do
+        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw"; do
         # shellcheck disable=SC2086
         run 2 $args
-        grep -q . err || fail "no message for: $args"
+        [ "$(wc -l <err)" = 2 ] || fail "not two lines for: $args"
+        [ "$(sed -n 2p err)" = "Try 'twview --help'." ] || fail "no pointer to --help for: $args"
+        grep -q "^twview: ." err || fail "no message for: $args"
     done
     run 0 --help
     grep -q "^usage: twview" out || fail "--help shows no usage"
+    # The usage lines name every option of the help's list.
+    usage=$(sed -n '1,/^$/p' out)
+    for opt in $(grep -o -- '--[a-z-]*\|^  -[a-z]' out | sort -u); do
+        case "$usage" in *"$opt"*) ;; *) fail "the usage lines do not name $opt" ;; esac
+    done
+    tail -n 3 out | grep -q "Exit status" || fail "--help does not end with the exit statuses"
     run 0 --version
     grep -q "^twview " out || fail "--version shows no version" ;;
+format_name_case)
+    run 0 --format=HTML "$letter"
+    grep -q "^<!DOCTYPE html>" out || fail "--format=HTML gave no HTML"
+    run 0 --format Trace "$letter"
+    grep -q "^SOOutChar" out || fail "--format Trace gave no trace" ;;
+encodings)
+    # Multi-byte encodings would turn every byte into U+FFFD: refused.
+    for e in UTF-16 UTF-8 UCS-2 UTF-32 SHIFT_JIS EUC-JP; do
+        run 2 --encoding "$e" "$letter"
+        grep -q "not a single-byte code page" err || fail "--encoding $e not refused as multi-byte"
+    done
+    for e in CP437 CP850 CP1252 ISO-8859-1 ISO-8859-15 KOI8-R MACINTOSH; do
+        run 0 --encoding "$e" "$letter"
+    done ;;
+output_is_input)
+    # An output never replaces an input: by name, through symbolic and hard
+    # links, with -o DIR, and on standard output. Only that file is refused.
+    cp "$letter" x.tw
+    mkdir docs && cp "$letter" docs/notes.txt
+    ln -s ../x.tw docs/link.txt
+    ln x.tw hard.txt
+    for args in "-o x.tw x.tw" "-o docs/ docs/notes.txt" "-o docs x.tw docs/notes.txt" "-o hard.txt x.tw" \
+        "-o docs/link.txt x.tw"; do
+        # shellcheck disable=SC2086
+        "$twview" $args >out 2>err
+        [ $? = 1 ] || fail "twview $args did not fail"
+        grep -q "is the input" err || fail "twview $args: no refusal"
+        cmp -s x.tw "$letter" || fail "twview $args changed x.tw"
+        cmp -s docs/notes.txt "$letter" || fail "twview $args changed docs/notes.txt"
+    done
+    [ -L docs/link.txt ] || fail "the link was replaced"
+    "$twview" -o docs "$essay" docs/notes.txt >out 2>err
+    [ $? = 1 ] || fail "-o docs with a refused file did not fail"
+    [ -f docs/justified-essay.txt ] || fail "the other file was not converted"
+    [ "$(wc -l <err)" = 1 ] || fail "expected one line for the refused file"
+    "$twview" x.tw >>x.tw 2>err
+    [ $? = 1 ] || fail "standard output appended to the input did not fail"
+    cmp -s x.tw "$letter" || fail "standard output appended to the input"
+    no_temporaries docs ;;
+output_mode_kept)
+    # Replacing an output keeps its permission bits; a new one gets the umask's.
+    umask 022
+    : >kept.txt
+    chmod 640 kept.txt
+    run 0 -o kept.txt "$letter"
+    [ "$(stat -c %a kept.txt)" = 640 ] || fail "replaced output has mode $(stat -c %a kept.txt), not 640"
+    run 0 -o new.txt "$letter"
+    [ "$(stat -c %a new.txt)" = 644 ] || fail "new output has mode $(stat -c %a new.txt), not 644" ;;
+interrupted)
+    # SIGINT, SIGTERM and SIGHUP remove every temporary output; the status
+    # is 128 + the signal's number.
+    make_doc big.tw 400000
+    set -m  # background jobs of a script ignore SIGINT otherwise
+    for sig in INT TERM HUP; do
+        rm -rf dir && mkdir dir
+        cp big.tw dir.tw
+        "$twview" -j 2 --format trace -o dir big.tw dir.tw 2>err &
+        pid=$!
+        i=0
+        while [ "$(find dir -name '.*' -type f | wc -l)" -lt 2 ] && [ $i -lt 600 ]; do
+            sleep 0.05
+            i=$((i + 1))
+        done
+        [ "$(find dir -name '.*' -type f | wc -l)" = 2 ] || { kill -KILL $pid; fail "no two temporaries to interrupt"; }
+        kill -s $sig $pid
+        wait $pid
+        status=$?
+        want=$((128 + $(kill -l $sig)))
+        [ $status = $want ] || fail "SIG$sig: status $status, expected $want"
+        [ -z "$(ls -A dir)" ] || fail "SIG$sig left $(ls -A dir)"
+    done ;;
+input_kinds)
+    # Every input a shell can give converts as the file itself does.
+    "$twview" --format trace "$letter" >single || fail "file run failed"
+    same() { cmp -s out single || fail "$1 gives another trace than the file"; }
+    "$twview" --format trace - <"$letter" >out 2>err || fail "- from a file failed"; same "- from a file"
+    cat "$letter" | "$twview" --format trace - >out 2>err || fail "- from a pipe failed"; same "- from a pipe"
+    cat "$letter" | "$twview" --format trace /dev/stdin >out 2>err || fail "/dev/stdin failed"; same /dev/stdin
+    "$twview" --format trace <(cat "$letter") >out 2>err || fail "process substitution failed"
+    same "process substitution"
+    mkfifo fifo
+    cat "$letter" >fifo &
+    "$twview" --format trace fifo >out 2>err || fail "a FIFO failed"; same "a FIFO"
+    # Longer than what is held in memory (8 MiB): the rest goes to a file.
+    make_doc long.tw 200000
+    "$twview" long.tw >single || fail "the long file failed"
+    cat long.tw | "$twview" - >out 2>err || fail "a long pipe failed"; same "a long pipe" ;;
+read_bound)
+    # More paragraphs than the old fixed bound of 1,000,000 reads, one per read.
+    make_doc many.tw 1100000 a
+    run 0 --break-answer 1 many.tw
+    [ "$(grep -c '^a$' out)" = 1100000 ] || fail "not every paragraph arrived" ;;
+read_calls)
+    # The filter goes back and forth between the text and the layout area;
+    # reads from the file stay about its size over the window (64 KiB).
+    command -v strace >/dev/null || { echo "strace is missing" >&2; exit 1; }
+    make_doc calls.tw 40000
+    size=$(stat -c %s calls.tw)
+    # The leak check of a sanitized build cannot run under ptrace.
+    ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=read,pread64 -o calls "$twview" --break-answer 1 -o calls.txt calls.tw ||
+        fail "strace run failed"
+    n=$(grep -c 'pread64(' calls)
+    bound=$((2 * size / 65536 + 16))  # the first read scans the whole file once
+    [ "$n" -le "$bound" ] || fail "$n pread calls for $size bytes (at most $bound)" ;;
+too_large)
+    # Positions are 32-bit: a document of 4 GiB or more is refused, a sparse
+    # file costs no disk.
+    (ulimit -S -f unlimited && truncate -s 4G huge.tw) || fail "cannot make a sparse file"
+    run 1 -o dir huge.tw "$letter"
+    one_line_naming huge.tw "4 GiB"
+    converted dir letter.txt "$letter"
+    [ ! -e dir/huge.txt ] || fail "an output was written for the huge file" ;;
 output_file_single)
     run 0 --format html -o letter.html "$letter"
     converted . letter.html "$letter" --format html

@@ -9,6 +9,9 @@ if [ ! -f "$expected" ]; then
 fi
 out=$(mktemp) || exit 1
 trap 'rm -f "$out"' EXIT
+trap 'exit 1' INT TERM HUP
+# A faulty build fails fast instead of filling the disk: 64 MiB at most.
+ulimit -S -f $((64 * 1024 * 2))
 "$twview" --format "$format" "$@" "$sample" >"$out" || exit 1
 if ! cmp -s "$expected" "$out"; then
     diff -u "$expected" "$out" | head -n 60

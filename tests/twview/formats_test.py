@@ -7,16 +7,27 @@ text, or fragments for HTML); a failing case prints the document and output.
 """
 
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
+
+# A faulty build must fail fast, not fill the disk: no file twview writes may
+# grow past this (it then gets EFBIG and fails).
+OUTPUT_BOUND = 64 << 20
+
+
+def bound_output():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_BOUND, resource.RLIM_INFINITY))
 
 CRLF = b"\r\n"
 PARA = b"\x14" + CRLF
 AREA = (b"..LYT ++\r\n+++LIFETREE\r\n"
         b"LYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
         b"LYT 002;MR\\01;+0A;.14;<1E;/41;\rFJf;LD6;TS12;\r\n"
-        b"LYT 003;MR\\15;/41;\rFJt;LD6;TS12;\r\n")
+        b"LYT 003;MR\\15;/41;\rFJt;LD6;TS12;\r\n"
+        b"LYT 004;MR\\01;/41;\rFJf;LD6;TS10;\r\n")
 
 
 def doc(*lines, layout=1):
@@ -32,8 +43,17 @@ TEXT_CASES = [
      doc(b"first" + PARA, CRLF, b"second" + PARA), [], "first\n\nsecond\n"),
     ("empty lines at the start and end of a page are dropped",
      doc(CRLF, CRLF, b"only" + PARA, CRLF, CRLF), [], "only\n"),
-    ("a tab is a tab character",
-     doc(b"a\x09b" + PARA), [], "a\tb\n"),
+    ("past the last tab stop a tab goes to the next half inch",
+     doc(b"a\x09b\x09\x09c" + PARA), [], "a    b         c\n"),
+    ("tabs reach the layout's stops: left, decimal, right",
+     doc(b"a\x09b\x09x.5\x09rr" + PARA, layout=2), [], "a         b        x.5      rr\n"),
+    ("a tab with no room is one blank",
+     doc(b"a\x09b\x09" + b"w" * 15 + PARA, layout=2), [], "a         b " + "w" * 15 + "\n"),
+    ("--tabs=keep writes the tab character",
+     doc(b"a\x09b" + PARA), ["--tabs=keep"], "a\tb\n"),
+    ("runs of control pieces are laid out one by one",
+     doc(b"a" + b"\x09" * 3 + b"b" + b"\x16" * 3 + b"c" + b"\x00" * 2 + b"d" + PARA), [],
+     "a" + " " * 14 + "b---c\u00a0\u00a0d\n"),
     ("specials 3 and 6 are a hyphen and a no-break space",
      doc(b"a\x16b\x00c" + PARA), [], "a-b\u00a0c\n"),
     ("long paragraphs are filled to the layout's width",
@@ -84,6 +104,15 @@ HTML_CASES = [
     ("headers go in a header element",
      doc(b"..HEAD1ER Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
      ['<header class="head">\n<p style="', 'text-align:right', '">Title</p>']),
+    ("a run of tabs lays out each tab and a run of specials keeps one element each",
+     doc(b"a" + b"\x09" * 3 + b"\x12" + b"\x16" * 2 + b"\x12" + PARA), [],
+     ['a<span class="tab" style="width:28.8pt"></span><span class="tab" style="width:36.0pt"></span>'
+      '<span class="tab" style="width:36.0pt"></span><b>\u2011</b><b>\u2011</b></p>']),
+    ("a header keeps the type size in force at its command, on every page it heads",
+     doc(b"..HEAD1EL Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA, b"..PAGE\r\n", b"more" + PARA, layout=4), [],
+     ['font-size:10pt;line-height:12pt">Title</p>'] * 2),
+    ("the sheet's text is as wide as the filter's right margin (12240 twips, 612 points)",
+     doc(b"x" + PARA), [], ["box-sizing: content-box; width: 612pt;"]),
     ("command echoes are shown only when asked",
      doc(b"..XYZ" + PARA, b"t" + PARA), ["--show-commands"], ['<span class="cmd">..XYZ</span>']),
 ]
@@ -95,7 +124,7 @@ def render(twview, document, fmt, args):
         path = f.name
     try:
         done = subprocess.run([twview, "--format", fmt] + args + [path], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60)
+                              stderr=subprocess.PIPE, timeout=60, preexec_fn=bound_output)
     finally:
         os.unlink(path)
     if done.returncode != 0:
@@ -104,6 +133,9 @@ def render(twview, document, fmt, args):
 
 
 def main():
+    # Killed, still remove the temporary documents (the finally clauses run).
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
     twview = sys.argv[1]
     failures = 0
     for name, document, args, want in TEXT_CASES:

@@ -10,9 +10,19 @@ parallel, into one directory), and the traces must be equal byte for byte.
 import argparse
 import difflib
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
+
+# A faulty build must fail fast, not fill the disk: no trace may grow past
+# this (twview then gets EFBIG and fails).
+OUTPUT_BOUND = 64 << 20
+
+
+def bound_output():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_BOUND, resource.RLIM_INFINITY))
 
 
 def main():
@@ -22,6 +32,9 @@ def main():
     ap.add_argument("gen_docs_dir")
     ap.add_argument("--documents", type=int, default=300)
     args = ap.parse_args()
+    # Killed, still remove the work directory (its context manager runs).
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
     sys.path.insert(0, args.gen_docs_dir)
     import gen_docs
 
@@ -36,14 +49,16 @@ def main():
         for answer in ("0", "1"):
             out = os.path.join(work, "out" + answer)
             done = subprocess.run([args.twview, "--format", "trace", "--break-answer", answer, "-j", "8",
-                                   "-o", out] + paths, stderr=subprocess.PIPE, timeout=600)
+                                   "-o", out] + paths, stderr=subprocess.PIPE, timeout=600,
+                                  preexec_fn=bound_output)
             if done.returncode != 0:
                 print("twview failed: " + done.stderr.decode(errors="replace"))
                 return 1
             jobs = os.path.join(work, "jobs" + answer)
             with open(jobs, "w") as f:
                 f.write("".join("%s --answer %s --max-reads 1000000\n" % (p, answer) for p in paths))
-            dump = subprocess.run([args.trace_dump, "--jobs", jobs], stdout=subprocess.PIPE, timeout=600)
+            dump = subprocess.run([args.trace_dump, "--jobs", jobs], stdout=subprocess.PIPE, timeout=600,
+                                  preexec_fn=bound_output)
             if dump.returncode != 0:
                 print("trace_dump failed")
                 return 1

@@ -18,34 +18,48 @@ int32_t HostBlockFile::on_seek(BlockFile *f, int32_t origin, uint32_t offset) { 
 int32_t HostBlockFile::on_tell(BlockFile *f, uint32_t *position) { return self(f)->tell(position); }
 int32_t HostBlockFile::on_open(BlockFile **, int32_t, const void *, int32_t) { return -1; }
 
-bool FdBlockFile::fill(uint64_t at) {
-    window_start_ = at;
-    window_len_ = 0;
-    while (window_len_ < window_.size()) {
-        const ssize_t n = ::pread(fd_, window_.data() + window_len_, window_.size() - window_len_,
-                                  static_cast<off_t>(at + window_len_));
+FdBlockFile::FdBlockFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+
+FdBlockFile::Window *FdBlockFile::window_at(uint64_t at) {
+    Window *oldest = &windows_[0];
+    for (auto &w : windows_) {
+        if (w.len > 0 && at >= w.start && at < w.start + w.len) {
+            w.used = ++clock_;
+            return &w;
+        }
+        if (w.used < oldest->used) oldest = &w;
+    }
+    Window &w = *oldest;
+    if (w.bytes.empty()) w.bytes.resize(kWindow);
+    // Windows start on block boundaries, so moving back a little within a
+    // block finds the block again.
+    w.start = at - at % kWindow;
+    w.len = 0;
+    w.used = ++clock_;
+    while (w.len < kWindow) {
+        const ssize_t n = ::pread(fd_, w.bytes.data() + w.len, kWindow - w.len, static_cast<off_t>(w.start + w.len));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             fail(std::strerror(errno));
-            return false;
+            w.len = 0;
+            return nullptr;
         }
         if (n == 0) break;
-        window_len_ += static_cast<size_t>(n);
+        w.len += static_cast<size_t>(n);
     }
-    return true;
+    return &w;
 }
 
 int32_t FdBlockFile::read(void *destination, uint32_t count, uint32_t *got) {
     *got = 0;
     auto *out = static_cast<uint8_t *>(destination);
-    while (*got < count) {
-        if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
-            if (!fill(pos_)) return -1;
-            if (window_len_ == 0) break;  // end of the file
-        }
-        const size_t at = static_cast<size_t>(pos_ - window_start_);
-        const size_t n = std::min<size_t>(count - *got, window_len_ - at);
-        std::memcpy(out + *got, window_.data() + at, n);
+    while (*got < count && pos_ < size_) {
+        const Window *w = window_at(pos_);
+        if (!w) return -1;
+        if (pos_ >= w->start + w->len) break;  // the file ended early
+        const size_t at = static_cast<size_t>(pos_ - w->start);
+        const size_t n = std::min<size_t>(count - *got, w->len - at);
+        std::memcpy(out + *got, w->bytes.data() + at, n);
         *got += static_cast<uint32_t>(n);
         pos_ += n;
     }
@@ -53,17 +67,8 @@ int32_t FdBlockFile::read(void *destination, uint32_t count, uint32_t *got) {
 }
 
 int32_t FdBlockFile::seek(int32_t origin, uint32_t offset) {
-    if (origin != 2) {
-        pos_ = offset;
-        return 0;
-    }
     // From the end the offset is a 32-bit two's complement distance.
-    const off_t end = lseek(fd_, 0, SEEK_END);
-    if (end < 0) {
-        fail(std::strerror(errno));
-        return -1;
-    }
-    const int64_t where = static_cast<int64_t>(end) + static_cast<int32_t>(offset);
+    const int64_t where = origin == BLOCK_SEEK_END ? static_cast<int64_t>(size_) + static_cast<int32_t>(offset) : offset;
     if (where < 0) return -1;
     pos_ = static_cast<uint64_t>(where);
     return 0;
@@ -83,7 +88,7 @@ int32_t MemoryBlockFile::read(void *destination, uint32_t count, uint32_t *got) 
 }
 
 int32_t MemoryBlockFile::seek(int32_t origin, uint32_t offset) {
-    const int64_t where = origin == 2 ? static_cast<int64_t>(bytes_.size()) + static_cast<int32_t>(offset) : offset;
+    const int64_t where = origin == BLOCK_SEEK_END ? static_cast<int64_t>(bytes_.size()) + static_cast<int32_t>(offset) : offset;
     if (where < 0) return -1;
     pos_ = static_cast<uint64_t>(where);
     return 0;

@@ -47,22 +47,33 @@ private:
 };
 
 // Keeps the position itself and reads ahead in large blocks, so the filter's
-// 2048-byte reads, tells and seeks cost no system call of their own.
+// 2048-byte reads, tells and seeks cost no system call of their own. The
+// filter goes back and forth between the text and the layout area, so there
+// are several windows, each at a place of its own; a read that none holds
+// refills the one used longest ago. `size` is the file's size, fixed at open.
 class FdBlockFile final : public HostBlockFile {
 public:
-    explicit FdBlockFile(int fd) : fd_(fd), window_(kWindow) {}
+    static constexpr size_t kWindow = 64 * 1024;
+    static constexpr size_t kWindows = 4;
+
+    FdBlockFile(int fd, uint64_t size);
 
 private:
-    static constexpr size_t kWindow = 64 * 1024;
+    struct Window {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+        size_t len = 0;
+        uint64_t used = 0;  // when it last served a read
+    };
     int32_t read(void *destination, uint32_t count, uint32_t *got) override;
     int32_t seek(int32_t origin, uint32_t offset) override;
     int32_t tell(uint32_t *position) override;
-    bool fill(uint64_t at);  // the window from `at` on
+    Window *window_at(uint64_t at);  // one holding byte `at`, refilled if need be; null on failure
     int fd_;
+    uint64_t size_;
     uint64_t pos_ = 0;
-    std::vector<uint8_t> window_;
-    uint64_t window_start_ = 0;
-    size_t window_len_ = 0;
+    uint64_t clock_ = 0;
+    Window windows_[kWindows];
 };
 
 class MemoryBlockFile final : public HostBlockFile {

@@ -12,11 +12,14 @@ namespace twview {
 
 class CodePage {
 public:
-    // nullopt when iconv does not know `name` as a source encoding.
-    static std::optional<CodePage> open(const std::string &name);
+    // nullopt when iconv does not know `name` as a source encoding, or when
+    // it is no single-byte code page (a byte that starts a longer sequence
+    // or decodes to nothing, as in UTF-8, UTF-16 or Shift_JIS); `error` says
+    // which.
+    static std::optional<CodePage> open(const std::string &name, std::string &error);
 
     // The UTF-8 text of byte `b` (0 to 255); U+FFFD for a byte the code page
-    // does not define. Only single-byte code pages make sense here.
+    // does not define.
     std::string_view decode(unsigned char b) const { return {table_[b].bytes, table_[b].size}; }
 
     // Byte b's UTF-8 text in the first size(b) of eight bytes: a copy of

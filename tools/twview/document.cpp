@@ -15,37 +15,156 @@ bool is_running_command(const std::string &cmd, const char *word) {
     return true;
 }
 
-void trim_blanks(std::vector<Piece> &pieces) {
-    while (!pieces.empty() && pieces.front().kind == Piece::text) {
-        auto &t = pieces.front().utf8;
-        t.erase(0, t.find_first_not_of(' '));
-        if (!t.empty()) break;
-        pieces.erase(pieces.begin());
+void put32(std::string &s, uint32_t v) {
+    char b[4];
+    std::memcpy(b, &v, 4);
+    s.append(b, 4);
+}
+uint32_t get32(const char *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Where the text at p ends: the first marker byte (0xF8 and above), eight
+// bytes at a time.
+const char *text_end(const char *p, const char *end) {
+    constexpr uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        const uint64_t t = (x & 0xF8F8F8F8F8F8F8F8u) ^ 0xF8F8F8F8F8F8F8F8u;  // 0 where a marker is
+        if ((t - ones) & ~t & high) break;
     }
-    while (!pieces.empty() && pieces.back().kind == Piece::text) {
-        auto &t = pieces.back().utf8;
-        const auto last = t.find_last_not_of(' ');
-        t.erase(last == std::string::npos ? 0 : last + 1);
-        if (!t.empty()) break;
-        pieces.pop_back();
-    }
+    while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
+    return p;
 }
 
 }  // namespace
 
-std::vector<const Paragraph *> visible_paragraphs(const Page &page, bool show_commands) {
-    std::vector<const Paragraph *> out;
-    for (const auto &p : page.paragraphs)
-        if (p.kind != Paragraph::command || show_commands) out.push_back(&p);
-    // Empty paragraphs at either end of a page only pad it.
-    while (!out.empty() && out.back()->kind == Paragraph::empty) out.pop_back();
-    size_t lead = 0;
-    while (lead < out.size() && out[lead]->kind == Paragraph::empty) ++lead;
-    out.erase(out.begin(), out.begin() + static_cast<long>(lead));
-    return out;
+void Content::style(AttrSet attrs, int type_size) {
+    if (attrs == attrs_ && type_size == type_size_) return;
+    data_ += static_cast<char>(kStyle);
+    data_.append(reinterpret_cast<const char *>(&attrs), 2);
+    put32(data_, static_cast<uint32_t>(type_size));
+    attrs_ = attrs;
+    type_size_ = type_size;
+    open_ = std::string::npos;
 }
 
-size_t utf8_length(const std::string &text) {
+void Content::open_text(AttrSet attrs, int type_size) {
+    style(attrs, type_size);
+    open_ = std::string::npos;
+}
+
+void Content::add_text(std::string_view utf8, AttrSet attrs, int type_size) {
+    open_text(attrs, type_size);
+    data_ += utf8;
+}
+
+void Content::add_command(std::string_view utf8, AttrSet attrs, int type_size) {
+    style(attrs, type_size);
+    if (open_ == std::string::npos || open_kind_ != Piece::command) {
+        open_ = data_.size();
+        open_kind_ = Piece::command;
+        data_ += static_cast<char>(kCommand);
+        put32(data_, 0);
+    }
+    const uint32_t length = get32(data_.data() + open_ + 1) + static_cast<uint32_t>(utf8.size());
+    std::memcpy(data_.data() + open_ + 1, &length, 4);
+    data_ += utf8;
+}
+
+void Content::add_run(Piece::Kind kind, AttrSet attrs, int type_size) {
+    style(attrs, type_size);
+    if (open_ != std::string::npos && open_kind_ == kind) {
+        const uint32_t count = get32(data_.data() + open_ + 2);
+        if (count < UINT32_MAX) {
+            const uint32_t more = count + 1;
+            std::memcpy(data_.data() + open_ + 2, &more, 4);
+            return;
+        }
+    }
+    open_ = data_.size();
+    open_kind_ = kind;
+    data_ += static_cast<char>(kRun);
+    data_ += static_cast<char>(kind);
+    put32(data_, 1);
+}
+
+void Content::clear() {
+    data_.clear();
+    open_ = std::string::npos;
+    attrs_ = 0;
+    type_size_ = 0;
+}
+
+bool Content::Cursor::next(Piece &piece) {
+    while (p_ < end_) {
+        const auto b = static_cast<unsigned char>(*p_);
+        piece.attrs = attrs_;
+        piece.type_size = type_size_;
+        piece.count = 1;
+        if (b < 0xF8) {
+            const char *e = text_end(p_, end_);
+            piece.kind = Piece::text;
+            piece.utf8 = std::string_view(p_, static_cast<size_t>(e - p_));
+            p_ = e;
+            return true;
+        }
+        if (b == kStyle) {
+            std::memcpy(&attrs_, p_ + 1, 2);
+            type_size_ = static_cast<int>(get32(p_ + 3));
+            p_ += 7;
+            continue;
+        }
+        if (b == kRun) {
+            piece.kind = static_cast<Piece::Kind>(p_[1]);
+            piece.count = get32(p_ + 2);
+            piece.utf8 = {};
+            p_ += 6;
+            return true;
+        }
+        const uint32_t length = get32(p_ + 1);  // kCommand
+        piece.kind = Piece::command;
+        piece.utf8 = std::string_view(p_ + 5, length);
+        p_ += 5 + length;
+        return true;
+    }
+    return false;
+}
+
+void Content::trim_blanks() {
+    // The pieces from the first to the last one that is not all blanks (or
+    // not text), the blanks at their outer ends dropped.
+    size_t n = 0, first = SIZE_MAX, last = 0;
+    Piece piece;
+    for (Cursor c = cursor(); c.next(piece); ++n) {
+        if (piece.kind == Piece::text && piece.utf8.find_first_not_of(' ') == std::string_view::npos) continue;
+        if (first == SIZE_MAX) first = n;
+        last = n;
+    }
+    Content out;
+    if (first != SIZE_MAX) {
+        size_t i = 0;
+        for (Cursor c = cursor(); c.next(piece); ++i) {
+            if (i < first || i > last) continue;
+            if (piece.kind == Piece::text) {
+                std::string_view t = piece.utf8;
+                if (i == first) t.remove_prefix(t.find_first_not_of(' '));
+                if (i == last) t.remove_suffix(t.size() - 1 - t.find_last_not_of(' '));
+                out.add_text(t, piece.attrs, piece.type_size);
+            } else if (piece.kind == Piece::command) {
+                out.add_command(piece.utf8, piece.attrs, piece.type_size);
+            } else {
+                for (uint32_t k = 0; k < piece.count; ++k) out.add_run(piece.kind, piece.attrs, piece.type_size);
+            }
+        }
+    }
+    *this = std::move(out);
+}
+
+size_t utf8_length(std::string_view text) {
     size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
     return n;
@@ -62,26 +181,16 @@ void DocumentBuilder::open_text(std::string &text) {
 
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
     close_text();
-    auto &pieces = to.pieces;
-    if ((kind == Piece::text || kind == Piece::command) && !pieces.empty() && pieces.back().kind == kind &&
-        pieces.back().attrs == attrs_ && pieces.back().type_size == type_size_) {
-        pieces.back().utf8 += utf8;
-        return;
+    Content &c = to.content;
+    switch (kind) {
+        case Piece::text: c.add_text(utf8, attrs_, type_size_); break;
+        case Piece::command: c.add_command(utf8, attrs_, type_size_); break;
+        default: c.add_run(kind, attrs_, type_size_); break;
     }
-    Piece &piece = pieces.emplace_back(Piece{kind, {}, attrs_, type_size_});
-    if (!spare_.empty()) {
-        piece.utf8 = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    piece.utf8 += utf8;
 }
 
 void DocumentBuilder::recycle(Paragraph &p) {
-    for (auto &piece : p.pieces) {
-        piece.utf8.clear();
-        spare_.push_back(std::move(piece.utf8));
-    }
-    p.pieces.clear();
+    p.content.clear();
     p.kind = Paragraph::text;
     p.rest_left = p.rest_right = 0;
 }
@@ -100,7 +209,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     }
     para_has_pieces_ = true;
     add(para_, kind, utf8);
-    if (kind == Piece::text) open_text(para_.pieces.back().utf8);
+    if (kind == Piece::text) open_text(para_.content.raw());
 }
 
 void DocumentBuilder::end_command() {
@@ -119,9 +228,9 @@ void DocumentBuilder::end_command() {
 
 void DocumentBuilder::end_running() {
     if (running_ == Running::none) return;
-    trim_blanks(running_para_.pieces);
-    std::optional<Paragraph> p;
-    if (!running_para_.pieces.empty()) p = std::move(running_para_);
+    running_para_.content.trim_blanks();
+    std::shared_ptr<const Paragraph> p;
+    if (!running_para_.content.empty()) p = std::make_shared<const Paragraph>(std::move(running_para_));
     (running_ == Running::header ? header_ : footer_) = std::move(p);
     running_ = Running::none;
 }
@@ -145,7 +254,7 @@ void DocumentBuilder::end_paragraph() {
     if (para_.kind == Paragraph::text && !page_text_) {
         page_text_ = true;
         page_header_ = header_;
-        sink_.text_begins(page_header_ ? &*page_header_ : nullptr);
+        sink_.text_begins(page_header_.get());
     }
     sink_.paragraph(para_);
     recycle(para_);
@@ -153,8 +262,8 @@ void DocumentBuilder::end_paragraph() {
 }
 
 void DocumentBuilder::end_page() {
-    const std::optional<Paragraph> &header = page_text_ ? page_header_ : header_;
-    sink_.page_end(header ? &*header : nullptr, footer_ ? &*footer_ : nullptr);
+    const auto &header = page_text_ ? page_header_ : header_;
+    sink_.page_end(header.get(), footer_.get());
     page_text_ = false;
     page_header_.reset();
 }
@@ -180,10 +289,10 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
     close_text();
     end_command();
     switch (code) {
-        case 1: add_body(Piece::tab); break;
-        case 3: add_body(Piece::hyphen); break;
-        case 6: add_body(Piece::hard_space); break;
-        case 4:
+        case SO_SPECIAL_TAB: add_body(Piece::tab); break;
+        case SO_SPECIAL_HYPHEN: add_body(Piece::hyphen); break;
+        case SO_SPECIAL_HARD_SPACE: add_body(Piece::hard_space); break;
+        case SO_SPECIAL_PAGE_BREAK:
             end_running();
             if (para_has_pieces_) end_paragraph();
             end_page();
@@ -238,9 +347,9 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
     end_command();
     end_running();
     if (ended_) return;
-    if (kind == 1) {
+    if (kind == SO_BREAK_PARAGRAPH) {
         end_paragraph();
-    } else if (kind == 2) {
+    } else if (kind == SO_BREAK_END_OF_TEXT) {
         if (para_has_pieces_) end_paragraph();
         end_page();
         ended_ = true;

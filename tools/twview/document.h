@@ -25,7 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +55,63 @@ struct ParaFormat {
 // 11, 12).
 using AttrSet = uint16_t;
 
+// One piece of a paragraph's content, as Content::Cursor hands it out: text
+// with one set of attributes, a dot-command echo, or a run of equal control
+// pieces (tabs, no-break hyphens, no-break spaces) with the same attributes,
+// counted rather than stored one by one.
 struct Piece {
-    enum Kind { text, tab, command, hyphen, hard_space };
+    enum Kind : uint8_t { text, tab, command, hyphen, hard_space };
     Kind kind = text;
-    std::string utf8;  // text and command pieces
+    std::string_view utf8;  // text and command pieces
+    uint32_t count = 1;     // tab, hyphen and hard_space: how many in a row
     AttrSet attrs = 0;
     int type_size = 0;
+};
+
+// A paragraph's content in about one byte per character whatever it holds:
+// text as its UTF-8 bytes, and between them markers that UTF-8 never uses
+// (bytes 0xF8 and above): a change of attributes or type size, a counted run
+// of control pieces, a dot-command echo with its length.
+class Content {
+public:
+    static constexpr unsigned char kStyle = 0xF8;    // + attrs (2 bytes) + type size (4 bytes)
+    static constexpr unsigned char kRun = 0xF9;      // + kind (1 byte) + count (4 bytes)
+    static constexpr unsigned char kCommand = 0xFA;  // + length (4 bytes) + the echo's UTF-8
+
+    void add_text(std::string_view utf8, AttrSet attrs, int type_size);
+    void add_command(std::string_view utf8, AttrSet attrs, int type_size);
+    void add_run(Piece::Kind kind, AttrSet attrs, int type_size);  // one more tab, hyphen or hard space
+    // Makes the end of the content text in this style, for text appended to
+    // raw() directly (the builder's fast path).
+    void open_text(AttrSet attrs, int type_size);
+    std::string &raw() { return data_; }
+
+    bool empty() const { return data_.empty(); }
+    void clear();
+    // Drops blanks at either end, as far as text pieces reach.
+    void trim_blanks();
+
+    class Cursor {
+    public:
+        explicit Cursor(const std::string &data) : p_(data.data()), end_(data.data() + data.size()) {}
+        // The next piece, or false at the end.
+        bool next(Piece &piece);
+        bool at_end() const { return p_ == end_; }
+
+    private:
+        const char *p_, *end_;
+        AttrSet attrs_ = 0;
+        int type_size_ = 0;
+    };
+    Cursor cursor() const { return Cursor(data_); }
+
+private:
+    void style(AttrSet attrs, int type_size);
+    std::string data_;
+    size_t open_ = std::string::npos;  // the run or command that an equal piece extends
+    Piece::Kind open_kind_ = Piece::text;
+    AttrSet attrs_ = 0;
+    int type_size_ = 0;
 };
 
 struct Paragraph {
@@ -69,12 +120,7 @@ struct Paragraph {
     ParaFormat format;
     int rest_left = 0;  // indents of the lines after the first
     int rest_right = 0;
-    std::vector<Piece> pieces;
-};
-
-// The body of one page.
-struct Page {
-    std::vector<Paragraph> paragraphs;
+    Content content;
 };
 
 // What DocumentBuilder hands on, in document order.
@@ -93,12 +139,8 @@ public:
     virtual void page_end(const Paragraph *header, const Paragraph *footer) = 0;
 };
 
-// The paragraphs of `page` that a format shows: command paragraphs only with
-// `show_commands`, and no empty paragraphs at either end of the page.
-std::vector<const Paragraph *> visible_paragraphs(const Page &page, bool show_commands);
-
 // Number of characters (code points) in UTF-8 text.
-size_t utf8_length(const std::string &text);
+size_t utf8_length(std::string_view text);
 
 class DocumentBuilder final : public OutputSink {
 public:
@@ -141,13 +183,13 @@ private:
 
     void add_char(int32_t ch);
     void open_text(std::string &text);
+    void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     void close_text() {
         if (!text_) return;
         text_->resize(static_cast<size_t>(put_ - text_->data()));
         text_ = nullptr;
         put_ = stop_ = nullptr;
     }
-    void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
     void recycle(Paragraph &p);
     void end_command();
@@ -160,7 +202,6 @@ private:
     const std::array<CodePage::Utf8, 256> table_;  // a copy close at hand
     std::string *text_ = nullptr;
     char *put_ = nullptr, *stop_ = nullptr;
-    std::vector<std::string> spare_;  // emptied piece texts, their storage kept
     ParaFormat format_;
     std::vector<TabStop> pending_tabs_;
     AttrSet attrs_ = 0;
@@ -174,9 +215,9 @@ private:
 
     Running running_ = Running::none;
     Paragraph running_para_;
-    std::optional<Paragraph> header_, footer_;
-    bool page_text_ = false;                // the current page's text has begun
-    std::optional<Paragraph> page_header_;  // the header it began under
+    std::shared_ptr<const Paragraph> header_, footer_;
+    bool page_text_ = false;                     // the current page's text has begun
+    std::shared_ptr<const Paragraph> page_header_;  // the header it began under
     bool ended_ = false;
 };
 

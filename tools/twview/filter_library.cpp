@@ -52,7 +52,7 @@ bool FilterLibrary::open(const std::string &path, std::string &error) {
         return false;
     }
     path_ = path;
-    auto *get_rtns = reinterpret_cast<void (*)(VwRoutine *, uint32_t)>(dlsym(handle_, "VwGetRtns"));
+    auto get_rtns = reinterpret_cast<VwGetRtnsFn>(dlsym(handle_, "VwGetRtns"));
     if (!get_rtns) {
         error = path + ": the filter library lacks the entry point VwGetRtns";
         return false;

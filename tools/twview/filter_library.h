@@ -10,17 +10,17 @@ namespace twview {
 
 // The entry points a host needs, typed after the table slots they come from.
 struct FilterEntryPoints {
-    int32_t (*stream_open)(intptr_t, intptr_t, intptr_t, FileInfo *, VwProc *) = nullptr;
-    int32_t (*stream_section)(intptr_t, VwProc *) = nullptr;
-    int32_t (*stream_read)(CharFile *, VwProc *) = nullptr;
-    uint32_t (*get_info)(void *, uint32_t, intptr_t) = nullptr;
-    void (*local_up)(BlockFile *, CharFile **, VwProc *) = nullptr;
-    void (*local_down)(CharFile *, BlockFile **, intptr_t) = nullptr;
-    VwProc *(*alloc_proc)() = nullptr;
-    void (*free_proc)(VwProc *) = nullptr;
-    void (*set_user)(intptr_t, intptr_t, VwProc *) = nullptr;
-    void (*set_so_rtn)(int32_t, SoRoutine, VwProc *) = nullptr;
-    void (*stream_close)(intptr_t, intptr_t) = nullptr;
+    VwStreamOpenFn stream_open = nullptr;
+    VwStreamSectionFn stream_section = nullptr;
+    VwStreamReadFn stream_read = nullptr;
+    VwGetInfoFn get_info = nullptr;
+    VwLocalUpFn local_up = nullptr;
+    VwLocalDownFn local_down = nullptr;
+    VwAllocProcFn alloc_proc = nullptr;
+    VwFreeProcFn free_proc = nullptr;
+    VwSetUserFn set_user = nullptr;
+    VwSetSoRtnFn set_so_rtn = nullptr;
+    VwStreamCloseFn stream_close = nullptr;
 };
 
 class FilterLibrary {

@@ -47,8 +47,8 @@ int32_t on_margins(int32_t left, int32_t right, intptr_t u1, intptr_t u2) {
 int32_t on_break(int32_t kind, int32_t zero, intptr_t u1, intptr_t u2) {
     Context &c = ctx(u1, u2);
     c.sink->out_break(kind, zero);
-    if (kind == 2) c.saw_end = true;
-    return kind == 1 ? c.break_answer : 0;
+    if (kind == SO_BREAK_END_OF_TEXT) c.saw_end = true;
+    return kind == SO_BREAK_PARAGRAPH ? c.break_answer : SO_BREAK_GO_ON;
 }
 int32_t on_section_start(int32_t zero, intptr_t u1, intptr_t u2) {
     ctx(u1, u2).sink->out_section_start(zero);
@@ -101,7 +101,7 @@ DriveResult drive(const FilterEntryPoints &f, HostBlockFile &file, OutputSink &s
     alignas(8) char info[64] = {};  // FileInfo: the filter writes 14 bytes
     f.stream_open(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc);
     f.stream_section(0, proc);
-    long reads = 0;
+    uint64_t reads = 0;
     while (!c.saw_end && reads < settings.max_reads) {
         const int32_t r = f.stream_read(cf, proc);
         ++reads;

@@ -11,8 +11,8 @@
 namespace twview {
 
 struct DriveSettings {
-    int32_t break_answer = 0;  // the answer to every break of kind 1
-    long max_reads = 1000000;  // reads before giving up on an end of the text
+    int32_t break_answer = 0;    // the answer to every break of kind 1
+    uint64_t max_reads = 1000000;  // reads before giving up on an end of the text
 };
 
 struct DriveResult {

@@ -1,5 +1,6 @@
 #include "html_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace twview {
@@ -11,7 +12,7 @@ constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
 constexpr int kDefaultTabStep = 720;  // twips, past the last stop
 
 const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
-.page { box-sizing: border-box; width: 684pt; min-height: 792pt; margin: 0 auto 24px; padding: 54pt 36pt;
+.page { box-sizing: content-box; width: 612pt; min-height: 684pt; margin: 0 auto 24px; padding: 54pt 36pt;
   display: flex; flex-direction: column; background: #fff; color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
   font-family: "Liberation Mono", "Courier New", "DejaVu Sans Mono", monospace; font-size: 12pt; line-height: 1.2;
   break-after: page; }
@@ -31,7 +32,7 @@ std::string points(int twips) {
     return buf;
 }
 
-void escape(const std::string &text, std::string &out) {
+void escape(std::string_view text, std::string &out) {
     for (char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -54,8 +55,8 @@ constexpr Tag kTags[] = {
 
 class ParagraphWriter {
 public:
-    ParagraphWriter(const Paragraph &p, bool show_commands, std::string &out)
-        : p_(p), show_(show_commands), out_(out) {}
+    ParagraphWriter(const Paragraph &p, bool show_commands, ChunkWriter &out)
+        : p_(p), show_(show_commands), w_(out), out_(out.buf()) {}
 
     void write(const char *element, int margin_left) {
         const ParaFormat &f = p_.format;
@@ -73,7 +74,11 @@ public:
             out_ += "<br>";
         } else {
             x_ = f.first - margin_left;
-            for (size_t i = 0; i < p_.pieces.size(); ++i) piece(i);
+            Piece piece;
+            for (Content::Cursor c = p_.content.cursor(); c.next(piece);) {
+                write_piece(piece, c);
+                w_.check();
+            }
         }
         out_ += "</";
         out_ += element;
@@ -88,25 +93,28 @@ private:
     double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * 20.0; }
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
 
-    // Width of the text between tab `i` and the next tab, and the width up to
+    // Width of the text from `after` to the next tab, and the width up to
     // `align_char` in it (all of it when the character is absent).
-    void segment(size_t i, int align_char, double &width, double &before_align) const {
+    void segment(Content::Cursor after, int align_char, double &width, double &before_align) const {
         width = 0;
         before_align = -1;
-        for (size_t k = i + 1; k < p_.pieces.size() && p_.pieces[k].kind != Piece::tab; ++k) {
-            const Piece &piece = p_.pieces[k];
+        Piece piece;
+        while (after.next(piece) && piece.kind != Piece::tab) {
             if (!shown(piece)) continue;
-            const std::string &t = piece.utf8;
+            const std::string_view t = piece.utf8;
             if (before_align < 0 && align_char > 0 && piece.kind == Piece::text) {
                 const auto at = t.find(static_cast<char>(align_char));
-                if (at != std::string::npos) before_align = width + advance(piece, utf8_length(t.substr(0, at)));
+                if (at != std::string_view::npos) before_align = width + advance(piece, utf8_length(t.substr(0, at)));
             }
-            width += advance(piece, piece.kind == Piece::text || piece.kind == Piece::command ? utf8_length(t) : 1);
+            width += advance(piece, piece.kind == Piece::text || piece.kind == Piece::command ? utf8_length(t)
+                                                                                             : piece.count);
         }
         if (before_align < 0) before_align = width;
     }
 
-    void tab(size_t i) {
+    // One tab; `last` when no tab follows it directly, so that its segment
+    // is the text from `after` on.
+    void tab(const Piece &piece, bool last, const Content::Cursor &after) {
         const TabStop *stop = nullptr;
         for (const auto &s : p_.format.tabs)
             if (s.position > x_ + 0.5) {
@@ -116,60 +124,73 @@ private:
         double target = stop ? stop->position : (static_cast<int>(x_) / kDefaultTabStep + 1) * kDefaultTabStep;
         if (stop && stop->kind != 1) {
             double width = 0, before = 0;
-            segment(i, stop->kind == 4 ? stop->align_char : 0, width, before);
+            if (last) segment(after, stop->kind == 4 ? stop->align_char : 0, width, before);
             if (stop->kind == 2) target -= width;
             if (stop->kind == 3) target -= width / 2;
             if (stop->kind == 4) target -= before;
         }
         double gap = target - x_;
-        if (gap < advance(p_.pieces[i], 1) / 2) gap = advance(p_.pieces[i], 1);  // no room: one blank
+        if (gap < advance(piece, 1) / 2) gap = advance(piece, 1);  // no room: one blank
         char buf[64];
         std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>", gap / 20.0);
         out_ += buf;
         x_ += gap;
     }
 
-    void piece(size_t i) {
-        const Piece &piece = p_.pieces[i];
+    void write_piece(const Piece &piece, const Content::Cursor &after) {
         if (piece.kind == Piece::tab) {
-            tab(i);
+            for (uint32_t k = 0; k < piece.count; ++k) {
+                tab(piece, k + 1 == piece.count, after);
+                w_.check();
+            }
             return;
         }
         if (!shown(piece)) return;
-        std::string close;
+        std::string open, close;
         if (piece.kind == Piece::command) {
-            out_ += "<span class=\"cmd\">";
+            open += "<span class=\"cmd\">";
             close = "</span>";
         }
         if (piece.type_size > 0 && piece.type_size != p_.format.type_size) {
-            out_ += "<span style=\"font-size:" + std::to_string(piece.type_size) + "pt\">";
+            open += "<span style=\"font-size:" + std::to_string(piece.type_size) + "pt\">";
             close.insert(0, "</span>");
         }
         for (const Tag &t : kTags) {
             if (piece.attrs & (1u << t.code)) {
-                out_ += t.open;
+                open += t.open;
                 close.insert(0, t.close);
             }
         }
         switch (piece.kind) {
             case Piece::hyphen:
-                out_ += "\u2011";
-                x_ += advance(piece, 1);
+            case Piece::hard_space: {
+                // Each its own element, as a lone one is.
+                const std::string one = open + (piece.kind == Piece::hyphen ? "\u2011" : "&nbsp;") + close;
+                w_.repeat(one, piece.count);
+                x_ += advance(piece, piece.count);
                 break;
-            case Piece::hard_space:
-                out_ += "&nbsp;";
-                x_ += advance(piece, 1);
-                break;
-            default:
-                escape(piece.utf8, out_);
+            }
+            default: {
+                out_ += open;
+                // In slices, so that a long text goes out as it is written.
+                std::string_view t = piece.utf8;
+                while (!t.empty()) {
+                    size_t n = std::min(t.size(), ChunkWriter::kChunk);
+                    while (n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) ++n;
+                    escape(t.substr(0, n), out_);
+                    t.remove_prefix(n);
+                    w_.check();
+                }
                 x_ += advance(piece, utf8_length(piece.utf8));
+                out_ += close;
                 break;
+            }
         }
-        out_ += close;
     }
 
     const Paragraph &p_;
     bool show_;
+    ChunkWriter &w_;
     std::string &out_;
     double x_ = 0;  // twips from the left margin, as if the line did not wrap
 };
@@ -177,7 +198,7 @@ private:
 }  // namespace
 
 HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_commands)
-    : out_(out), show_commands_(show_commands) {
+    : PageWriter(out, show_commands) {
     std::string head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"generator\" content=\"twview\">\n<title>";
@@ -188,25 +209,29 @@ HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_co
     out_.write(head);
 }
 
-void HtmlFormat::page_end(const Paragraph *header, const Paragraph *footer) {
-    std::string &out = text_;
-    out.clear();
-    const auto running = [&](const Paragraph *p, const char *element, const char *cls) {
-        if (!p) return;
-        out.append("<").append(element).append(" class=\"").append(cls).append("\">\n");
-        ParagraphWriter(*p, show_commands_, out).write("p", margin_left_);
-        out.append("</").append(element).append(">\n");
-    };
-    out += "<section class=\"page\">\n";
-    running(header, "header", "head");
-    out += "<div class=\"body\">\n";
-    for (const Paragraph *p : visible_paragraphs(page_, show_commands_))
-        ParagraphWriter(*p, show_commands_, out).write("p", margin_left_);
-    out += "</div>\n";
-    running(footer, "footer", "foot");
-    out += "</section>\n";
-    out_.write(out);
-    page_.paragraphs.clear();
+void HtmlFormat::write_paragraph(const Paragraph &p, ByteSink &to) {
+    ChunkWriter w(text_, to);
+    ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+}
+
+void HtmlFormat::running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
+    if (!p) return;
+    ChunkWriter w(text_, to);
+    w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
+    ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
+    w.buf().append("</").append(element).append(">\n");
+}
+
+void HtmlFormat::open_page(const Paragraph *header, bool, ByteSink &to) {
+    to.write("<section class=\"page\">\n");
+    running(header, "header", "head", to);
+    to.write("<div class=\"body\">\n");
+}
+
+void HtmlFormat::close_page(const Paragraph *footer, ByteSink &to) {
+    to.write("</div>\n");
+    running(footer, "footer", "foot", to);
+    to.write("</section>\n");
 }
 
 void HtmlFormat::finish() { out_.write("</body>\n</html>\n"); }

@@ -20,33 +20,33 @@
 // SOOutSpecial 6 a no-break space. Dot-command echoes appear (grey) only with
 // --show-commands.
 //
-// Each sheet is written when its page ends; only the current page is kept.
+// Each paragraph is written as it comes (page_writer.h); a paragraph of any
+// length goes out in chunks.
 #pragma once
 
 #include <string>
 
-#include "document.h"
-#include "output_stream.h"
+#include "page_writer.h"
 
 namespace twview {
 
-class HtmlFormat final : public PageSink {
+class HtmlFormat final : public PageWriter {
 public:
     // Writes the page's head.
     HtmlFormat(OutputStream &out, const std::string &title, bool show_commands);
 
     void margins(int left, int) override { margin_left_ = left; }
-    void paragraph(const Paragraph &p) override { page_.paragraphs.push_back(p); }
-    void page_end(const Paragraph *header, const Paragraph *footer) override;
     // Closes the HTML page once the last page has ended.
     void finish();
 
 private:
-    OutputStream &out_;
-    bool show_commands_;
+    void write_paragraph(const Paragraph &p, ByteSink &to) override;
+    void open_page(const Paragraph *header, bool first, ByteSink &to) override;
+    void close_page(const Paragraph *footer, ByteSink &to) override;
+    void running(const Paragraph *p, const char *element, const char *cls, ByteSink &to);
+
     int margin_left_ = 0;
-    Page page_;
-    std::string text_;  // the sheet being written
+    std::string text_;  // the chunk being written
 };
 
 }  // namespace twview

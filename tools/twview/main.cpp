@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +16,8 @@
 #include "filter_library.h"
 #include "options.h"
 #include "output_stream.h"
+#include "targets.h"
+#include "temporaries.h"
 
 namespace {
 
@@ -63,65 +64,44 @@ private:
     std::string last_;
 };
 
-std::string output_name(const std::string &input, Format format) {
-    std::string base = input == "-" ? std::string("stdin") : input.substr(input.rfind('/') + 1);
-    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-    return base + "." + extension(format);
-}
-
-bool is_directory(const std::string &path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+int usage_error(const std::string &why) {
+    std::fprintf(stderr, "twview: %s\n%s\n", why.c_str(), kTryHelp);
+    return 2;
 }
 
 int run(const Options &o) {
-    const auto code_page = CodePage::open(o.encoding);
-    if (!code_page) {
-        std::fprintf(stderr, "twview: unknown encoding %s (see iconv -l)\n", o.encoding.c_str());
-        return 2;
-    }
-
-    // Where each document goes: "" is standard output.
-    std::vector<std::string> targets(o.files.size());
-    std::string output_dir;  // to be created once the library has loaded
-    if (!o.output) {
-        if (o.files.size() > 1) {
-            std::fprintf(stderr, "twview: several FILEs need -o DIR\n%s", usage_text());
-            return 2;
-        }
-    } else if (o.files.size() > 1 || is_directory(*o.output) || o.output->back() == '/') {
-        const std::string &dir = *o.output;
-        output_dir = dir;
-        for (size_t i = 0; i < o.files.size(); ++i)
-            targets[i] = dir + (dir.back() == '/' ? "" : "/") + output_name(o.files[i], o.format);
-    } else {
-        targets[0] = *o.output;
-    }
-
-    FilterLibrary library;
     std::string error;
+    const auto code_page = CodePage::open(o.encoding, error);
+    if (!code_page) return usage_error(error);
+    Targets targets;
+    if (!name_targets(o, targets, error)) return usage_error(error);
+
+    temporaries::install();
+    FilterLibrary library;
     if (!library.load(o.filter ? &*o.filter : nullptr, error)) {
         std::fprintf(stderr, "twview: %s\n", error.c_str());
         return 1;
     }
-    if (!output_dir.empty() && !is_directory(output_dir) && mkdir(output_dir.c_str(), 0777) != 0) {
-        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", output_dir.c_str(),
+    const std::string &dir = targets.directory;
+    if (!dir.empty() && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
                      std::strerror(errno));
         return 1;
     }
+    struct stat st {};
+    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
+                     std::strerror(ENOTDIR));
+        return 1;
+    }
+    refuse_conflicts(o, targets);
 
     Reporter reporter(o.files.size(), o.files.size() > 1 && isatty(STDERR_FILENO));
     std::vector<char> failed(o.files.size(), 0);
-    // Two inputs with one output name: the later one is refused, not merged.
-    std::map<std::string, size_t> claimed;
     for (size_t i = 0; i < o.files.size(); ++i) {
-        if (targets[i].empty()) continue;
-        auto [it, fresh] = claimed.emplace(targets[i], i);
-        if (!fresh) {
-            reporter.error(o.files[i] + ": its output " + targets[i] + " would overwrite that of " +
-                           o.files[it->second]);
-            failed[i] = 1;
-        }
+        if (targets.refused[i].empty()) continue;
+        reporter.error(targets.refused[i]);
+        failed[i] = 1;
     }
 
     std::atomic<size_t> next{0};
@@ -129,12 +109,12 @@ int run(const Options &o) {
         for (size_t i; (i = next++) < o.files.size();) {
             if (failed[i]) continue;
             const std::string &file = o.files[i];
-            OutputStream out(targets[i]);
+            const std::string &target = targets.paths[i];
+            OutputStream out(target);
             std::string why = convert(file, o, library.entry(), *code_page, out);
             if (why.empty()) {
                 if (const auto e = out.finish(); !e.empty())
-                    why = targets[i].empty() ? "cannot write standard output: " + e
-                                             : "cannot write " + targets[i] + ": " + e;
+                    why = target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
             } else {
                 out.discard();
             }
@@ -163,12 +143,9 @@ int run(const Options &o) {
 int main(int argc, char **argv) {
     std::string error;
     const auto options = parse_options(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "twview: %s\n%s", error.c_str(), usage_text());
-        return 2;
-    }
+    if (!options) return usage_error(error);
     if (options->help) {
-        std::fputs(usage_text(), stdout);
+        std::fputs(help_text(), stdout);
         return 0;
     }
     if (options->version) {
@@ -180,5 +157,7 @@ int main(int argc, char **argv) {
             std::printf("filter not loadable: %s\n", error.c_str());
         return 0;
     }
-    return run(*options);
+    const int status = run(*options);
+    temporaries::finish();
+    return status;
 }

@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <getopt.h>
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,37 +12,75 @@ namespace twview {
 
 namespace {
 
-bool parse_long(const std::string &text, long min, long max, long &value) {
-    if (text.empty()) return false;
+bool parse_long(const char *text, long min, long max, long &value) {
+    if (!*text) return false;
     char *end = nullptr;
     errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
+    const long v = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) return false;
     value = v;
     return true;
 }
 
+// Long options without a short form.
+enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"format", required_argument, nullptr, kFormat},
+    {"break-answer", required_argument, nullptr, kBreakAnswer},
+    {"output", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"encoding", required_argument, nullptr, kEncoding},
+    {"tabs", required_argument, nullptr, kTabs},
+    {"show-commands", no_argument, nullptr, kShowCommands},
+    {"filter", required_argument, nullptr, kFilter},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user wrote it: "--name" without its value, or "-c".
+std::string option_name(const char *arg, int code) {
+    if (std::strncmp(arg, "--", 2) == 0) {
+        const std::string name = arg;
+        return name.substr(0, name.find('='));
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
 }  // namespace
 
-const char *usage_text() {
-    return "usage: twview [--format text|html|trace] [--break-answer N] [-o OUT] FILE...\n"
+const char *help_text() {
+    return "usage: twview [--format text|html|trace] [--tabs layout|keep] [--break-answer N]\n"
+           "              [--encoding NAME] [--show-commands] [--filter PATH]\n"
+           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
+           "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
            "\n"
            "  --format F        text (default): UTF-8 plain text; html: one standalone\n"
            "                    HTML page per document; trace: one line per output call\n"
+           "                    (the name in any case)\n"
+           "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
+           "                    to the layout's tab stop; keep writes a tab character\n"
            "  --break-answer N  answer every paragraph break with N (default 0)\n"
-           "  -o OUT            output file (one FILE) or directory (one file per input,\n"
-           "                    named after it with .txt, .html or .trace); without -o a\n"
-           "                    single FILE is written to standard output\n"
-           "  -j N              convert N documents at once (default: the number of cores)\n"
-           "  --encoding NAME   code page of the documents' 8-bit characters (default CP437)\n"
+           "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
+           "                    (default CP437; see iconv -l)\n"
            "  --show-commands   keep dot-command echoes in text and HTML\n"
            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
-           "  --help            show this help\n"
-           "  --version         show the versions of twview and the filter\n"
+           "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
+           "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
+           "                    named after it with .txt, .html or .trace); without -o a\n"
+           "                    single FILE is written to standard output\n"
+           "  -h, --help        show this help\n"
+           "      --version     show the versions of twview and the filter\n"
            "\n"
-           "FILE may be - for standard input.\n";
+           "FILE may be - for standard input; pipes and other unseekable inputs are\n"
+           "read in full first. An output never replaces one of the inputs.\n"
+           "\n"
+           "Exit status: 0 every document converted; 1 a document or its output failed\n"
+           "(the others were converted), or the filter library could not be loaded;\n"
+           "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
 }
 
 const char *extension(Format format) {
@@ -53,90 +94,69 @@ const char *extension(Format format) {
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
     Options o;
-    bool only_files = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
-            o.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            only_files = true;
-            continue;
-        }
-        // Options with a value take it as "--name=value", "--name value", "-jN" or "-j N".
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (arg.rfind("--", 0) == 0) {
-            if (const auto eq = arg.find('='); eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-            }
-        } else if (arg.size() > 2) {
-            name = arg.substr(0, 2);
-            value = arg.substr(2);
-        }
-        const bool takes_value = name == "--format" || name == "--break-answer" || name == "-o" || name == "--output" ||
-                                 name == "-j" || name == "--jobs" || name == "--encoding" || name == "--filter";
-        if (takes_value && !value) {
-            if (i + 1 >= argc) {
-                error = "option " + name + " needs a value";
-                return std::nullopt;
-            }
-            value = argv[++i];
-        } else if (!takes_value && value) {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        }
-        long n = 0;
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--version") {
-            o.version = true;
-        } else if (name == "--show-commands") {
-            o.show_commands = true;
-        } else if (name == "--format") {
-            if (*value == "text") {
-                o.format = Format::text;
-            } else if (*value == "html") {
-                o.format = Format::html;
-            } else if (*value == "trace") {
-                o.format = Format::trace;
-            } else {
-                error = "unknown format " + *value + " (text, html or trace)";
-                return std::nullopt;
-            }
-        } else if (name == "--break-answer") {
-            if (!parse_long(*value, INT32_MIN, INT32_MAX, n)) {
-                error = "--break-answer needs a 32-bit integer, not " + *value;
-                return std::nullopt;
-            }
-            o.break_answer = static_cast<int32_t>(n);
-        } else if (name == "-o" || name == "--output") {
-            if (value->empty()) {
-                error = "-o needs a file or directory name";
-                return std::nullopt;
-            }
-            o.output = *value;
-        } else if (name == "-j" || name == "--jobs") {
-            if (!parse_long(*value, 1, 1024, n)) {
-                error = "-j needs a number from 1 to 1024, not " + *value;
-                return std::nullopt;
-            }
-            o.jobs = static_cast<unsigned>(n);
-        } else if (name == "--encoding") {
-            o.encoding = *value;
-        } else if (name == "--filter") {
-            o.filter = *value;
-        } else {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        }
-    }
-    if (!o.help && !o.version && o.files.empty()) {
-        error = "no FILE given";
+    // getopt_long keeps its state in globals: start afresh, report errors
+    // here rather than on stderr, and stop permuting at "--" as usual.
+    optind = 0;
+    opterr = 0;
+    const auto fail = [&](std::string why) {
+        error = std::move(why);
         return std::nullopt;
+    };
+    for (;;) {
+        const int prev = optind ? optind : 1;
+        const int c = getopt_long(argc, argv, ":o:j:h", kLongOptions, nullptr);
+        if (c == -1) break;
+        const char *value = optarg;
+        long n = 0;
+        switch (c) {
+            case 'h': o.help = true; break;
+            case kVersion: o.version = true; break;
+            case kShowCommands: o.show_commands = true; break;
+            case kFormat:
+                if (!strcasecmp(value, "text"))
+                    o.format = Format::text;
+                else if (!strcasecmp(value, "html"))
+                    o.format = Format::html;
+                else if (!strcasecmp(value, "trace"))
+                    o.format = Format::trace;
+                else
+                    return fail(std::string("unknown format '") + value + "' (text, html or trace)");
+                break;
+            case kTabs:
+                if (!strcasecmp(value, "layout"))
+                    o.tabs = TabMode::layout;
+                else if (!strcasecmp(value, "keep"))
+                    o.tabs = TabMode::keep;
+                else
+                    return fail(std::string("unknown tab mode '") + value + "' (layout or keep)");
+                break;
+            case kBreakAnswer:
+                if (!parse_long(value, INT32_MIN, INT32_MAX, n))
+                    return fail(std::string("--break-answer needs a 32-bit integer, not '") + value + "'");
+                o.break_answer = static_cast<int32_t>(n);
+                break;
+            case 'o':
+                if (!*value) return fail("-o needs a file or directory name");
+                o.output = value;
+                break;
+            case 'j':
+                if (!parse_long(value, 1, 1024, n))
+                    return fail(std::string("-j needs a number from 1 to 1024, not '") + value + "'");
+                o.jobs = static_cast<unsigned>(n);
+                break;
+            case kEncoding: o.encoding = value; break;
+            case kFilter: o.filter = value; break;
+            case ':': return fail("option " + option_name(argv[prev], optopt) + " needs a value");
+            default:
+                // optopt is 0 for an unknown or ambiguous long option, and the
+                // option's own code for a known one given a value it does not take.
+                if (optopt != 0 && std::strncmp(argv[prev], "--", 2) == 0)
+                    return fail("option " + option_name(argv[prev], optopt) + " takes no value");
+                return fail("unknown option " + option_name(argv[prev], optopt));
+        }
     }
+    for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[i]);
+    if (!o.help && !o.version && o.files.empty()) return fail("no FILE given");
     return o;
 }
 

@@ -10,8 +10,13 @@ namespace twview {
 
 enum class Format { text, html, trace };
 
+// How the text format writes a tab: blanks up to the layout's tab stop, or
+// the tab character itself.
+enum class TabMode { layout, keep };
+
 struct Options {
     Format format = Format::text;
+    TabMode tabs = TabMode::layout;
     int32_t break_answer = 0;
     std::optional<std::string> output;  // -o OUT
     std::optional<std::string> filter;  // --filter PATH
@@ -23,10 +28,14 @@ struct Options {
     bool version = false;
 };
 
-// Parses argv; on a usage error returns nullopt and sets `error`.
+// Parses argv; on a usage error returns nullopt and sets `error` to one line
+// naming the problem.
 std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 
-const char *usage_text();
+// The whole of --help.
+const char *help_text();
+// What follows a usage error's message.
+constexpr const char *kTryHelp = "Try 'twview --help'.";
 
 // The file extension written for a format: "txt", "html" or "trace".
 const char *extension(Format format);

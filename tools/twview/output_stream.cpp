@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "temporaries.h"
+
 namespace twview {
 
 namespace {
@@ -39,7 +41,7 @@ bool OutputStream::ensure_open() {
     const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     std::string tmpl = dir + "." + name + ".XXXXXX";
-    fd_ = mkstemp(tmpl.data());
+    fd_ = temporaries::create(tmpl);
     if (fd_ < 0) {
         error_ = std::strerror(errno);
         return false;
@@ -112,11 +114,17 @@ std::string OutputStream::finish() {
     done_ = true;
     if (path_.empty()) return error_;
     if (fd_ >= 0) {
-        if (error_.empty() && fchmod(fd_, kFileMode) != 0) error_ = std::strerror(errno);
+        // A file replaced keeps its permission bits, as with cp or an editor.
+        struct stat old {};
+        const mode_t mode = stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : kFileMode;
+        if (error_.empty() && fchmod(fd_, mode) != 0) error_ = std::strerror(errno);
         if (close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
         fd_ = -1;
-        if (error_.empty() && rename(temp_.c_str(), path_.c_str()) != 0) error_ = std::strerror(errno);
-        if (!error_.empty()) unlink(temp_.c_str());
+        if (error_.empty()) {
+            if (const int e = temporaries::commit(temp_, path_)) error_ = std::strerror(e);
+        } else {
+            temporaries::remove(temp_);
+        }
     }
     return error_;
 }
@@ -127,7 +135,7 @@ void OutputStream::discard() {
     if (path_.empty() || fd_ < 0) return;
     close(fd_);
     fd_ = -1;
-    unlink(temp_.c_str());
+    temporaries::remove(temp_);
 }
 
 }  // namespace twview

@@ -1,28 +1,15 @@
 #include "spill_buffer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "temporaries.h"
 
 namespace twview {
-
-namespace {
-
-int open_temporary() {
-    const char *dir = std::getenv("TMPDIR");
-    std::string where = dir && *dir ? dir : "/tmp";
-    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string tmpl = where + "/twview.XXXXXX";
-    fd = mkstemp(tmpl.data());
-    if (fd >= 0) unlink(tmpl.c_str());
-    return fd;
-}
-
-}  // namespace
 
 SpillBuffer::~SpillBuffer() {
     if (fd_ >= 0) close(fd_);
@@ -33,7 +20,7 @@ void SpillBuffer::spill() {
         memory_.clear();
         return;
     }
-    if (fd_ < 0 && (fd_ = open_temporary()) < 0) {
+    if (fd_ < 0 && (fd_ = temporaries::create_unnamed()) < 0) {
         error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
         memory_.clear();
         return;
@@ -54,15 +41,37 @@ void SpillBuffer::spill() {
     memory_.clear();
 }
 
-void SpillBuffer::write_to(OutputStream &out) {
+void SpillBuffer::clear() {
+    memory_.clear();
     if (spilled_ > 0) {
-        out.write_file(fd_, spilled_);
         spilled_ = 0;
         if (ftruncate(fd_, 0) != 0 && error_.empty())
             error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
     }
+}
+
+void SpillBuffer::write_to(OutputStream &out) {
+    if (spilled_ > 0) out.write_file(fd_, spilled_);
     out.write(memory_);
-    memory_.clear();
+    clear();
+}
+
+void SpillBuffer::write_to(ByteSink &out) {
+    if (spilled_ > 0) {
+        std::vector<char> block(std::min<size_t>(spilled_, 1 << 20));
+        for (size_t at = 0; at < spilled_;) {
+            const ssize_t n = pread(fd_, block.data(), std::min(block.size(), spilled_ - at), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (error_.empty()) error_ = "cannot read a temporary file back";
+                break;
+            }
+            out.write(std::string_view(block.data(), static_cast<size_t>(n)));
+            at += static_cast<size_t>(n);
+        }
+    }
+    out.write(memory_);
+    clear();
 }
 
 }  // namespace twview

@@ -8,9 +8,11 @@ namespace twview {
 
 namespace {
 
-constexpr int kColumn = 144;  // twips
+constexpr int kColumn = 144;     // twips
+constexpr size_t kHalfInch = 5;  // columns, past the last tab stop
+constexpr size_t kKeptTab = 8;   // columns of a '\t' kept as it is
 
-int columns(int twips) { return twips <= 0 ? 0 : (twips + kColumn / 2) / kColumn; }
+size_t columns(int twips) { return twips <= 0 ? 0 : static_cast<size_t>((static_cast<int64_t>(twips) + kColumn / 2) / kColumn); }
 
 uint64_t load8(const char *p) {
     uint64_t x;
@@ -18,54 +20,18 @@ uint64_t load8(const char *p) {
     return x;
 }
 
-// UTF-8 continuation bytes (10xxxxxx) among the eight bytes of x.
-size_t continuation_bytes(uint64_t x) {
-    const uint64_t ones = (x & ~(x << 1) & 0x8080808080808080u) >> 7;
-    return static_cast<size_t>((ones * 0x0101010101010101u) >> 56);
-}
-
-// Characters (code points) in s[begin, end): the bytes that are no UTF-8
+// Characters (code points) in s[0, n): the bytes that are no UTF-8
 // continuation bytes, eight at a time.
-size_t chars_in(const char *s, size_t begin, size_t end) {
-    size_t n = end - begin;
+size_t chars_in(const char *s, size_t n) {
     size_t follow = 0;
-    const char *p = s + begin;
-    for (; n >= 8; p += 8, n -= 8) {
-        const uint64_t x = load8(p);
-        follow += continuation_bytes(x);
+    const size_t all = n;
+    for (; n >= 8; s += 8, n -= 8) {
+        const uint64_t x = load8(s);
+        const uint64_t ones = (x & ~(x << 1) & 0x8080808080808080u) >> 7;
+        follow += static_cast<size_t>((ones * 0x0101010101010101u) >> 56);
     }
-    for (; n > 0; ++p, --n) follow += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
-    return end - begin - follow;
-}
-
-// Bytes 0x80 where x holds a blank, 0 elsewhere.
-uint64_t blanks(uint64_t x) {
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-    const uint64_t t = x ^ 0x2020202020202020u;
-    return ~(((t & low7) + low7) | t | low7);
-}
-
-// Every run of blanks after s[from] becomes one blank: the fill gives every
-// run one gap, so the runs only slow it down.
-void collapse_blanks(std::string &text, size_t from) {
-    char *s = text.data();
-    const size_t n = text.size();
-    size_t r = from + 1, w = r;
-    auto keep = [&] {
-        if (!(s[r] == ' ' && s[r - 1] == ' ')) s[w++] = s[r];
-    };
-    while (r + 8 <= n) {
-        const uint64_t x = load8(s + r);
-        if (blanks(x) & blanks(load8(s + r - 1))) {
-            for (const size_t end = r + 8; r < end; ++r) keep();
-            continue;
-        }
-        if (w != r) std::memcpy(s + w, &x, 8);
-        w += 8;
-        r += 8;
-    }
-    for (; r < n; ++r) keep();
-    text.resize(w);
+    for (; n > 0; ++s, --n) follow += (static_cast<unsigned char>(*s) & 0xC0) == 0x80;
+    return all - follow;
 }
 
 // The byte position in s[begin, end) after `count` characters, or end.
@@ -73,7 +39,8 @@ size_t skip_chars(const char *s, size_t begin, size_t end, size_t count) {
     size_t at = begin;
     while (end - at >= 8) {
         const uint64_t x = load8(s + at);
-        const size_t chars = 8 - continuation_bytes(x);
+        const uint64_t ones = (x & ~(x << 1) & 0x8080808080808080u) >> 7;
+        const size_t chars = 8 - static_cast<size_t>((ones * 0x0101010101010101u) >> 56);
         if (chars > count) break;
         count -= chars;
         at += 8;
@@ -86,231 +53,331 @@ size_t skip_chars(const char *s, size_t begin, size_t end, size_t count) {
     return end;
 }
 
+// The UTF-8 a run member stands for.
+std::string_view run_text(Piece::Kind kind) { return kind == Piece::hyphen ? "-" : "\u00A0"; }
+
 }  // namespace
 
-// Width of `w` placed at column `at`, a tab reaching the next multiple of 8.
-size_t TextFormat::width_at(const Word &w, size_t at) const {
-    if (!w.has_tab) return w.width;
-    size_t col = at;
-    for (size_t i = w.begin; i < w.end; ++i) {
-        const auto c = static_cast<unsigned char>(flat_[i]);
-        if (c == '\t')
-            col = (col / 8 + 1) * 8;
-        else if ((c & 0xC0) != 0x80)
-            ++col;
-    }
-    return col - at;
-}
-
-void TextFormat::render(const Paragraph &p, std::string &out) {
-    if (p.kind == Paragraph::empty) {
-        out += '\n';
-        return;
-    }
-    // The paragraph's text as one string, then as words between blanks.
-    flat_.clear();
-    for (const auto &piece : p.pieces) {
-        switch (piece.kind) {
-            case Piece::text: flat_ += piece.utf8; break;
-            case Piece::command:
-                if (show_commands_) flat_ += piece.utf8;
-                break;
-            case Piece::tab: flat_ += '\t'; break;
-            case Piece::hyphen: flat_ += '-'; break;
-            case Piece::hard_space: flat_ += "\u00A0"; break;
-        }
-    }
-    const size_t lead = flat_.find_first_not_of(' ');
-    if (lead == std::string::npos) {
-        out += '\n';  // no words: one empty line
-        return;
-    }
-    const auto first_col = static_cast<size_t>(columns(p.format.first)) + lead;
-    const auto rest_col = static_cast<size_t>(columns(p.rest_left));
-    const auto end_col = std::max<size_t>(static_cast<size_t>(columns(margin_right_ - p.format.right)),
-                                          std::max(first_col, rest_col) + 20);
-    collapse_blanks(flat_, lead);
-    if (flat_.find('\t') == std::string::npos)
-        fill_single_spaced(p.format.align, lead, first_col, rest_col, end_col, out);
-    else
-        fill_words(p.format.align, lead, first_col, rest_col, end_col, out);
-}
-
-// Words separated by single blanks (after collapse_blanks), no tabs: a line is a stretch of flat_
-// that ends at a blank, found by counting characters.
-void TextFormat::fill_single_spaced(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col,
-                                    std::string &out) const {
-    const char *s = flat_.data();
-    size_t n = flat_.size();
-    while (s[n - 1] == ' ') --n;
-    size_t i = lead, start = first_col;
+void TextFormat::settle(Spot &s) const {
     for (;;) {
-        // The greedy fill: up to the last blank within the room, or the first
-        // word alone when it is wider.
-        const size_t past = skip_chars(s, i, n, end_col - start);
-        size_t e = past;
-        if (past < n && s[past] != ' ') {
-            e = i;
-            for (size_t k = past; k > i + 1; --k)
-                if (s[k - 1] == ' ') {
-                    e = k - 1;
-                    break;
-                }
-            if (e == i) {
-                const void *blank = std::memchr(s + past, ' ', n - past);
-                e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - s) : n;
-            }
+        if (s.piece.kind == Piece::text || s.piece.kind == Piece::command) {
+            if (s.at < s.piece.utf8.size() && shown(s.piece)) return;
+        } else if (s.at < s.piece.count) {
+            return;
         }
-        const bool last = e >= n;
-        size_t pad = start;
-        if (align >= 2 && align <= 4) {
-            const size_t col = start + chars_in(s, i, e);
-            const size_t room = end_col > col ? end_col - col : 0;
-            if (align == 2) pad += room;
-            if (align == 3) pad += room / 2;
-            if (align == 4 && !last && room > 0) {
-                size_t gaps = 0;
-                for (size_t k = i; k < e; ++k) gaps += s[k] == ' ';
-                if (gaps > 0) {
-                    out.append(pad, ' ');
-                    const size_t even = room / gaps, wider = room % gaps;
-                    size_t from = i, gap = 0;
-                    for (size_t k = i; k < e; ++k) {
-                        if (s[k] != ' ') continue;
-                        out.append(s + from, k - from);
-                        out.append(gap++ < wider ? even + 2 : even + 1, ' ');
-                        from = k + 1;
-                    }
-                    out.append(s + from, e - from);
-                    out += '\n';
-                    i = e + 1;
-                    start = rest_col;
-                    continue;
-                }
-            }
+        if (!s.next.next(s.piece)) {
+            s.end = true;
+            return;
         }
-        out.append(pad, ' ');
-        out.append(s + i, e - i);
-        out += '\n';
-        if (last) return;
-        i = e + 1;
-        start = rest_col;
+        s.at = 0;
     }
 }
 
-// Any words: blanks of any number between them, tabs within them.
-void TextFormat::fill_words(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col,
-                            std::string &out) {
-    const char *s = flat_.data();
-    const size_t n = flat_.size();
-    words_.clear();
-    size_t begin = lead, follow = 0;  // follow: UTF-8 continuation bytes in the word
-    bool tab = false;
-    for (size_t i = lead; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == ' ') {
-            if (i > begin) words_.push_back(Word{begin, i, i - begin - follow, tab});
-            begin = i + 1;
-            follow = 0;
-            tab = false;
+void TextFormat::step(Spot &s, size_t n) const {
+    s.at += n;
+    settle(s);
+}
+
+bool TextFormat::at_blank(const Spot &s) const {
+    return !s.end && (s.piece.kind == Piece::text || s.piece.kind == Piece::command) && s.piece.utf8[s.at] == ' ';
+}
+
+void TextFormat::skip_blanks(Spot &s) const {
+    while (at_blank(s)) {
+        const std::string_view t = s.piece.utf8;
+        size_t k = s.at;
+        while (k < t.size() && t[k] == ' ') ++k;
+        step(s, k - s.at);
+    }
+}
+
+// The text after a tab, up to the next tab or the paragraph's end, as it
+// would be set on one line (a run of blanks one gap, trailing ones none).
+void TextFormat::segment(Spot s, int align_char, size_t &width, size_t &before) const {
+    width = 0;
+    before = SIZE_MAX;
+    size_t blanks = 0;
+    while (!s.end && s.piece.kind != Piece::tab) {
+        if (at_blank(s)) {
+            skip_blanks(s);
+            blanks = 1;
             continue;
         }
-        follow += (c & 0xC0) == 0x80;
-        tab |= c == '\t';
-    }
-    if (n > begin) words_.push_back(Word{begin, n, n - begin - follow, tab});
-
-    size_t i = 0;
-    bool first = true;
-    do {
-        const size_t start = first ? first_col : rest_col;
-        // Fill the line greedily; a word wider than the line stands alone.
-        size_t col = start;
-        size_t j = i;
-        bool tabbed = false;
-        while (j < words_.size()) {
-            const size_t gap = j > i ? 1 : 0;
-            const size_t w = width_at(words_[j], col + gap);
-            if (j > i && col + gap + w > end_col) break;
-            col += gap + w;
-            tabbed = tabbed || words_[j].has_tab;
-            ++j;
+        width += blanks;
+        blanks = 0;
+        const Piece &p = s.piece;
+        if (p.kind == Piece::hyphen || p.kind == Piece::hard_space) {
+            width += p.count - s.at;
+            step(s, p.count - s.at);
+            continue;
         }
-        if (j > i) {
-            const bool last = j >= words_.size();
-            const size_t room = end_col > col ? end_col - col : 0;
-            size_t pad = start;
-            size_t stretch = 0;
-            if (align == 2 && !tabbed) pad += room;
-            if (align == 3 && !tabbed) pad += room / 2;
-            if (align == 4 && !last && !tabbed && j - i > 1) stretch = room;
-            out.append(pad, ' ');
-            // Spread the stretch evenly, the wider gaps to the left.
-            const size_t gaps = j - i - 1;
-            const size_t even = gaps ? stretch / gaps : 0, wider = gaps ? stretch % gaps : 0;
-            for (size_t k = i; k < j; ++k) {
-                if (k > i) out.append(k - i - 1 < wider ? even + 2 : even + 1, ' ');
-                out.append(s + words_[k].begin, words_[k].end - words_[k].begin);
+        const std::string_view t = p.utf8.substr(s.at);
+        const size_t stop = std::min(t.find(' '), t.size());
+        if (before == SIZE_MAX && align_char > 0 && p.kind == Piece::text) {
+            const size_t found = t.substr(0, stop).find(static_cast<char>(align_char));
+            if (found != std::string_view::npos) before = width + chars_in(t.data(), found);
+        }
+        width += chars_in(t.data(), stop);
+        step(s, stop);
+    }
+    if (before == SIZE_MAX) before = width;
+}
+
+// Blanks from column `col` to where the layout puts the text after a tab
+// (`after` is the spot just past it); at least one.
+size_t TextFormat::tab_width(const Spot &after, size_t col) const {
+    if (tabs_ == TabMode::keep) return (col / kKeptTab + 1) * kKeptTab - col;
+    const TabStop *stop = nullptr;
+    for (const auto &t : format_->tabs) {
+        if (columns(t.position) > col) {
+            stop = &t;
+            break;
+        }
+    }
+    if (!stop) return (col / kHalfInch + 1) * kHalfInch - col;
+    size_t target = columns(stop->position);
+    if (stop->kind >= 2 && stop->kind <= 4 && !after.end && after.piece.kind != Piece::tab) {
+        size_t width = 0, before = 0;
+        segment(after, stop->kind == 4 ? stop->align_char : 0, width, before);
+        const size_t back = stop->kind == 2 ? width : stop->kind == 3 ? width / 2 : before;
+        target = back < target ? target - back : 0;
+    }
+    return target > col ? target - col : 1;
+}
+
+size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const {
+    const size_t start = col;
+    has_tab = false;
+    while (!s.end && !at_blank(s)) {
+        const Piece &p = s.piece;
+        if (p.kind == Piece::tab) {
+            has_tab = true;
+            // Tabs with a tab after them have nothing to align: each goes to
+            // the next stop, and once past the last stop the rest of the run
+            // moves in whole steps.
+            while (s.at < p.count) {
+                const bool last = s.at + 1 == p.count;
+                Spot after = s;
+                if (last) step(after, 1);
+                size_t w;
+                if (tabs_ == TabMode::keep) {
+                    w = tab_width(after, col);
+                    if (out) out->buf() += '\t';
+                } else {
+                    w = tab_width(after, col);
+                    if (out) out->repeat(" ", w);
+                }
+                col += w;
+                ++s.at;
+                const size_t left = p.count - s.at;
+                const bool past_stops =
+                    tabs_ == TabMode::keep || format_->tabs.empty() || columns(format_->tabs.back().position) <= col;
+                if (left > 1 && past_stops) {
+                    const size_t step_cols = tabs_ == TabMode::keep ? kKeptTab : kHalfInch;
+                    if (col % step_cols == 0) {
+                        const size_t bulk = left - 1;  // the last one may align what follows
+                        col += bulk * step_cols;
+                        if (out) {
+                            if (tabs_ == TabMode::keep)
+                                out->repeat("\t", bulk);
+                            else
+                                out->repeat(" ", bulk * step_cols);
+                        }
+                        s.at += bulk;
+                    }
+                }
+                if (out) out->check();
+            }
+            settle(s);
+            continue;
+        }
+        if (p.kind == Piece::hyphen || p.kind == Piece::hard_space) {
+            const size_t n = p.count - s.at;
+            if (out) out->repeat(run_text(p.kind), n);
+            col += n;
+            step(s, n);
+            continue;
+        }
+        const std::string_view t = p.utf8.substr(s.at);
+        const size_t stop = std::min(t.find(' '), t.size());
+        col += chars_in(t.data(), stop);
+        if (out) {
+            out->append(t.substr(0, stop));
+        }
+        step(s, stop);
+    }
+    return col - start;
+}
+
+void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
+    if (p.kind == Paragraph::empty) {
+        out.buf() += '\n';
+        return;
+    }
+    format_ = &p.format;
+    Spot s{p.content.cursor(), Piece{}, 0, false};
+    s.piece.utf8 = {};
+    settle(s);
+    // Leading blanks shift the first line.
+    size_t lead = 0;
+    while (at_blank(s)) {
+        const std::string_view t = s.piece.utf8;
+        size_t k = s.at;
+        while (k < t.size() && t[k] == ' ') ++k;
+        lead += k - s.at;
+        step(s, k - s.at);
+    }
+    if (s.end) {
+        out.buf() += '\n';  // no words: one empty line
+        return;
+    }
+    const size_t first_col = columns(p.format.first) + lead;
+    const size_t rest_col = columns(p.rest_left);
+    const int right = margin_right_ - p.format.right;
+    const size_t end_col = std::max(columns(right), std::max(first_col, rest_col) + 20);
+    const int align = p.format.align;
+
+    bool first = true;
+    while (!s.end) {
+        const size_t start = first ? first_col : rest_col;
+        first = false;
+        // Fill the line greedily; a word wider than the line stands alone.
+        const Spot line = s;
+        size_t col = start, words = 0;
+        bool tabbed = false;
+        // Words inside one text piece are measured in a tight loop; `plain`
+        // stays true while the whole line lies in the piece it began in.
+        const char *const line_text = line.piece.kind == Piece::text ? line.piece.utf8.data() : nullptr;
+        bool plain = line_text != nullptr;
+        const char *line_end = nullptr;
+        while (!s.end) {
+            if (s.piece.kind == Piece::text) {
+                const char *t = s.piece.utf8.data();
+                const size_t n = s.piece.utf8.size();
+                size_t i = s.at;
+                bool full = false;
+                if (words == 0 && end_col > col) {
+                    // The whole line at once when its words are single-spaced
+                    // and it ends inside this piece: up to the last blank
+                    // within the room.
+                    const size_t past = skip_chars(t, i, n, end_col - col);
+                    size_t e = past;
+                    // The rest of the paragraph's last piece fits: the last line.
+                    const bool rest = past == n && s.next.at_end();
+                    if (rest) {
+                        while (e > i && t[e - 1] == ' ') --e;
+                    } else if (past < n && t[past] != ' ') {
+                        const void *blank = memrchr(t + i, ' ', past - i);
+                        e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - t) : i;
+                    }
+                    if ((past < n || rest) && e > i && t[e - 1] != ' ' && t[i] != ' ' &&
+                        std::string_view(t + i, e - i).find("  ") == std::string_view::npos) {
+                        size_t gaps = 1;  // only justified lines need the number
+                        if (align == 4)
+                            for (size_t k = i; k < e; ++k) gaps += t[k] == ' ';
+                        col += chars_in(t + i, e - i);
+                        words = gaps;
+                        line_end = t + e;
+                        i = e;
+                        while (i < n && t[i] == ' ') ++i;
+                        if (t != line_text) plain = false;
+                        step(s, i - s.at);
+                        break;
+                    }
+                }
+                while (!full) {
+                    // Words are short: one pass finds the blank and counts.
+                    size_t e = i, w = 0;
+                    for (; e < n && t[e] != ' '; ++e) w += (static_cast<unsigned char>(t[e]) & 0xC0) != 0x80;
+                    if (e == n) break;  // the word may go on in the next piece
+                    const size_t gap = words ? 1 : 0;
+                    if (words && col + gap + w > end_col) {
+                        full = true;
+                        break;
+                    }
+                    col += gap + w;
+                    ++words;
+                    line_end = t + e;
+                    i = e;
+                    while (i < n && t[i] == ' ') ++i;
+                    if (i == n) break;
+                }
+                if (t != line_text) plain = false;
+                step(s, i - s.at);
+                if (full) break;
+                if (s.end || at_blank(s)) continue;
+            }
+            plain = false;
+            const Spot before = s;
+            const size_t gap = words ? 1 : 0;
+            bool has_tab = false;
+            const size_t w = word(s, col + gap, has_tab, nullptr);
+            if (words && col + gap + w > end_col) {
+                s = before;
+                break;
+            }
+            col += gap + w;
+            tabbed = tabbed || has_tab;
+            ++words;
+            skip_blanks(s);
+        }
+        const bool last = s.end;
+        const size_t room = end_col > col ? end_col - col : 0;
+        size_t pad = start, stretch = 0;
+        if (align == 2 && !tabbed) pad += room;
+        if (align == 3 && !tabbed) pad += room / 2;
+        if (align == 4 && !last && !tabbed && words > 1) stretch = room;
+        out.repeat(" ", pad);
+        if (plain && stretch == 0) {
+            // The line as it stands in the text, if its gaps are single blanks.
+            const std::string_view bytes(line.piece.utf8.data() + line.at,
+                                         static_cast<size_t>(line_end - line.piece.utf8.data()) - line.at);
+            if (bytes.find("  ") == std::string_view::npos) {
+                out.append(bytes);
+                out.buf() += '\n';
+                out.check();
+                continue;
             }
         }
-        // A line without words is empty: its padding is no text.
-        out += '\n';
-        i = j;
-        first = false;
-    } while (i < words_.size());
+        // Spread the stretch evenly, the wider gaps to the left.
+        const size_t gaps = words - 1;
+        const size_t even = gaps ? stretch / gaps : 0, wider = gaps ? stretch % gaps : 0;
+        Spot w = line;
+        size_t at = pad;
+        for (size_t k = 0; k < words; ++k) {
+            if (k > 0) {
+                const size_t g = k - 1 < wider ? even + 2 : even + 1;
+                out.repeat(" ", g);
+                at += g;
+            }
+            bool has_tab = false;
+            at += word(w, at, has_tab, &out);
+            skip_blanks(w);
+        }
+        out.buf() += '\n';
+        out.check();
+    }
 }
 
-void TextFormat::paragraph(const Paragraph &p) {
-    if (p.kind == Paragraph::command && !show_commands_) return;
-    // Empty paragraphs at either end of a page only pad it: leading ones are
-    // dropped, later ones held until text follows them.
-    if (p.kind == Paragraph::empty) {
-        if (page_has_text_) ++held_empty_;
-        return;
-    }
-    if (streaming_) {
-        scratch_.assign(held_empty_, '\n');
-        held_empty_ = 0;
-        render(p, scratch_);
-        out_.write(scratch_);
-        page_has_text_ = true;
-        return;
-    }
-    std::string &out = body_.text();
-    out.append(held_empty_, '\n');
-    held_empty_ = 0;
+void TextFormat::write_paragraph(const Paragraph &p, ByteSink &to) {
+    ChunkWriter out(chunk_, to);
     render(p, out);
-    page_has_text_ = true;
-    body_.settle();
 }
 
-void TextFormat::page_start(const Paragraph *header) {
-    if (!first_page_) out_.write("\f\n");
-    first_page_ = false;
+void TextFormat::open_page(const Paragraph *header, bool first, ByteSink &to) {
+    ChunkWriter out(chunk_, to);
+    if (!first) out.append("\f\n");
     if (header) {
-        scratch_.clear();
-        render(*header, scratch_);
-        scratch_ += '\n';
-        out_.write(scratch_);
+        render(*header, out);
+        out.buf() += '\n';
     }
-    body_.write_to(out_);
 }
 
-void TextFormat::text_begins(const Paragraph *header) {
-    page_start(header);
-    streaming_ = true;
-}
-
-void TextFormat::page_end(const Paragraph *header, const Paragraph *footer) {
-    if (!streaming_) page_start(header);
-    if (footer) {
-        scratch_.assign(1, '\n');
-        render(*footer, scratch_);
-        out_.write(scratch_);
-    }
-    page_has_text_ = false;
-    streaming_ = false;
-    held_empty_ = 0;
+void TextFormat::close_page(const Paragraph *footer, ByteSink &to) {
+    if (!footer) return;
+    ChunkWriter out(chunk_, to);
+    out.buf() += '\n';
+    render(*footer, out);
 }
 
 }  // namespace twview

@@ -5,10 +5,18 @@
 //   and first-line position give the leading blanks, the right indent the
 //   line end; alignment right and centre pad on the left, justified
 //   paragraphs stretch every line but the last. The blank the filter sends at
-//   a line join is an ordinary blank. An empty paragraph is an empty line.
-// - A tab (SOOutSpecial 1) is written as '\t'; it counts to the next multiple
-//   of eight columns when filling, and a line with a tab is never stretched.
-//   SOOutSpecial 3 is a hyphen '-', SOOutSpecial 6 a no-break space (U+00A0).
+//   a line join is an ordinary blank; a run of blanks inside the text is one
+//   gap. An empty paragraph is an empty line.
+// - A tab (SOOutSpecial 1) is laid out with blanks against the layout's tab
+//   stops, as on the page: the text after it starts at a left stop (kind 1),
+//   ends at a right stop (2), is centred on a centre stop (3) or has its
+//   decimal character (the stop's align_char) at a decimal stop (4); the text
+//   after a tab reaches to the next tab or the paragraph's end. Past the last
+//   stop a tab goes to the next half inch (5 columns), and a tab that has no
+//   room is one blank. With --tabs=keep a tab is written as '\t' and counts to
+//   the next multiple of eight columns. A tab belongs to the word around it,
+//   and a line with a tab is never stretched or aligned.
+// - SOOutSpecial 3 is a hyphen '-', SOOutSpecial 6 a no-break space (U+00A0).
 // - Attributes, type size and line spacing have no plain-text form.
 // - A page starts with its running header and ends with its footer, each
 //   set off by an empty line; pages are separated by a line holding a form
@@ -16,56 +24,54 @@
 // - Dot-command echoes appear only with --show-commands, where they are
 //   written where they came.
 //
-// A page's text is written as it comes once its header is known, at its
-// first text paragraph; what comes before that (command echoes) waits,
-// rendered, in a SpillBuffer.
+// Lines are found and written one at a time straight from the paragraph's
+// content, so nothing grows with a paragraph but the paragraph itself.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "document.h"
-#include "output_stream.h"
-#include "spill_buffer.h"
+#include "options.h"
+#include "page_writer.h"
 
 namespace twview {
 
-class TextFormat final : public PageSink {
+class TextFormat final : public PageWriter {
 public:
-    TextFormat(OutputStream &out, bool show_commands) : out_(out), show_commands_(show_commands) {}
+    TextFormat(OutputStream &out, bool show_commands, TabMode tabs)
+        : PageWriter(out, show_commands), tabs_(tabs) {}
 
     void margins(int, int right) override { margin_right_ = right; }
-    void text_begins(const Paragraph *header) override;
-    void paragraph(const Paragraph &p) override;
-    void page_end(const Paragraph *header, const Paragraph *footer) override;
 
-    // "" or why a page could not be held.
-    const std::string &error() const { return body_.error(); }
-
-private:
-    struct Word {
-        size_t begin, end;  // bytes of flat_
-        size_t width;       // characters
-        bool has_tab;
+    // A position in a paragraph's text as the fill sees it: within a piece,
+    // at a byte of text or at one of a run's members.
+    struct Spot {
+        Content::Cursor next;  // after the current piece
+        Piece piece;
+        size_t at = 0;  // byte of a text piece, or member of a run
+        bool end = false;
     };
 
-    void render(const Paragraph &p, std::string &out);
-    void fill_single_spaced(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col,
-                            std::string &out) const;
-    void fill_words(int align, size_t lead, size_t first_col, size_t rest_col, size_t end_col, std::string &out);
-    size_t width_at(const Word &w, size_t at) const;
+private:
+    void write_paragraph(const Paragraph &p, ByteSink &to) override;
+    void open_page(const Paragraph *header, bool first, ByteSink &to) override;
+    void close_page(const Paragraph *footer, ByteSink &to) override;
 
-    OutputStream &out_;
-    bool show_commands_;
+    void render(const Paragraph &p, ChunkWriter &out);
+    bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_commands_; }
+    void settle(Spot &s) const;  // onto a piece that shows, or the end
+    void step(Spot &s, size_t bytes) const;
+    bool at_blank(const Spot &s) const;
+    void skip_blanks(Spot &s) const;
+    // The word at `s` placed at column `col`: its width, whether it holds a
+    // tab; `s` moves past it. With `out`, also writes it.
+    size_t word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const;
+    size_t tab_width(const Spot &after, size_t col) const;
+    void segment(Spot s, int align_char, size_t &width, size_t &before) const;
+
+    TabMode tabs_;
     int margin_right_ = 12240;
-    bool first_page_ = true;
-    void page_start(const Paragraph *header);  // separator, header, what waited
-    bool page_has_text_ = false;               // a paragraph other than empty ones came on this page
-    bool streaming_ = false;                   // the page's header is out; paragraphs go straight out
-    size_t held_empty_ = 0;                    // empty paragraphs not yet known to lie inside the page
-    SpillBuffer body_;
-    std::string flat_, scratch_;  // reused for every paragraph
-    std::vector<Word> words_;
+    const ParaFormat *format_ = nullptr;  // of the paragraph being rendered
+    std::string chunk_;
 };
 
 }  // namespace twview

@@ -1,0 +1,54 @@
+# Compiles a file holding nothing but `#include <twfilter/twfilter.h>` with
+# each compiler given, in each language standard a host may use, with every
+# warning an error. A compiler that is not installed is reported and left out.
+#
+# cmake -DC_COMPILERS=cc;clang -DCXX_COMPILERS=c++;clang++
+#       -DINCLUDE_DIRS=include;build/include -DWORK_DIR=dir -P compile_alone.cmake
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(WRITE ${WORK_DIR}/alone.c "#include <twfilter/twfilter.h>\n")
+file(WRITE ${WORK_DIR}/alone.cpp "#include <twfilter/twfilter.h>\n")
+set(_includes "")
+foreach(dir IN LISTS INCLUDE_DIRS)
+  list(APPEND _includes -I${dir})
+endforeach()
+
+set(_failed "")
+set(_checked 0)
+function(compile_alone compiler source)
+  set(checked ${_checked})
+  set(failed ${_failed})
+  foreach(std IN LISTS ARGN)
+    execute_process(
+      COMMAND ${compiler} -std=${std} -Wall -Wextra -Wpedantic -Werror ${_includes} -fsyntax-only ${source}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    math(EXPR checked "${checked} + 1")
+    if(rc EQUAL 0)
+      message(STATUS "ok: ${compiler} -std=${std}")
+    else()
+      message(STATUS "FAILED: ${compiler} -std=${std}\n${out}")
+      list(APPEND failed "${compiler} -std=${std}")
+    endif()
+  endforeach()
+  set(_checked ${checked} PARENT_SCOPE)
+  set(_failed ${failed} PARENT_SCOPE)
+endfunction()
+
+foreach(cc IN LISTS C_COMPILERS)
+  if(cc MATCHES "NOTFOUND$" OR cc STREQUAL "")
+    message(STATUS "skipped: a C compiler is not installed (${cc})")
+    continue()
+  endif()
+  compile_alone(${cc} ${WORK_DIR}/alone.c c99 c11 c17)
+endforeach()
+foreach(cxx IN LISTS CXX_COMPILERS)
+  if(cxx MATCHES "NOTFOUND$" OR cxx STREQUAL "")
+    message(STATUS "skipped: a C++ compiler is not installed (${cxx})")
+    continue()
+  endif()
+  compile_alone(${cxx} ${WORK_DIR}/alone.cpp c++98 c++11 c++17 c++20)
+endforeach()
+
+if(_failed)
+  message(FATAL_ERROR "the header does not compile alone with: ${_failed}")
+endif()
+message(STATUS "the header compiles alone in ${_checked} compiler and standard pairs")

@@ -1,0 +1,58 @@
+#include "page_writer.h"
+
+namespace twview {
+
+const std::string &PageWriter::error() const { return body_.error().empty() ? held_.error() : body_.error(); }
+
+void PageWriter::paragraph(const Paragraph &p) {
+    if (p.kind == Paragraph::command && !show_commands_) return;
+    if (p.kind == Paragraph::empty) {
+        if (page_has_text_) write_paragraph(p, held_);
+        return;
+    }
+    if (streaming_) {
+        held_.write_to(out_);
+        write_paragraph(p, stream_);
+    } else {
+        held_.write_to(body_);
+        write_paragraph(p, body_);
+    }
+    page_has_text_ = true;
+}
+
+void PageWriter::page_start(const Paragraph *header) {
+    open_page(header, first_page_, stream_);
+    first_page_ = false;
+    body_.write_to(out_);
+}
+
+void PageWriter::text_begins(const Paragraph *header) {
+    page_start(header);
+    streaming_ = true;
+}
+
+void PageWriter::page_end(const Paragraph *header, const Paragraph *footer) {
+    if (!streaming_) page_start(header);
+    close_page(footer, stream_);
+    page_has_text_ = false;
+    streaming_ = false;
+    held_.clear();
+}
+
+void ChunkWriter::repeat(std::string_view s, uint64_t n) {
+    if (s.size() == 1) {
+        while (n > 0) {
+            const size_t k = static_cast<size_t>(std::min<uint64_t>(n, kChunk));
+            buf_.append(k, s[0]);
+            n -= k;
+            check();
+        }
+        return;
+    }
+    for (; n > 0; --n) {
+        buf_ += s;
+        check();
+    }
+}
+
+}  // namespace twview
