@@ -170,14 +170,17 @@ int32_t on_char_other(int32_t c, intptr_t u1, intptr_t u2) {
 }
 int32_t on_char_kind(int32_t c, int32_t k, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if (k != 6) fail("SOOutCharKind with a kind other than 6");
+    if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
     r->add(SO_OUTCHARKIND, c, k);
     r->callback(Trigger::kAny);
     return 0;
 }
 int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    const bool known = (c == 1 && v == 1) || (c == 3 && v == 2) || (c == 4 && v == 1) || (c == 6 && v == 1);
+    const bool known = (c == SO_SPECIAL_TAB && v == SO_SPECIAL_TAB_VARIANT) ||
+                       (c == SO_SPECIAL_HYPHEN && v == SO_SPECIAL_HYPHEN_VARIANT) ||
+                       (c == SO_SPECIAL_PAGE_BREAK && v == SO_SPECIAL_PAGE_BREAK_VARIANT) ||
+                       (c == SO_SPECIAL_HARD_SPACE && v == SO_SPECIAL_HARD_SPACE_VARIANT);
     if (!known) fail("SOOutSpecial with an unknown code and variant");
     r->add(SO_OUTSPECIAL, c, v);
     r->callback(Trigger::kAny);
@@ -185,15 +188,18 @@ int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
 }
 int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if (s != 0 && s != 1) fail("SOOutAttr with a state other than 0 or 1");
-    if (c != 2 && c != 4 && c != 8 && c != 10 && c != 11 && c != 12) fail("SOOutAttr with an unknown code");
+    if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
+    if (c != SO_ATTR_BOLD && c != SO_ATTR_ITALIC && c != SO_ATTR_DOUBLE_UNDERLINE && c != SO_ATTR_SUBSCRIPT &&
+        c != SO_ATTR_SUPERSCRIPT && c != SO_ATTR_UNDERLINE) {
+        fail("SOOutAttr with an unknown code");
+    }
     r->add(SO_OUTATTR, c, s);
     r->callback(Trigger::kAttr);
     return 0;
 }
 int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if ((a < 1 || a > 4) && !r->tampered) fail("SOOutAlign outside 1-4");
+    if ((a < SO_ALIGN_LEFT || a > SO_ALIGN_JUSTIFY) && !r->tampered) fail("SOOutAlign outside 1-4");
     r->add(SO_OUTALIGN, a);
     r->callback(Trigger::kAny);
     return 0;
@@ -219,8 +225,9 @@ int32_t on_tabs_end(intptr_t u1, intptr_t u2) {
 int32_t on_tab_stop(const TabStopRec *t, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
     if (t == nullptr) fail("SOOutTabStop without a stop");
-    if (t->kind < 1 || t->kind > 4) fail("SOOutTabStop with a kind outside 1-4");
-    const bool char_ok = t->kind == 4 ? (t->align_char == 44 || t->align_char == 46) : t->align_char == 0;
+    if (t->kind < SO_TAB_LEFT || t->kind > SO_TAB_CHAR) fail("SOOutTabStop with a kind outside 1-4");
+    const bool char_ok = t->kind == SO_TAB_CHAR ? (t->align_char == SO_TAB_ALIGN_COMMA || t->align_char == SO_TAB_ALIGN_POINT)
+                                                : t->align_char == SO_TAB_ALIGN_NONE;
     if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
     r->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
     r->callback(Trigger::kAny);
@@ -234,15 +241,15 @@ int32_t on_margins(int32_t l, int32_t rt, intptr_t u1, intptr_t u2) {
 }
 int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if ((kind != 1 && kind != 2) || z != 0) fail("SOOutBreak with unknown arguments");
+    if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0) fail("SOOutBreak with unknown arguments");
     r->add(SO_OUTBREAK, kind, z);
     r->callback(Trigger::kBreak);
-    if (kind == 2) {
+    if (kind == SO_BREAK_END_OF_TEXT) {
         r->kind2 = true;
-        return 0;
+        return SO_BREAK_GO_ON;
     }
     const int n = r->kind1++;
-    return (r->answers >> (n % 16)) & 1 ? 1 : r->go_on;
+    return (r->answers >> (n % 16)) & 1 ? SO_BREAK_STOP : r->go_on;
 }
 int32_t on_section_start(int32_t z, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
@@ -259,7 +266,7 @@ int32_t on_type_size(int32_t size, intptr_t u1, intptr_t u2) {
 }
 int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intptr_t u2) {
     Recorder *r = self(u1, u2);
-    if (a != 3 || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
+    if (a != SO_SPACING_LINE_HEIGHT || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
     r->add(SO_OUTSPACING, a, b, c, d);
     r->callback(Trigger::kAny);
     return 0;
@@ -327,7 +334,7 @@ public:
     int32_t read() {
         rec.last_char_end = 0;
         const int32_t r = VwStreamRead(cf_, proc_);
-        if (r != 0 && r != -1) fail("VwStreamRead result other than 0 or -1");
+        if (r != VWREAD_STOPPED && r != VWREAD_END_OF_DATA) fail("VwStreamRead result other than 0 or -1");
         rec.add(0, r);
         return r;
     }
@@ -339,8 +346,8 @@ public:
         rec.kind2 = false;
         for (int n = 1; n <= limit; ++n) {
             const int32_t r = read();
-            if (r == -1 && breaks_seen_ && !rec.kind2) fail("result -1 without a kind-2 break");
-            if (r == -1 || (stop_at_kind2 && rec.kind2)) return n;
+            if (r == VWREAD_END_OF_DATA && breaks_seen_ && !rec.kind2) fail("result -1 without a kind-2 break");
+            if (r == VWREAD_END_OF_DATA || (stop_at_kind2 && rec.kind2)) return n;
             rec.kind2 = false;
         }
         return -1;
@@ -348,7 +355,7 @@ public:
 
     std::vector<uint8_t> save() {
         uint16_t size = 0;
-        if (VwGetInfo(&size, 1, 0) != 1 || size != 44) fail("save block size is not 44");
+        if (VwGetInfo(&size, VWINFO_SAVE_SIZE, 0) != 1 || size != VW_SAVE_SIZE) fail("save block size is not 44");
         std::vector<uint8_t> block(size);
         VwStreamTell(cf_, proc_);
         VwGetData(block.data(), proc_);

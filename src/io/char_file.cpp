@@ -5,12 +5,6 @@
 
 #include "filter/instance.h"
 
-namespace {
-
-CharFile *const kCharOpenFailed = reinterpret_cast<CharFile *>(~uintptr_t{0});
-
-}  // namespace
-
 extern "C" {
 
 CharFile *VwBlockToChar(BlockFile *file) {
@@ -61,7 +55,7 @@ int32_t vxfilbuf(CharFile *charFile) {
     // would come from wherever the host stands: this refill gets none, and
     // the next one seeks again.
     if (block->tell(block, &position) != 0 || position != charFile->start) {
-        if (block->seek(block, 0, charFile->start) != 0) {
+        if (block->seek(block, BLOCK_SEEK_START, charFile->start) != 0) {
             ++charFile->faults;
             return -1;
         }
@@ -85,11 +79,11 @@ int32_t vxfilbuf(CharFile *charFile) {
 int32_t VwCharSeek(CharFile *charFile, uint32_t offset, int32_t mode) {
     const int16_t mode16 = static_cast<int16_t>(mode);
     BlockFile *block = charFile->block;
-    if (mode16 == 1) {
+    if (mode16 == CHAR_SEEK_RELATIVE) {
         offset += VwCharTell(charFile);
-    } else if (mode16 == 2) {
+    } else if (mode16 == CHAR_SEEK_END) {
         uint32_t position = 0;
-        if (block->seek(block, 2, offset) != 0 || block->tell(block, &position) != 0) return -1;
+        if (block->seek(block, BLOCK_SEEK_END, offset) != 0 || block->tell(block, &position) != 0) return -1;
         offset = position;
     }
     if (offset >= charFile->start && offset - charFile->start < charFile->filled) {
@@ -102,16 +96,16 @@ int32_t VwCharSeek(CharFile *charFile, uint32_t offset, int32_t mode) {
     charFile->left = 0;
     charFile->next = charFile->buffer;
     charFile->start = offset;
-    return block->seek(block, 0, offset) == 0 ? 0 : -1;
+    return block->seek(block, BLOCK_SEEK_START, offset) == 0 ? 0 : -1;
 }
 
 CharFile *VwCharBlockOpen(CharFile *charFile, const char *name, uint32_t third) {
     BlockFile *file = VwBlockOpen(charFile->block, name, third);
-    if (file == reinterpret_cast<BlockFile *>(~uintptr_t{0})) return kCharOpenFailed;
+    if (file == VW_BLOCK_OPEN_FAILED) return VW_CHAR_OPEN_FAILED;
     CharFile *cf = VwBlockToChar(file);
     if (!cf) {
         VwBlockClose(file);
-        return kCharOpenFailed;
+        return VW_CHAR_OPEN_FAILED;
     }
     return cf;
 }

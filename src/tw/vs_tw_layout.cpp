@@ -12,8 +12,8 @@ namespace twf {
 namespace {
 
 constexpr int16_t kCR = 13;
-constexpr int32_t kColumn = 144;  // twips per ruler column
-constexpr uint32_t kPageWidth = 12240;
+constexpr int32_t kColumn = TWFILTER_COLUMN_TWIPS;
+constexpr uint32_t kPageWidth = SO_MARGIN_RIGHT;
 
 int32_t digit_value(int16_t d) { return d >= 58 ? d - 55 : d - 48; }
 
@@ -57,11 +57,11 @@ struct TabKind {
 
 TabKind tab_kind(int16_t marker) {
     switch (marker) {
-        case '<': return {2, 0};
-        case '!': return {3, 0};
-        case ',': return {4, 44};
-        case '.': return {4, 46};
-        default: return {1, 0};
+        case '<': return {SO_TAB_RIGHT, SO_TAB_ALIGN_NONE};
+        case '!': return {SO_TAB_CENTER, SO_TAB_ALIGN_NONE};
+        case ',': return {SO_TAB_CHAR, SO_TAB_ALIGN_COMMA};
+        case '.': return {SO_TAB_CHAR, SO_TAB_ALIGN_POINT};
+        default: return {SO_TAB_LEFT, SO_TAB_ALIGN_NONE};
     }
 }
 
@@ -193,13 +193,13 @@ void apply(const LayoutEffect &e, VwProc *proc) {
     uint8_t letter = e.fj_first;
     for (uint32_t i = 0; i < e.fj_count; ++i) {
         if (letter == 't' && s.justify == 0) {
-            if (s.align != 4) out::align(proc, 4);
+            if (s.align != SO_ALIGN_JUSTIFY) out::align(proc, SO_ALIGN_JUSTIFY);
             s.justify = 1;
-            s.align = 4;
+            s.align = SO_ALIGN_JUSTIFY;
         } else if (letter == 'f' && s.justify != 0) {
             s.justify = 0;
-            if (s.align != 1) out::align(proc, 1);
-            s.align = 1;
+            if (s.align != SO_ALIGN_LEFT) out::align(proc, SO_ALIGN_LEFT);
+            s.align = SO_ALIGN_LEFT;
         }
         letter = letter == 't' ? 'f' : 't';
     }
@@ -211,8 +211,8 @@ void apply(const LayoutEffect &e, VwProc *proc) {
     if (e.has_line_height || e.has_spacing) out::spacing(proc, static_cast<int32_t>(s.line_height * s.spacing / 120u));
     if (!e.fj_seen && s.justify != 0) {
         s.justify = 0;
-        out::align(proc, 1);
-        s.align = 1;
+        out::align(proc, SO_ALIGN_LEFT);
+        s.align = SO_ALIGN_LEFT;
     }
     std::memcpy(d.tab_list, e.tabs, e.stop_values * sizeof e.tabs[0]);
     d.tab_list[e.stop_values] = -1;

@@ -17,7 +17,7 @@ int32_t VwStreamOpen(intptr_t, intptr_t, intptr_t, FileInfo *info, VwProc *proc)
     TwSave &s = d.save;
     s.layout_num = 1;
     s.right_edge = 9360;
-    s.align = 1;
+    s.align = SO_ALIGN_LEFT;
     s.line_height = 240;
     s.spacing = 120;
     s.first_read = 1;

@@ -290,9 +290,9 @@ TEST(Allocation, ReadBeforeOpenEndsAtOnce) {
     MemBlockFile file(kTwoParagraphs);
     VwProc *proc = VwAllocProc();
     ASSERT_NE(proc, nullptr);
-    std::vector<uint8_t> block(44, 0xEE);
+    std::vector<uint8_t> block(VW_SAVE_SIZE, 0xEE);
     VwGetData(block.data(), proc);
-    EXPECT_EQ(block, std::vector<uint8_t>(44, 0));
+    EXPECT_EQ(block, std::vector<uint8_t>(VW_SAVE_SIZE, 0));
     CharFile *cf = nullptr;
     VwLocalUp(file.handle(), &cf, proc);
     ASSERT_NE(cf, nullptr);
@@ -300,7 +300,7 @@ TEST(Allocation, ReadBeforeOpenEndsAtOnce) {
     host.attach(proc);
     EXPECT_EQ(VwStreamSeek(cf, proc), 0);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(VwStreamRead(cf, proc), -1);
+        EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_END_OF_DATA);
         EXPECT_EQ(host.calls, Calls{"SOOutBreak 2 0"});
         host.clear();
     }
@@ -309,7 +309,7 @@ TEST(Allocation, ReadBeforeOpenEndsAtOnce) {
     alignas(4) char info[32] = {};
     VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc);
     VwStreamSection(0, proc);
-    for (int i = 0; i < 20 && VwStreamRead(cf, proc) != -1;) ++i;
+    for (int i = 0; i < 20 && VwStreamRead(cf, proc) != VWREAD_END_OF_DATA;) ++i;
     EXPECT_EQ(host.calls, read_all(kTwoParagraphs));
     BlockFile *back = nullptr;
     VwLocalDown(cf, &back, 0);
@@ -323,10 +323,10 @@ TEST(Allocation, FreshInstanceHasNoRoutines) {
     ASSERT_NE(proc, nullptr);
     CharFile *cf = VwBlockToChar(file.handle());
     ASSERT_NE(cf, nullptr);
-    EXPECT_EQ(VwStreamRead(cf, proc), -1);
-    alignas(4) char info[32] = {};
-    VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc);
-    EXPECT_EQ(VwStreamRead(cf, proc), 0);  // at the layout area
+    EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_END_OF_DATA);
+    FileInfo info{};
+    VwStreamOpen(0, 0, 0, &info, proc);
+    EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_STOPPED);  // at the layout area
     VwCharToBlock(cf);
     VwFreeProc(proc);
 }

@@ -195,7 +195,7 @@ private:
                },
                nullptr,
                [](BlockFile *b, int32_t origin, uint32_t offset) {
-                   if (origin != 0) return -1;
+                   if (origin != BLOCK_SEEK_START) return -1;
                    of(b)->pos_ = offset;
                    return 0;
                },
@@ -215,7 +215,7 @@ TEST(PositionLimit, DataEndsWhereThePositionWouldWrap) {
         HugeFile file;
         CharFile *cf = VwBlockToChar(file.handle());
         ASSERT_NE(cf, nullptr);
-        ASSERT_EQ(VwCharSeek(cf, from, 0), 0);
+        ASSERT_EQ(VwCharSeek(cf, from, CHAR_SEEK_START), 0);
         uint64_t count = 0;
         for (int16_t b; (b = twf::read_byte(cf)) != -1; ++count) {
             ASSERT_EQ(b, HugeFile::byte_at(from + count)) << "at " << from + count;

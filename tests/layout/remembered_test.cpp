@@ -24,7 +24,7 @@ void put16(Block &b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, siz
 // The calls of each read of a host that ends every call at its first break.
 std::vector<Calls> per_call(Session &s, int limit = 10000) {
     std::vector<Calls> out;
-    s.host.break_answer = 1;
+    s.host.break_answer = SO_BREAK_STOP;
     s.host.saw_kind2 = false;
     while (!s.host.saw_kind2 && static_cast<int>(out.size()) < limit) out.push_back(read_once(s).calls);
     return out;
@@ -45,7 +45,7 @@ class JustifyReplay : public testing::TestWithParam<AlignCase> {};
 TEST_P(JustifyReplay, FollowsTheStateNotTheFirstParse) {
     const AlignCase &c = GetParam();
     Session s("first\x14\r\nsecond\x14\r\n" + area({{1, "+01;", "FJt;"}}), false);
-    s.host.break_answer = 1;
+    s.host.break_answer = SO_BREAK_STOP;
     read_once(s);  // parses and remembers layout 1
     Block block = s.save();
     put16(block, kJustify, c.justify);
@@ -60,10 +60,10 @@ TEST_P(JustifyReplay, FollowsTheStateNotTheFirstParse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, JustifyReplay,
-                         testing::Values(AlignCase{"FourAlreadyInForce", 0, 4, {}, 4},
-                                         AlignCase{"LeftInForce", 0, 1, seq("SOOutAlign 4"), 4},
-                                         AlignCase{"CentredInForce", 0, 3, seq("SOOutAlign 4"), 4},
-                                         AlignCase{"AlreadyJustified", 1, 1, {}, 1}),
+                         testing::Values(AlignCase{"JustifiedAlreadyInForce", 0, SO_ALIGN_JUSTIFY, {}, SO_ALIGN_JUSTIFY},
+                                         AlignCase{"LeftInForce", 0, SO_ALIGN_LEFT, seq("SOOutAlign 4"), SO_ALIGN_JUSTIFY},
+                                         AlignCase{"CentredInForce", 0, SO_ALIGN_CENTER, seq("SOOutAlign 4"), SO_ALIGN_JUSTIFY},
+                                         AlignCase{"AlreadyJustified", 1, SO_ALIGN_LEFT, {}, SO_ALIGN_LEFT}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A block naming a layout of another window, set without VwStreamSeek: the
@@ -72,7 +72,7 @@ TEST(RestoredWindow, CallStartSwitchesWindowWithoutASeek) {
     const std::string doc = select(5) + "x\x14\r\ny\x14\r\nz\r\n" +
                             area({{1, "+01;", "TS9;"}, {5, "+0A;", "TS10;"}, {250, "+14;", "TS11;"}});
     Session s(doc, false);
-    s.host.break_answer = 1;
+    s.host.break_answer = SO_BREAK_STOP;
     read_once(s);
     read_once(s);
     Block block = s.save();

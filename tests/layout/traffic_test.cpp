@@ -69,7 +69,7 @@ struct Traffic {
 
 Traffic read_in(Mode mode, const std::string &doc) {
     Session s(doc, false);
-    s.host.break_answer = mode == Mode::kOneCall ? 0 : 1;
+    s.host.break_answer = mode == Mode::kOneCall ? SO_BREAK_GO_ON : SO_BREAK_STOP;
     s.host.saw_kind2 = false;
     int calls = 0;
     std::vector<uint8_t> halfway;
@@ -83,7 +83,7 @@ Traffic read_in(Mode mode, const std::string &doc) {
     }
     if (mode != Mode::kFreshInstance) return {s.file.delivered(), 1};
     Session fresh(doc, false);
-    fresh.host.break_answer = 1;
+    fresh.host.break_answer = SO_BREAK_STOP;
     fresh.restore(halfway);
     fresh.read_to_end();
     return {s.file.delivered() + fresh.file.delivered(), 2};

@@ -34,7 +34,7 @@ struct Host {
     CharFile *cf = nullptr;
     std::vector<Got> got;
     std::vector<int32_t> breaks;
-    int32_t break_answer = 0;
+    int32_t break_answer = SO_BREAK_GO_ON;
     // Called after the n-th character and the n-th break (counted from 1).
     Action on_char = nullptr;
     Action on_break = nullptr;
@@ -59,7 +59,7 @@ int32_t record_break(int32_t kind, int32_t, intptr_t u1, intptr_t) {
     Host *h = host_of(u1);
     h->breaks.push_back(kind);
     if (h->on_break && h->breaks.size() == h->break_at) h->on_break(*h, kind);
-    return kind == 1 ? h->break_answer : 0;
+    return kind == SO_BREAK_PARAGRAPH ? h->break_answer : SO_BREAK_GO_ON;
 }
 
 SoRoutine routine(int32_t (*fn)(int32_t, intptr_t, intptr_t)) { return reinterpret_cast<SoRoutine>(fn); }
@@ -90,7 +90,7 @@ protected:
     }
     int32_t read_to_end() {
         int32_t r = 0;
-        for (int i = 0; i < 100 && r != -1; ++i) r = VwStreamRead(cf, proc);
+        for (int i = 0; i < 100 && r != VWREAD_END_OF_DATA; ++i) r = VwStreamRead(cf, proc);
         return r;
     }
     std::string letters(char routine_name) const {
@@ -119,7 +119,7 @@ TEST_F(ChangingHost, RoutineChangedInABreakTakesEveryLaterCharacter) {
     open(kDoc);
     host.on_break = switch_to_b;
     host.break_at = 1;
-    EXPECT_EQ(read_to_end(), -1);
+    EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
     EXPECT_EQ(letters('a'), "first line joined  here");
     EXPECT_EQ(letters('b'), "   indented last words");
 }
@@ -130,7 +130,7 @@ TEST_F(ChangingHost, RoutineChangedInsideARunTakesTheNextCharacter) {
         open(kDoc);
         host.on_char = switch_to_b;
         host.char_at = at;
-        EXPECT_EQ(read_to_end(), -1);
+        EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
         std::string all;
         for (const Got &g : host.got) all += static_cast<char>(g.ch);
         EXPECT_EQ(all, "first line joined  here   indented last words") << "switched at " << at;
@@ -142,16 +142,16 @@ TEST_F(ChangingHost, NoCharacterReachesARoutineAfterItWasUnregistered) {
     open(kDoc);
     host.on_char = unregister_char;
     host.char_at = 4;
-    EXPECT_EQ(read_to_end(), -1);
+    EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
     EXPECT_EQ(letters('a'), "firs");
-    EXPECT_EQ(host.breaks, (std::vector<int32_t>{1, 1, 2}));  // the rest is still read
+    EXPECT_EQ(host.breaks, (std::vector<int32_t>{SO_BREAK_PARAGRAPH, SO_BREAK_PARAGRAPH, SO_BREAK_END_OF_TEXT}));  // the rest is still read
 }
 
 TEST_F(ChangingHost, UserWordsChangedInsideARunComeWithTheNextCharacter) {
     open(kDoc);
     host.on_char = tag_words;
     host.char_at = 5;
-    EXPECT_EQ(read_to_end(), -1);
+    EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
     ASSERT_GT(host.got.size(), 6u);
     for (size_t i = 0; i < host.got.size(); ++i) {
         EXPECT_EQ(host.got[i].word & 1, i < 5 ? 0 : 1) << "character " << i;
@@ -162,7 +162,7 @@ TEST_F(ChangingHost, UserWordsChangedInsideARunComeWithTheNextCharacter) {
 // or for a blank, the blank or the line feed that it stands for.
 TEST_F(ChangingHost, PositionInsideSOOutCharIsJustAfterTheCharacter) {
     open(kDoc);
-    EXPECT_EQ(read_to_end(), -1);
+    EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
     ASSERT_FALSE(host.got.empty());
     uint32_t last = 0;
     for (const Got &g : host.got) {
@@ -180,7 +180,7 @@ TEST_F(ChangingHost, PositionStaysExactAcrossBuffers) {
     std::string doc(2048, 'x');
     for (size_t i = 70; i < doc.size(); i += 72) doc[i] = '.';
     open(doc);
-    EXPECT_EQ(read_to_end(), -1);
+    EXPECT_EQ(read_to_end(), VWREAD_END_OF_DATA);
     ASSERT_EQ(host.got.size(), doc.size());
     for (size_t i = 0; i < host.got.size(); ++i) ASSERT_EQ(host.got[i].tell, i + 1) << "character " << i;
     EXPECT_EQ(host.got.back().tell, 2048u);
