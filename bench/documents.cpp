@@ -225,14 +225,15 @@ Bytes windows_area() {
     return out;
 }
 
-// One layout whose item line holds `items` bytes of justification items
-// before its type size.
+// One layout whose item line holds `items` bytes of items that only set
+// values (so that applying it still announces one type size and one
+// spacing), before its justification and type size.
 Bytes long_definition_area(size_t items) {
     Bytes out;
     put(out, "..LYT ++\r\n+++LIFETREE\r\n");
     put(out, "LYT 001;MR\\01;+0A;+14;/41;\r");
-    for (size_t n = 0; n < items; n += 8) put(out, "FJt;FJf;");
-    put(out, "TS12;\r\n");
+    for (size_t n = 0; n < items; n += 16) put(out, "TS11;LD8;RP1;XY;");
+    put(out, "FJf;TS12;\r\n");
     put(out, 26);
     return out;
 }

@@ -54,7 +54,9 @@ std::vector<TrafficDoc> documents() {
                                         {202, "+05;", "FJt;TS13;"},
                                         {203, "+06;", "TS14;"}})});
     std::string long_items;
-    while (long_items.size() < plain.size() / 2) long_items += "FJt;FJf;LD8;";
+    // Items that only set values: however many, they announce one type size
+    // and one spacing.
+    while (long_items.size() < plain.size() / 2) long_items += "TS11;LD8;RP1;XY;";
     docs.push_back({"LongDefinition", no_area + area({{1, "\\02;+01;", long_items + "TS12;"}})});
     docs.push_back({"LayoutEveryParagraph", every + three});
     return docs;
