@@ -213,14 +213,20 @@ Bytes layout_area() {
     return out;
 }
 
-// Layouts in two windows, each with stops, for the alternating selections.
-Bytes windows_area() {
+// Layouts in two windows, each with stops, for the alternating selections,
+// in a layout area of about `size` bytes: a switch between windows once
+// scanned all of it.
+Bytes windows_area(size_t size, Lcg &rng) {
     Bytes out;
     put(out, "..LYT ++\r\n+++LIFETREE\r\n");
     put(out, "LYT 001;MR\\01;+0A;+14;/41;\rFJf;LD6;TS12;RP0;\r\n");
     put(out, "LYT 002;MR\\01;<10;!1A;.26;,32;+3C;/41;\rFJf;LD6;TS10;RP0;\r\n");
     put(out, "LYT 201;MR\\0B;/3C;#02;+12;\rFJt;FDt;BL12;LD8;TS11;RP0.5;\r\n");
     put(out, "LYT 202;MR\\03;+0C;<18;/40;\rFJf;LD8;TS9;RP1;\r\n");
+    while (out.size() < size) {
+        plain_line(out, rng);
+        crlf(out);
+    }
     put(out, 26);
     return out;
 }
@@ -273,7 +279,7 @@ std::vector<uint8_t> make_document(DocKind kind, size_t bytes) {
     std::vector<Bytes> paras(kDistinctParagraphs);
     for (Bytes &p : paras) append_paragraph(kind, p, rng);
     const Bytes area = kind == DocKind::kNoArea            ? Bytes{}
-                       : kind == DocKind::kWindows         ? windows_area()
+                       : kind == DocKind::kWindows         ? windows_area(bytes / 10, rng)
                        : kind == DocKind::kLongDefinition ? long_definition_area(bytes / 10)
                                                            : layout_area();
 

@@ -18,7 +18,7 @@ enum class DocKind {
     kMixed,       // all of the above
     // Documents whose cost once grew with the square of their size:
     kNoArea,          // plain paragraphs and no layout area at all
-    kWindows,         // selections alternating between layouts below and above 200
+    kWindows,         // selections alternating between layouts below and above 200; the area a tenth of the file
     kLongDefinition,  // plain paragraphs, one layout whose item line is a tenth of the file
 };
 
