@@ -101,6 +101,30 @@ TEST_P(HostFaults, EveryFaultStillEndsTheDocument) {
     }
 }
 
+// A read that reports success with a count of 0xFFFFFFFF (what storing a
+// failed read(2)'s result as the count gives) is a failed read: reading
+// ends, on an empty file at the first call, and nothing is sent that the
+// file does not hold.
+TEST_P(HostFaults, OverReportingReadEndsTheData) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    for (const int nth : fault_points(clean.host_reads)) {
+        for (const bool lasting : {false, true}) {
+            Session s(GetParam().bytes);
+            s.host.break_answer = 1;
+            s.file.reads_over_report = true;
+            s.file.fail(Op::read, nth, lasting);
+            s.read_to_end(4 * (static_cast<int>(GetParam().bytes.size()) + 2) + 16);
+            EXPECT_TRUE(s.host.saw_kind2) << "read " << nth << (lasting ? " on" : " only");
+            EXPECT_LE(s.file.delivered(), 2 * GetParam().bytes.size() + 16 * 4096) << "read " << nth;
+        }
+    }
+    Session empty(std::vector<uint8_t>{});
+    empty.file.reads_over_report = true;
+    empty.file.fail(Op::read, 1, true);
+    EXPECT_EQ(empty.read(), VWREAD_END_OF_DATA);
+    EXPECT_EQ(empty.host.calls.back(), "SOOutBreak 2 0");
+}
+
 // Two seeks failing in a row (the positioning, then the refill that retries
 // it) must not make the buffer read from wherever the host stands: that
 // refill is the end of the data. Text comes out as in a clean reading up to
