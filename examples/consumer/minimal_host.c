@@ -6,8 +6,13 @@
  * that VwGetRtns fills), hands the filter a file of its own, registers a few
  * output routines and pulls the document through with VwStreamRead.
  *
- *   cc minimal_host.c $(pkg-config --cflags --libs twfilter) -o minimal_host
+ *   cc minimal_host.c $(pkg-config --cflags --libs twfilter) \
+ *       -Wl,-rpath,"$(pkg-config --variable=libdir twfilter)" -o minimal_host
  *   ./minimal_host letter.tw
+ *
+ * (the rpath lets it find libtwfilter.so.1 where pkg-config found it; a
+ * library installed in /usr needs none), or with CMake from the
+ * CMakeLists.txt beside this file.
  *
  * Characters are written as the document's 8-bit bytes, undecoded; a real
  * host converts them from the document's code page.
