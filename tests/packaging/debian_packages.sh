@@ -123,8 +123,14 @@ done
 
 # Installable side by side (checks only, as root: nothing is written).
 if [ "$(id -u)" = 0 ]; then
-    dpkg --no-act -i "$TW_WORK_DIR"/packages/*.deb >"$TW_WORK_DIR/dpkg-no-act.log" 2>&1 ||
-        { cat "$TW_WORK_DIR/dpkg-no-act.log"; fail "dpkg would not install the packages"; }
+    if ! dpkg --no-act -i "$TW_WORK_DIR"/packages/*.deb >"$TW_WORK_DIR/dpkg-no-act.log" 2>&1; then
+        if grep -q 'lock' "$TW_WORK_DIR/dpkg-no-act.log"; then
+            echo "dpkg --no-act -i not checked: another dpkg holds the lock"
+        else
+            cat "$TW_WORK_DIR/dpkg-no-act.log"
+            fail "dpkg would not install the packages"
+        fi
+    fi
 fi
 
 # twview of the unpacked root loads the root's library and traces as ours.
