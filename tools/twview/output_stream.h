@@ -14,15 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include <twfilter/document.hpp>
+
 namespace twview {
 
-class OutputStream {
+class OutputStream final : public twdoc::ByteSink {
 public:
     static constexpr size_t kBufferSize = size_t{1} << 20;
 
     // `path` "" is standard output.
     explicit OutputStream(std::string path);
-    ~OutputStream();  // a stream not finished is discarded
+    ~OutputStream() override;  // a stream not finished is discarded
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
@@ -45,7 +47,7 @@ public:
             write_through(data, n);
         }
     }
-    void write(std::string_view s) { write(s.data(), s.size()); }
+    void write(std::string_view s) override { write(s.data(), s.size()); }
     // Appends the first `size` bytes of the file open on `fd`, read from its
     // start.
     void write_file(int fd, size_t size);

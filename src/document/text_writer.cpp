@@ -1,14 +1,14 @@
-#include "text_format.h"
+#include "text_writer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace twview {
+namespace twdoc {
 
 namespace {
 
-constexpr int kColumn = 144;     // twips
+constexpr int kColumn = TWFILTER_COLUMN_TWIPS;
 constexpr size_t kHalfInch = 5;  // columns, past the last tab stop
 constexpr size_t kKeptTab = 8;   // columns of a '\t' kept as it is
 
@@ -58,7 +58,7 @@ std::string_view run_text(Piece::Kind kind) { return kind == Piece::hyphen ? "-"
 
 }  // namespace
 
-void TextFormat::settle(Spot &s) const {
+void TextWriter::settle(Spot &s) const {
     for (;;) {
         if (s.piece.kind == Piece::text || s.piece.kind == Piece::command) {
             if (s.at < s.piece.utf8.size() && shown(s.piece)) return;
@@ -73,16 +73,16 @@ void TextFormat::settle(Spot &s) const {
     }
 }
 
-void TextFormat::step(Spot &s, size_t n) const {
+void TextWriter::step(Spot &s, size_t n) const {
     s.at += n;
     settle(s);
 }
 
-bool TextFormat::at_blank(const Spot &s) const {
+bool TextWriter::at_blank(const Spot &s) const {
     return !s.end && (s.piece.kind == Piece::text || s.piece.kind == Piece::command) && s.piece.utf8[s.at] == ' ';
 }
 
-void TextFormat::skip_blanks(Spot &s) const {
+void TextWriter::skip_blanks(Spot &s) const {
     while (at_blank(s)) {
         const std::string_view t = s.piece.utf8;
         size_t k = s.at;
@@ -93,7 +93,7 @@ void TextFormat::skip_blanks(Spot &s) const {
 
 // The text after a tab, up to the next tab or the paragraph's end, as it
 // would be set on one line (a run of blanks one gap, trailing ones none).
-void TextFormat::segment(Spot s, int align_char, size_t &width, size_t &before) const {
+void TextWriter::segment(Spot s, int align_char, size_t &width, size_t &before) const {
     width = 0;
     before = SIZE_MAX;
     size_t blanks = 0;
@@ -125,8 +125,8 @@ void TextFormat::segment(Spot s, int align_char, size_t &width, size_t &before) 
 
 // Blanks from column `col` to where the layout puts the text after a tab
 // (`after` is the spot just past it); at least one.
-size_t TextFormat::tab_width(const Spot &after, size_t col) const {
-    if (tabs_ == TabMode::keep) return (col / kKeptTab + 1) * kKeptTab - col;
+size_t TextWriter::tab_width(const Spot &after, size_t col) const {
+    if (keep_tabs_) return (col / kKeptTab + 1) * kKeptTab - col;
     const TabStop *stop = nullptr;
     for (const auto &t : format_->tabs) {
         if (columns(t.position) > col) {
@@ -136,16 +136,16 @@ size_t TextFormat::tab_width(const Spot &after, size_t col) const {
     }
     if (!stop) return (col / kHalfInch + 1) * kHalfInch - col;
     size_t target = columns(stop->position);
-    if (stop->kind >= 2 && stop->kind <= 4 && !after.end && after.piece.kind != Piece::tab) {
+    if ((stop->kind == SO_TAB_RIGHT || stop->kind == SO_TAB_CENTER || stop->kind == SO_TAB_CHAR) && !after.end && after.piece.kind != Piece::tab) {
         size_t width = 0, before = 0;
-        segment(after, stop->kind == 4 ? stop->align_char : 0, width, before);
-        const size_t back = stop->kind == 2 ? width : stop->kind == 3 ? width / 2 : before;
+        segment(after, stop->kind == SO_TAB_CHAR ? stop->align_char : 0, width, before);
+        const size_t back = stop->kind == SO_TAB_RIGHT ? width : stop->kind == SO_TAB_CENTER ? width / 2 : before;
         target = back < target ? target - back : 0;
     }
     return target > col ? target - col : 1;
 }
 
-size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const {
+size_t TextWriter::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const {
     const size_t start = col;
     has_tab = false;
     while (!s.end && !at_blank(s)) {
@@ -160,7 +160,7 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
                 Spot after = s;
                 if (last) step(after, 1);
                 size_t w;
-                if (tabs_ == TabMode::keep) {
+                if (keep_tabs_) {
                     w = tab_width(after, col);
                     if (out) out->buf() += '\t';
                 } else {
@@ -171,14 +171,14 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
                 ++s.at;
                 const size_t left = p.count - s.at;
                 const bool past_stops =
-                    tabs_ == TabMode::keep || format_->tabs.empty() || columns(format_->tabs.back().position) <= col;
+                    keep_tabs_ || format_->tabs.empty() || columns(format_->tabs.back().position) <= col;
                 if (left > 1 && past_stops) {
-                    const size_t step_cols = tabs_ == TabMode::keep ? kKeptTab : kHalfInch;
+                    const size_t step_cols = keep_tabs_ ? kKeptTab : kHalfInch;
                     if (col % step_cols == 0) {
                         const size_t bulk = left - 1;  // the last one may align what follows
                         col += bulk * step_cols;
                         if (out) {
-                            if (tabs_ == TabMode::keep)
+                            if (keep_tabs_)
                                 out->repeat("\t", bulk);
                             else
                                 out->repeat(" ", bulk * step_cols);
@@ -209,7 +209,7 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
     return col - start;
 }
 
-void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
+void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     if (p.kind == Paragraph::empty) {
         out.buf() += '\n';
         return;
@@ -273,7 +273,7 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
                     if ((past < n || rest) && e > i && t[e - 1] != ' ' && t[i] != ' ' &&
                         std::string_view(t + i, e - i).find("  ") == std::string_view::npos) {
                         size_t gaps = 1;  // only justified lines need the number
-                        if (align == 4)
+                        if (align == SO_ALIGN_JUSTIFY)
                             for (size_t k = i; k < e; ++k) gaps += t[k] == ' ';
                         col += chars_in(t + i, e - i);
                         words = gaps;
@@ -324,9 +324,9 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
         const bool last = s.end;
         const size_t room = end_col > col ? end_col - col : 0;
         size_t pad = start, stretch = 0;
-        if (align == 2 && !tabbed) pad += room;
-        if (align == 3 && !tabbed) pad += room / 2;
-        if (align == 4 && !last && !tabbed && words > 1) stretch = room;
+        if (align == SO_ALIGN_RIGHT && !tabbed) pad += room;
+        if (align == SO_ALIGN_CENTER && !tabbed) pad += room / 2;
+        if (align == SO_ALIGN_JUSTIFY && !last && !tabbed && words > 1) stretch = room;
         out.repeat(" ", pad);
         if (plain && stretch == 0) {
             // The line as it stands in the text, if its gaps are single blanks.
@@ -359,12 +359,12 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
     }
 }
 
-void TextFormat::write_paragraph(const Paragraph &p, ByteSink &to) {
+void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     render(p, out);
 }
 
-void TextFormat::open_page(const Paragraph *header, bool first, ByteSink &to) {
+void TextWriter::open_page(const Paragraph *header, bool first, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     if (!first) out.append("\f\n");
     if (header) {
@@ -373,11 +373,11 @@ void TextFormat::open_page(const Paragraph *header, bool first, ByteSink &to) {
     }
 }
 
-void TextFormat::close_page(const Paragraph *footer, ByteSink &to) {
+void TextWriter::close_page(const Paragraph *footer, ByteSink &to) {
     if (!footer) return;
     ChunkWriter out(chunk_, to);
     out.buf() += '\n';
     render(*footer, out);
 }
 
-}  // namespace twview
+}  // namespace twdoc
