@@ -23,6 +23,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -65,12 +67,18 @@ public:
     // opened to its capacity, and characters are stored at put_ until
     // close_text() cuts it to what was stored.
     void out_char(int32_t ch) override {
-        if (put_ < stop_) {
-            std::memcpy(put_, &table_[static_cast<unsigned char>(ch)], 8);
-            put_ += table_[static_cast<unsigned char>(ch)].size;
-        } else {
-            add_char(ch);
-        }
+        if (!try_char(ch)) add_char(ch);
+    }
+    // The same while there is room, which can fail but never throw.
+    bool try_char(int32_t ch) {
+        if (put_ >= stop_) return false;
+        // One load of the whole entry, its length the last byte, so nothing
+        // is read again after the store.
+        uint64_t entry;
+        std::memcpy(&entry, &table_[static_cast<unsigned char>(ch)], 8);
+        std::memcpy(put_, &entry, 8);
+        put_ += entry_size(entry);
+        return true;
     }
 
     void out_char_kind(int32_t ch, int32_t kind) override;
@@ -90,6 +98,14 @@ public:
 
 private:
     enum class Running { none, header, footer };
+
+    static size_t entry_size(uint64_t entry) {
+        static_assert(offsetof(CodePage::Utf8, size) == 7, "the length is the entry's last byte");
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<size_t>(entry >> 56);
+        else
+            return static_cast<size_t>(entry & 0xFF);
+    }
 
     void begin();  // document_begins, once, before anything else
     void add_char(int32_t ch);

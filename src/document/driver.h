@@ -33,7 +33,15 @@ struct Forwarder : protocol::Handler {
         }
         return 0;
     }
+    // The character path: a sink that can store a character without anything
+    // that may throw (try_char) keeps the exception handling out of it.
     int32_t out_char(int32_t ch) {
+        if constexpr (requires { sink.try_char(ch); }) {
+            if (sink.try_char(ch)) return 0;
+        }
+        return slow_char(ch);
+    }
+    [[gnu::noinline]] int32_t slow_char(int32_t ch) {
         return guard([&] { sink.out_char(ch); });
     }
     int32_t out_char_kind(int32_t ch, int32_t kind) {

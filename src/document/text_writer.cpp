@@ -34,6 +34,23 @@ size_t chars_in(const char *s, size_t n) {
     return all - follow;
 }
 
+// Where s[from, n) first holds two blanks in a row (the first of them), or
+// n; eight pairs at a time.
+size_t find_double_blank(const char *s, size_t from, size_t n) {
+    constexpr uint64_t blanks = 0x2020202020202020u, ones = 0x0101010101010101u, high = 0x8080808080808080u;
+    size_t i = from;
+    for (; i + 9 <= n; i += 8) {
+        // A byte of z is 0 where a blank is followed by a blank.
+        const uint64_t z = (load8(s + i) ^ blanks) | (load8(s + i + 1) ^ blanks);
+        if ((z - ones) & ~z & high) break;
+    }
+    for (; i + 1 < n; ++i)
+        if (s[i] == ' ' && s[i + 1] == ' ') return i;
+    return n;
+}
+
+bool has_double_blank(const char *s, size_t n) { return find_double_blank(s, 0, n) != n; }
+
 // The byte position in s[begin, end) after `count` characters, or end.
 size_t skip_chars(const char *s, size_t begin, size_t end, size_t count) {
     size_t at = begin;
@@ -237,6 +254,27 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     const size_t end_col = std::max(columns(right), std::max(first_col, rest_col) + 20);
     const int align = p.format.align;
 
+    // The common paragraph, one run of text whose words are single-spaced,
+    // in a loop of its own.
+    if (s.piece.kind == Piece::text && s.next.at_end()) {
+        const std::string_view t = s.piece.utf8;
+        size_t n = t.size();
+        while (n > s.at && t[n - 1] == ' ') --n;
+        if (!has_double_blank(t.data() + s.at, n - s.at)) {
+            fill_single_spaced(t.data(), s.at, n, first_col, rest_col, end_col, align, out);
+            return;
+        }
+        // A run of blanks is one gap: the text with each run made one blank.
+        flat_.clear();
+        for (size_t k = s.at; k < n;) {
+            const size_t d = find_double_blank(t.data(), k, n);
+            flat_.append(t.data() + k, d == n ? n - k : d + 1 - k);
+            for (k = d; k < n && t[k] == ' ';) ++k;
+        }
+        fill_single_spaced(flat_.data(), 0, flat_.size(), first_col, rest_col, end_col, align, out);
+        return;
+    }
+
     bool first = true;
     while (!s.end) {
         const size_t start = first ? first_col : rest_col;
@@ -249,6 +287,7 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
         // stays true while the whole line lies in the piece it began in.
         const char *const line_text = line.piece.kind == Piece::text ? line.piece.utf8.data() : nullptr;
         bool plain = line_text != nullptr;
+        bool single = false;  // the line was taken whole, its gaps single blanks
         const char *line_end = nullptr;
         while (!s.end) {
             if (s.piece.kind == Piece::text) {
@@ -260,7 +299,8 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
                     // The whole line at once when its words are single-spaced
                     // and it ends inside this piece: up to the last blank
                     // within the room.
-                    const size_t past = skip_chars(t, i, n, end_col - col);
+                    const size_t room = end_col - col;
+                    const size_t past = skip_chars(t, i, n, room);
                     size_t e = past;
                     // The rest of the paragraph's last piece fits: the last line.
                     const bool rest = past == n && s.next.at_end();
@@ -271,12 +311,14 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
                         e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - t) : i;
                     }
                     if ((past < n || rest) && e > i && t[e - 1] != ' ' && t[i] != ' ' &&
-                        std::string_view(t + i, e - i).find("  ") == std::string_view::npos) {
+                        !has_double_blank(t + i, e - i)) {
                         size_t gaps = 1;  // only justified lines need the number
                         if (align == SO_ALIGN_JUSTIFY)
                             for (size_t k = i; k < e; ++k) gaps += t[k] == ' ';
-                        col += chars_in(t + i, e - i);
+                        // Short of the whole room by what lies after the line's end.
+                        col += past < n ? room - chars_in(t + e, past - e) : chars_in(t + i, e - i);
                         words = gaps;
+                        single = true;
                         line_end = t + e;
                         i = e;
                         while (i < n && t[i] == ' ') ++i;
@@ -332,7 +374,7 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
             // The line as it stands in the text, if its gaps are single blanks.
             const std::string_view bytes(line.piece.utf8.data() + line.at,
                                          static_cast<size_t>(line_end - line.piece.utf8.data()) - line.at);
-            if (bytes.find("  ") == std::string_view::npos) {
+            if (single || !has_double_blank(bytes.data(), bytes.size())) {
                 out.append(bytes);
                 out.buf() += '\n';
                 out.check();
@@ -356,6 +398,66 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
         }
         out.buf() += '\n';
         out.check();
+    }
+}
+
+// Lines of s[i, n), words separated by single blanks, none at either end:
+// each line up to the last blank within the room, or the first word alone
+// when it is wider, as the general fill sets them.
+void TextWriter::fill_single_spaced(const char *s, size_t i, size_t n, size_t first_col, size_t rest_col,
+                                    size_t end_col, int align, ChunkWriter &out) {
+    size_t start = first_col;
+    for (;;) {
+        const size_t room = end_col > start ? end_col - start : 0;
+        const size_t past = skip_chars(s, i, n, room);
+        size_t e = past;
+        if (past < n && s[past] != ' ') {
+            const void *blank = past > i ? memrchr(s + i, ' ', past - i) : nullptr;
+            if (blank) {
+                e = static_cast<size_t>(static_cast<const char *>(blank) - s);
+            } else {
+                blank = std::memchr(s + past, ' ', n - past);
+                e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - s) : n;
+            }
+        }
+        const bool last = e >= n;
+        size_t pad = start;
+        std::string &b = out.buf();
+        if (align == SO_ALIGN_RIGHT || align == SO_ALIGN_CENTER || align == SO_ALIGN_JUSTIFY) {
+            const size_t col = start + chars_in(s + i, e - i);
+            const size_t left = end_col > col ? end_col - col : 0;
+            if (align == SO_ALIGN_RIGHT) pad += left;
+            if (align == SO_ALIGN_CENTER) pad += left / 2;
+            if (align == SO_ALIGN_JUSTIFY && !last && left > 0) {
+                size_t gaps = 0;
+                for (size_t k = i; k < e; ++k) gaps += s[k] == ' ';
+                if (gaps > 0) {
+                    // Spread the stretch evenly, the wider gaps to the left.
+                    b.append(pad, ' ');
+                    const size_t even = left / gaps, wider = left % gaps;
+                    size_t from = i, gap = 0;
+                    for (size_t k = i; k < e; ++k) {
+                        if (s[k] != ' ') continue;
+                        b.append(s + from, k - from);
+                        b.append(gap++ < wider ? even + 2 : even + 1, ' ');
+                        from = k + 1;
+                    }
+                    b.append(s + from, e - from);
+                    b += '\n';
+                    out.check();
+                    i = e + 1;
+                    start = rest_col;
+                    continue;
+                }
+            }
+        }
+        b.append(pad, ' ');
+        b.append(s + i, e - i);
+        b += '\n';
+        out.check();
+        if (last) return;
+        i = e + 1;
+        start = rest_col;
     }
 }
 

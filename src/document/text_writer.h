@@ -57,6 +57,8 @@ private:
     void close_page(const Paragraph *footer, ByteSink &to) override;
 
     void render(const Paragraph &p, ChunkWriter &out);
+    void fill_single_spaced(const char *s, size_t i, size_t n, size_t first_col, size_t rest_col, size_t end_col,
+                            int align, ChunkWriter &out);
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_commands_; }
     void settle(Spot &s) const;  // onto a piece that shows, or the end
     void step(Spot &s, size_t bytes) const;
@@ -72,6 +74,7 @@ private:
     int margin_right_ = SO_MARGIN_RIGHT;
     const ParagraphFormat *format_ = nullptr;  // of the paragraph being rendered
     std::string chunk_;
+    std::string flat_;  // a paragraph's text with its runs of blanks made one
 };
 
 }  // namespace twdoc
