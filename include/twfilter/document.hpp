@@ -49,9 +49,10 @@
 //
 // A Position is the filter's 44-byte save block plus what the library needs
 // to check and complete it (the document's fingerprint, the page number, the
-// header and footer in force). Restoring reads only from the saved place on,
-// so a viewer that keeps one Position per screen page (a terminal viewer
-// paging back) jumps to any page at the cost of one screen. A position of
+// header and footer in force). A reader that has read (or been seeked) once
+// has its layout index, and restoring then reads only from the saved place
+// on: a viewer that keeps one Reader and one Position per screen page (a
+// terminal viewer paging back) jumps to any page at the cost of one screen. A position of
 // another document, or bytes that are no position at all, are refused with
 // an Error, never read.
 //
@@ -358,7 +359,7 @@ struct ConvertOptions {
 class Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
-    static constexpr size_t kBytesSize = 64;  // to_bytes()
+    static constexpr size_t kBytesSize = 68;  // to_bytes()
 
     Position() = default;
     // A position kept elsewhere as its parts.
@@ -371,7 +372,7 @@ public:
     uint32_t skip() const { return skip_; }  // paragraphs of that read already taken
     bool valid() const { return fingerprint_ != 0; }
 
-    // 64 bytes: a tag, the fingerprint, page, skip and the block. The header
+    // 68 bytes: a tag, the fingerprint, page, skip and the block. The header
     // and footer in force are not kept: a position made from bytes shows
     // none until the document defines one again.
     std::string to_bytes() const;
@@ -391,7 +392,10 @@ class Document;
 
 // Paragraphs one at a time: each next() reads only as far as the next
 // paragraph (the filter answers one paragraph per read), so memory holds one
-// paragraph whatever the document's size.
+// paragraph whatever the document's size. A reader's filter instance builds
+// its layout index once, in one pass over the document (as any reading from
+// the start does); from then on seek() reads only from the position on, so a
+// viewer keeps one Reader and seeks it.
 class Reader {
 public:
     ~Reader();

@@ -336,18 +336,24 @@ uint64_t get64(const char *p) {
     for (int i = 0; i < 8; ++i) v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     return v;
 }
+
+void put32(std::string &s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+}
+uint32_t get32(const char *p) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return v;
+}
 }  // namespace
 
+// The tag, the fingerprint, page and skip (little-endian), then the block.
 std::string Position::to_bytes() const {
     std::string s(kTag, sizeof kTag);
     put64(s, fingerprint_);
-    put64(s, page_);
+    put32(s, page_);
+    put32(s, skip_);
     s.append(reinterpret_cast<const char *>(block_.data()), kBlockSize);
-    // skip, then what is left of 64 bytes.
-    s += static_cast<char>(skip_ & 0xFF);
-    s += static_cast<char>((skip_ >> 8) & 0xFF);
-    s += static_cast<char>((skip_ >> 16) & 0xFF);
-    s += static_cast<char>((skip_ >> 24) & 0xFF);
     return s;
 }
 
@@ -356,12 +362,11 @@ Position Position::from_bytes(std::string_view bytes) {
         throw Error("", "not a saved position (expected " + std::to_string(kBytesSize) + " bytes made by to_bytes)");
     const char *p = bytes.data() + sizeof kTag;
     const uint64_t fingerprint = get64(p);
-    const uint64_t page = get64(p + 8);
+    const uint32_t page = get32(p + 8);
+    const uint32_t skip = get32(p + 12);
     const auto *block = reinterpret_cast<const uint8_t *>(p + 16);
-    const auto *s = reinterpret_cast<const unsigned char *>(p + 16 + kBlockSize);
-    const uint32_t skip = s[0] | (uint32_t{s[1]} << 8) | (uint32_t{s[2]} << 16) | (uint32_t{s[3]} << 24);
-    if (fingerprint == 0 || page == 0 || page > UINT32_MAX) throw Error("", "not a saved position (damaged)");
-    return Position(std::span<const uint8_t>(block, kBlockSize), fingerprint, static_cast<uint32_t>(page), skip);
+    if (fingerprint == 0 || page == 0) throw Error("", "not a saved position (damaged)");
+    return Position(std::span<const uint8_t>(block, kBlockSize), fingerprint, page, skip);
 }
 
 // ---------------------------------------------------------------------------
