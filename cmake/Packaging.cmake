@@ -18,12 +18,22 @@ install(TARGETS twfilter
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h ${PROJECT_BINARY_DIR}/include/twfilter/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 
+# The C++ document library, libtwdoc.so.1 beside libtwfilter (where it looks
+# for the filter), its header and the target twfilter::document.
+install(TARGETS twdoc
+  EXPORT twfilterTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+
 if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/man/twview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 endif()
 
-# find_package(twfilter CONFIG): the imported target twfilter::twfilter. The
+# find_package(twfilter CONFIG): the imported targets twfilter::twfilter and
+# twfilter::document. The
 # targets file finds the prefix from its own location, so it is relocatable.
 install(EXPORT twfilterTargets
   NAMESPACE twfilter::
@@ -70,9 +80,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "libtwfilter reads documents of the TotalWo
 viewer, indexer or converter: the host hands it an open file and output
 routines and pulls the document through paragraph by paragraph.
 
-This package holds the shared library, its C header, the CMake and
-pkg-config files for building hosts, and twview, a command-line host that
-converts TotalWord documents to plain text or HTML.")
+This package holds the shared library and its C header, the C++ document
+library libtwdoc (pages, paragraphs and runs, conversion to text, HTML and
+Markdown) and its header, the CMake and pkg-config files for building hosts,
+and twview, the command line that converts TotalWord documents to plain
+text, HTML, Markdown or a trace of the filter's calls.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

@@ -36,6 +36,8 @@ soname=libtwfilter.so.${TW_VERSION%%.*}
 [ -f "$usr/$TW_LIBDIR/$real" ] || fail "no $real in the package"
 [ -L "$usr/$TW_LIBDIR/libtwfilter.so" ] || fail "no libtwfilter.so in the package"
 [ -f "$usr/$TW_INCLUDEDIR/twfilter/twfilter.h" ] || fail "no header in the package"
+[ -f "$usr/$TW_LIBDIR/libtwdoc.so.$TW_VERSION" ] || fail "no document library in the package"
+[ -f "$usr/$TW_INCLUDEDIR/twfilter/document.hpp" ] || fail "no document.hpp in the package"
 [ -f "$usr/$TW_LIBDIR/cmake/twfilter/twfilterConfig.cmake" ] || fail "no CMake package in the package"
 [ -f "$usr/$TW_LIBDIR/pkgconfig/twfilter.pc" ] || fail "no pkg-config file in the package"
 
