@@ -223,6 +223,7 @@ HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands
 void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
     ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+    w.flush();
 }
 
 void HtmlWriter::running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
@@ -231,6 +232,7 @@ void HtmlWriter::running(const Paragraph *p, const char *element, const char *cl
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
     ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
     w.buf().append("</").append(element).append(">\n");
+    w.flush();
 }
 
 void HtmlWriter::open_page(const Paragraph *header, bool, ByteSink &to) {
