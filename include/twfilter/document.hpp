@@ -293,12 +293,16 @@ struct Paragraph {
 
 struct DocumentInfo {
     std::string name;                        // as given to open
-    int32_t margin_left = SO_MARGIN_LEFT;    // twips
-    int32_t margin_right = SO_MARGIN_RIGHT;  // twips from the left edge of the text
-    // The page the documents were written for (US letter), for writers that
-    // need one; the filter gives only the margins.
-    int32_t page_width = 12240 + 2 * 1440;
-    int32_t page_height = 15840;
+    int32_t margin_left = SO_MARGIN_LEFT;    // the text's left edge, twips
+    int32_t margin_right = SO_MARGIN_RIGHT;  // its right edge, twips from the left one
+    // A sheet for writers that need one, as the HTML writer draws it: the
+    // text's width with half an inch on either side and three quarters of
+    // an inch above and below, 11 inches high. The filter gives only the
+    // margins above.
+    int32_t page_margin_side = TWFILTER_TWIPS_PER_INCH / 2;
+    int32_t page_margin_top = TWFILTER_TWIPS_PER_INCH * 3 / 4;
+    int32_t page_width = SO_MARGIN_RIGHT - SO_MARGIN_LEFT + TWFILTER_TWIPS_PER_INCH;
+    int32_t page_height = 11 * TWFILTER_TWIPS_PER_INCH;
 };
 
 struct PageInfo {
