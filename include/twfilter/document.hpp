@@ -56,6 +56,15 @@
 // another document, or bytes that are no position at all, are refused with
 // an Error, never read.
 //
+// Bindings (a Python module): Document::open takes a path,
+// Document::from_bytes bytes, and Document::open(source) any Source, whose
+// read/seek/tell map onto a Python file object's; convert() writes every
+// format into a path or returns it as a string; Reader is an iterator that
+// yields Paragraph with its page and role; Position::block() is the filter's
+// 44-byte save block and Position::to_bytes() the whole position for
+// pickling. Exceptions a Source or Listener throws (a Python error) come back
+// out of the call that read, after the filter has returned.
+//
 // Errors: every failure throws twdoc::Error, whose file() names the document
 // (or library) and reason() says why; what() is "file: reason".
 //
