@@ -408,7 +408,8 @@ class Document;
 // paragraph whatever the document's size. A reader's filter instance builds
 // its layout index once, in one pass over the document (as any reading from
 // the start does); from then on seek() reads only from the position on, so a
-// viewer keeps one Reader and seeks it.
+// viewer keeps one Reader and seeks it. A Reader uses its Document's
+// source: the Document must outlive it.
 class Reader {
 public:
     ~Reader();
