@@ -226,7 +226,7 @@ void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     w.flush();
 }
 
-void HtmlWriter::running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
+void HtmlWriter::write_running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
@@ -237,13 +237,13 @@ void HtmlWriter::running(const Paragraph *p, const char *element, const char *cl
 
 void HtmlWriter::open_page(const Paragraph *header, bool, ByteSink &to) {
     to.write("<section class=\"page\">\n");
-    running(header, "header", "head", to);
+    write_running(header, "header", "head", to);
     to.write("<div class=\"body\">\n");
 }
 
 void HtmlWriter::close_page(const Paragraph *footer, ByteSink &to) {
     to.write("</div>\n");
-    running(footer, "footer", "foot", to);
+    write_running(footer, "footer", "foot", to);
     to.write("</section>\n");
 }
 
