@@ -93,12 +93,18 @@ function(twfilter_deb_package component)
   endif()
   if(arg_SHLIBS)
     set(control ${_deb_out}/${arg_NAME})
-    configure_file(${_deb_dir}/${arg_NAME}.symbols ${control}/symbols COPYONLY)
     # The loader's cache is renewed by libc's ldconfig trigger. (CPack also
     # writes a postinst and postrm that call ldconfig, which lintian notes as
     # redundant; they cannot be turned off.)
     file(WRITE ${control}/triggers "activate-noawait ldconfig\n")
-    set(CPACK_DEBIAN_${up}_PACKAGE_CONTROL_EXTRA ${control}/symbols ${control}/triggers PARENT_SCOPE)
+    set(extra ${control}/triggers)
+    # A C library lists its symbols; a C++ one (whose mangled names change
+    # with the compiler) is covered by its shlibs file alone.
+    if(EXISTS ${_deb_dir}/${arg_NAME}.symbols)
+      configure_file(${_deb_dir}/${arg_NAME}.symbols ${control}/symbols COPYONLY)
+      list(PREPEND extra ${control}/symbols)
+    endif()
+    set(CPACK_DEBIAN_${up}_PACKAGE_CONTROL_EXTRA ${extra} PARENT_SCOPE)
   endif()
   install(FILES ${_deb_out}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${arg_NAME} COMPONENT ${component}
           EXCLUDE_FROM_ALL)
@@ -119,21 +125,30 @@ twfilter_deb_package(Runtime
   SUMMARY "document filter for TotalWord files - shared library"
   DESCRIPTION "${_about}\n\nThis package holds the shared library."
   SHLIBS)
+twfilter_deb_package(DocRuntime
+  NAME libtwdoc${PROJECT_VERSION_MAJOR}
+  SECTION libs
+  SUMMARY "TotalWord documents for C++ programs - shared library"
+  DESCRIPTION "${_about}\n\nThis package holds libtwdoc, the C++ document library on top of the filter:
+pages, paragraphs with their layout and runs of attributes, positions to
+return to, and conversion to text, HTML and Markdown."
+  DEPENDS Runtime
+  SHLIBS)
 twfilter_deb_package(Development
   NAME libtwfilter-dev
   SECTION libdevel
   SUMMARY "document filter for TotalWord files - development files"
-  DESCRIPTION "${_about}\n\nThis package holds the C header, the CMake package and the pkg-config
-file for building hosts, and an example host."
-  DEPENDS Runtime)
+  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's header, the
+CMake package and the pkg-config file for building hosts, and example hosts."
+  DEPENDS Runtime DocRuntime)
 if(TARGET twview)
   twfilter_deb_package(Tools
     NAME twview
     SECTION text
-    SUMMARY "convert TotalWord documents to text and HTML"
-    DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8 text
-or a standalone HTML page, several files in parallel, or traces every call
-that the twfilter document filter makes.
+    SUMMARY "convert TotalWord documents to text, HTML and Markdown"
+    DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8
+text, a standalone HTML page or GitHub-flavoured Markdown, several files in
+parallel, or traces every call that the twfilter document filter makes.
 
 It loads the filter from the libtwfilter package at run time."
     DEPENDS Runtime)

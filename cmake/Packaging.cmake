@@ -27,9 +27,10 @@ install(TARGETS twfilter
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h ${PROJECT_BINARY_DIR}/include/twfilter/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 
-# The example host as a CMake project of its own (examples/consumer).
+# The example hosts as a CMake project of their own (examples/consumer).
 install(FILES ${PROJECT_SOURCE_DIR}/examples/consumer/CMakeLists.txt
               ${PROJECT_SOURCE_DIR}/examples/consumer/minimal_host.c
+              ${PROJECT_SOURCE_DIR}/examples/consumer/convert_document.cpp
   DESTINATION ${TWFILTER_EXAMPLES_DIR}/consumer COMPONENT Development)
 
 # Manual pages are installed compressed, as man reads them and Debian wants
@@ -52,13 +53,23 @@ function(twfilter_install_man_page page section component)
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
 
+# The C++ document library, libtwdoc.so.1 beside libtwfilter (where it looks
+# for the filter), its header and the target twfilter::document.
+install(TARGETS twdoc
+  EXPORT twfilterTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DocRuntime NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+
 if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   twfilter_install_man_page(${PROJECT_SOURCE_DIR}/man/twview.1 1 Tools)
 endif()
 
-# find_package(twfilter CONFIG): the imported target twfilter::twfilter. The
-# targets file finds the prefix from its own location, so it is relocatable.
+# find_package(twfilter CONFIG): the imported targets twfilter::twfilter and
+# twfilter::document. The targets file finds the prefix from its own location,
+# so it is relocatable.
 install(EXPORT twfilterTargets
   NAMESPACE twfilter::
   DESTINATION ${TWFILTER_CMAKE_DIR}

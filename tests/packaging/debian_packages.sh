@@ -33,7 +33,8 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 lib=usr/lib/$multiarch
 major=${version%%.*}
 runtime=libtwfilter$major
-packages=("$runtime" libtwfilter-dev twview)
+docruntime=libtwdoc$major
+packages=("$runtime" "$docruntime" libtwfilter-dev twview)
 deb_of() { echo "$TW_WORK_DIR/packages/${1}_${version}_${arch}.deb"; }
 
 made=$(cd "$TW_WORK_DIR/packages" && ls ./*.deb | sort | tr '\n' ' ')
@@ -50,11 +51,17 @@ for p in "${packages[@]}"; do
     field "$p" Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' || fail "$p: Maintainer '$(field "$p" Maintainer)'"
     [ "$(field "$p" Description | wc -l)" -gt 2 ] || fail "$p: no long description"
 done
-[ "$(field "$runtime" Section)" = libs ] || fail "$runtime: Section $(field "$runtime" Section)"
+for p in "$runtime" "$docruntime"; do
+    [ "$(field "$p" Section)" = libs ] || fail "$p: Section $(field "$p" Section)"
+done
 [ "$(field libtwfilter-dev Section)" = libdevel ] || fail "libtwfilter-dev: Section $(field libtwfilter-dev Section)"
 has_relation() { field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -Eqx "$2"; }
 has_relation "$runtime" 'libc6 \(>= [0-9.]+\)' || fail "$runtime: Depends $(field "$runtime" Depends)"
-has_relation libtwfilter-dev "$runtime \(= $version\)" || fail "libtwfilter-dev: Depends $(field libtwfilter-dev Depends)"
+for dep in "$runtime" "$docruntime"; do
+    has_relation libtwfilter-dev "$dep \(= $version\)" || fail "libtwfilter-dev: Depends $(field libtwfilter-dev Depends)"
+done
+# The document library loads the filter at run time, as twview does.
+has_relation "$docruntime" "$runtime \(= $version\)" || fail "$docruntime: Depends $(field "$docruntime" Depends)"
 # twview loads the library at run time, so no tool finds that dependency.
 has_relation twview "$runtime \(= $version\)" || fail "twview: Depends $(field twview Depends)"
 has_relation twview 'libc6 \(>= [0-9.]+\)' || fail "twview: Depends $(field twview Depends)"
@@ -65,6 +72,10 @@ dpkg-deb -e "$(deb_of "$runtime")" "$control"
 [ "$(cat "$control/shlibs")" = "libtwfilter $major $runtime (>= $version)" ] || fail "shlibs: $(cat "$control/shlibs")"
 grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "no ldconfig trigger"
 head -n 1 "$control/symbols" | grep -qx "libtwfilter.so.$major $runtime #MINVER#" || fail "symbols: $(head -n 1 "$control/symbols")"
+doc_control=$TW_WORK_DIR/doc_control
+dpkg-deb -e "$(deb_of "$docruntime")" "$doc_control"
+[ "$(cat "$doc_control/shlibs")" = "libtwdoc $major $docruntime (>= $version)" ] || fail "shlibs: $(cat "$doc_control/shlibs")"
+grep -qx 'activate-noawait ldconfig' "$doc_control/triggers" || fail "no ldconfig trigger in $docruntime"
 
 # Files: each in exactly one package, where Debian wants it.
 root=$TW_WORK_DIR/root
@@ -77,6 +88,11 @@ contains() { grep -qx "$2" "$TW_WORK_DIR/$1.files" || fail "$1 lacks $2"; }
 contains "$runtime" "$lib/libtwfilter.so.$version"
 contains "$runtime" "$lib/libtwfilter.so.$major"
 contains libtwfilter-dev "$lib/libtwfilter.so"
+contains "$docruntime" "$lib/libtwdoc.so.$version"
+contains "$docruntime" "$lib/libtwdoc.so.$major"
+contains libtwfilter-dev "$lib/libtwdoc.so"
+contains libtwfilter-dev usr/include/twfilter/document.hpp
+contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/convert_document.cpp
 contains libtwfilter-dev usr/include/twfilter/twfilter.h
 contains libtwfilter-dev usr/include/twfilter/version.h
 contains libtwfilter-dev "$lib/cmake/twfilter/twfilterConfig.cmake"
@@ -154,7 +170,7 @@ fi
 # Hosts built against the -dev package, from the example it ships.
 examples=$root/usr/share/doc/libtwfilter-dev/examples
 cp -r "$examples/consumer" "$TW_WORK_DIR/consumer"
-cmake -S "$TW_WORK_DIR/consumer" -B "$TW_WORK_DIR/consumer/build" -DCMAKE_C_COMPILER="$TW_CC" \
+cmake -S "$TW_WORK_DIR/consumer" -B "$TW_WORK_DIR/consumer/build" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_CXX_COMPILER="$TW_CXX" \
     -DCMAKE_PREFIX_PATH="$root/usr" >"$TW_WORK_DIR/consumer.log" 2>&1 &&
     cmake --build "$TW_WORK_DIR/consumer/build" >>"$TW_WORK_DIR/consumer.log" 2>&1 ||
     { cat "$TW_WORK_DIR/consumer.log"; fail "the example does not build with find_package against the package"; }
@@ -177,5 +193,14 @@ for host in "$TW_WORK_DIR/consumer/build/minimal_host" "$TW_WORK_DIR/pkg_config_
         env -u LD_LIBRARY_PATH "$TW_EXAMPLE" "$sample" >"$TW_WORK_DIR/$name.expected.txt"
         cmp -s "$TW_WORK_DIR/$name.expected.txt" "$TW_WORK_DIR/$name.host.txt" || fail "$name: $host prints other text"
     done
+done
+# The C++ example against the packaged document library, which must find the
+# packaged filter beside it.
+for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+    name=$(basename "$sample" .tw)
+    "$TW_WORK_DIR/consumer/build/convert_document" "$sample" text >"$TW_WORK_DIR/$name.doc.txt" ||
+        fail "$name: convert_document of the package failed"
+    cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.txt" "$TW_WORK_DIR/$name.doc.txt" ||
+        fail "$name: convert_document of the package converts differently"
 done
 echo "${packages[*]}: built, without lintian errors, and working from an unpacked root"

@@ -36,9 +36,20 @@ done
 cmp -s "$TW_INCLUDEDIR/twfilter/twfilter.h" "$TW_SOURCE_DIR/include/twfilter/twfilter.h" || fail "header not installed as is"
 grep -qF "#define TWFILTER_VERSION_STRING \"$TW_VERSION\"" "$TW_INCLUDEDIR/twfilter/version.h" ||
     fail "$TW_INCLUDEDIR/twfilter/version.h does not give version $TW_VERSION"
-for f in CMakeLists.txt minimal_host.c; do
+for f in CMakeLists.txt minimal_host.c convert_document.cpp; do
     cmp -s "$TW_DOCDIR/examples/consumer/$f" "$TW_SOURCE_DIR/examples/consumer/$f" || fail "no $TW_DOCDIR/examples/consumer/$f"
 done
+
+# The C++ document library beside the filter, where it looks for it.
+doc_real=libtwdoc.so.$TW_VERSION
+doc_soname=libtwdoc.so.${TW_VERSION%%.*}
+[ -f "$lib/$doc_real" ] || fail "no $lib/$doc_real"
+[ "$(readlink "$lib/$doc_soname")" = "$doc_real" ] || fail "$doc_soname does not link to $doc_real"
+[ "$(readlink "$lib/libtwdoc.so")" = "$doc_soname" ] || fail "libtwdoc.so does not link to $doc_soname"
+readelf -d "$lib/$doc_real" | grep -qF "Library soname: [$doc_soname]" || fail "SONAME is not $doc_soname"
+! readelf -d "$lib/$doc_real" | grep -q "NEEDED.*libtwfilter" || fail "libtwdoc links the filter instead of loading it"
+cmp -s "$TW_INCLUDEDIR/twfilter/document.hpp" "$TW_SOURCE_DIR/include/twfilter/document.hpp" ||
+    fail "document.hpp not installed as is"
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
 done

@@ -1,19 +1,19 @@
-#include "code_page.h"
+#include <twfilter/document.hpp>
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace twview {
+namespace twdoc {
 
-std::optional<CodePage> CodePage::open(const std::string &name, std::string &error) {
+std::shared_ptr<const CodePage> CodePage::open(const std::string &name) {
     iconv_t cd = iconv_open("UTF-8", name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        error = "unknown encoding " + name + " (see iconv -l)";
-        return std::nullopt;
+        throw Error("", "unknown encoding " + name + " (see iconv -l)");
     }
-    CodePage page;
+    auto made = std::make_shared<CodePage>();
+    CodePage &page = *made;
     bool single_byte = true;
     for (int b = 0; b < 256 && single_byte; ++b) {
         char in = static_cast<char>(b);
@@ -37,10 +37,9 @@ std::optional<CodePage> CodePage::open(const std::string &name, std::string &err
     }
     iconv_close(cd);
     if (!single_byte) {
-        error = "encoding " + name + " is not a single-byte code page (such as CP437, CP850, CP1252 or ISO-8859-1)";
-        return std::nullopt;
+        throw Error("", "encoding " + name + " is not a single-byte code page (such as CP437, CP850, CP1252 or ISO-8859-1)");
     }
-    return page;
+    return made;
 }
 
-}  // namespace twview
+}  // namespace twdoc

@@ -1,17 +1,17 @@
-// What a format receives from the host driver: the filter's output calls with
-// their arguments (user words stripped), in call order, and the result of
-// every VwStreamRead.
+// What the trace writer and the document builder receive from the host
+// driver: the filter's output calls with their arguments (user words
+// stripped), in call order, and the result of every VwStreamRead.
 #pragma once
 
 #include <cstdint>
 
 #include <twfilter/twfilter.h>
 
-namespace twview {
+namespace twdoc {
 
-class OutputSink {
+class CallSink {
 public:
-    virtual ~OutputSink() = default;
+    virtual ~CallSink() = default;
     virtual void out_char(int32_t ch) = 0;
     virtual void out_char_kind(int32_t ch, int32_t kind) = 0;
     virtual void out_special(int32_t code, int32_t variant) = 0;
@@ -25,8 +25,8 @@ public:
     virtual void out_break(int32_t kind, int32_t zero) = 0;
     virtual void out_section_start(int32_t zero) = 0;
     virtual void out_type_size(int32_t size) = 0;
-    virtual void out_spacing(int32_t three, int32_t spacing, int32_t zero1, int32_t zero2) = 0;
+    virtual void out_spacing(int32_t kind, int32_t spacing, int32_t zero1, int32_t zero2) = 0;
     virtual void read_done(int32_t result) = 0;
 };
 
-}  // namespace twview
+}  // namespace twdoc

@@ -1,14 +1,14 @@
-#include "text_format.h"
+#include "text_writer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace twview {
+namespace twdoc {
 
 namespace {
 
-constexpr int kColumn = 144;     // twips
+constexpr int kColumn = TWFILTER_COLUMN_TWIPS;
 constexpr size_t kHalfInch = 5;  // columns, past the last tab stop
 constexpr size_t kKeptTab = 8;   // columns of a '\t' kept as it is
 
@@ -34,6 +34,23 @@ size_t chars_in(const char *s, size_t n) {
     return all - follow;
 }
 
+// Where s[from, n) first holds two blanks in a row (the first of them), or
+// n; eight pairs at a time.
+size_t find_double_blank(const char *s, size_t from, size_t n) {
+    constexpr uint64_t blanks = 0x2020202020202020u, ones = 0x0101010101010101u, high = 0x8080808080808080u;
+    size_t i = from;
+    for (; i + 9 <= n; i += 8) {
+        // A byte of z is 0 where a blank is followed by a blank.
+        const uint64_t z = (load8(s + i) ^ blanks) | (load8(s + i + 1) ^ blanks);
+        if ((z - ones) & ~z & high) break;
+    }
+    for (; i + 1 < n; ++i)
+        if (s[i] == ' ' && s[i + 1] == ' ') return i;
+    return n;
+}
+
+bool has_double_blank(const char *s, size_t n) { return find_double_blank(s, 0, n) != n; }
+
 // The byte position in s[begin, end) after `count` characters, or end.
 size_t skip_chars(const char *s, size_t begin, size_t end, size_t count) {
     size_t at = begin;
@@ -58,7 +75,7 @@ std::string_view run_text(Piece::Kind kind) { return kind == Piece::hyphen ? "-"
 
 }  // namespace
 
-void TextFormat::settle(Spot &s) const {
+void TextWriter::settle(Spot &s) const {
     for (;;) {
         if (s.piece.kind == Piece::text || s.piece.kind == Piece::command) {
             if (s.at < s.piece.utf8.size() && shown(s.piece)) return;
@@ -73,16 +90,16 @@ void TextFormat::settle(Spot &s) const {
     }
 }
 
-void TextFormat::step(Spot &s, size_t n) const {
+void TextWriter::step(Spot &s, size_t n) const {
     s.at += n;
     settle(s);
 }
 
-bool TextFormat::at_blank(const Spot &s) const {
+bool TextWriter::at_blank(const Spot &s) const {
     return !s.end && (s.piece.kind == Piece::text || s.piece.kind == Piece::command) && s.piece.utf8[s.at] == ' ';
 }
 
-void TextFormat::skip_blanks(Spot &s) const {
+void TextWriter::skip_blanks(Spot &s) const {
     while (at_blank(s)) {
         const std::string_view t = s.piece.utf8;
         size_t k = s.at;
@@ -93,7 +110,7 @@ void TextFormat::skip_blanks(Spot &s) const {
 
 // The text after a tab, up to the next tab or the paragraph's end, as it
 // would be set on one line (a run of blanks one gap, trailing ones none).
-void TextFormat::segment(Spot s, int align_char, size_t &width, size_t &before) const {
+void TextWriter::segment(Spot s, int align_char, size_t &width, size_t &before) const {
     width = 0;
     before = SIZE_MAX;
     size_t blanks = 0;
@@ -125,8 +142,8 @@ void TextFormat::segment(Spot s, int align_char, size_t &width, size_t &before) 
 
 // Blanks from column `col` to where the layout puts the text after a tab
 // (`after` is the spot just past it); at least one.
-size_t TextFormat::tab_width(const Spot &after, size_t col) const {
-    if (tabs_ == TabMode::keep) return (col / kKeptTab + 1) * kKeptTab - col;
+size_t TextWriter::tab_width(const Spot &after, size_t col) const {
+    if (keep_tabs_) return (col / kKeptTab + 1) * kKeptTab - col;
     const TabStop *stop = nullptr;
     for (const auto &t : format_->tabs) {
         if (columns(t.position) > col) {
@@ -136,16 +153,16 @@ size_t TextFormat::tab_width(const Spot &after, size_t col) const {
     }
     if (!stop) return (col / kHalfInch + 1) * kHalfInch - col;
     size_t target = columns(stop->position);
-    if (stop->kind >= 2 && stop->kind <= 4 && !after.end && after.piece.kind != Piece::tab) {
+    if ((stop->kind == SO_TAB_RIGHT || stop->kind == SO_TAB_CENTER || stop->kind == SO_TAB_CHAR) && !after.end && after.piece.kind != Piece::tab) {
         size_t width = 0, before = 0;
-        segment(after, stop->kind == 4 ? stop->align_char : 0, width, before);
-        const size_t back = stop->kind == 2 ? width : stop->kind == 3 ? width / 2 : before;
+        segment(after, stop->kind == SO_TAB_CHAR ? stop->align_char : 0, width, before);
+        const size_t back = stop->kind == SO_TAB_RIGHT ? width : stop->kind == SO_TAB_CENTER ? width / 2 : before;
         target = back < target ? target - back : 0;
     }
     return target > col ? target - col : 1;
 }
 
-size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const {
+size_t TextWriter::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) const {
     const size_t start = col;
     has_tab = false;
     while (!s.end && !at_blank(s)) {
@@ -160,7 +177,7 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
                 Spot after = s;
                 if (last) step(after, 1);
                 size_t w;
-                if (tabs_ == TabMode::keep) {
+                if (keep_tabs_) {
                     w = tab_width(after, col);
                     if (out) out->buf() += '\t';
                 } else {
@@ -171,14 +188,14 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
                 ++s.at;
                 const size_t left = p.count - s.at;
                 const bool past_stops =
-                    tabs_ == TabMode::keep || format_->tabs.empty() || columns(format_->tabs.back().position) <= col;
+                    keep_tabs_ || format_->tabs.empty() || columns(format_->tabs.back().position) <= col;
                 if (left > 1 && past_stops) {
-                    const size_t step_cols = tabs_ == TabMode::keep ? kKeptTab : kHalfInch;
+                    const size_t step_cols = keep_tabs_ ? kKeptTab : kHalfInch;
                     if (col % step_cols == 0) {
                         const size_t bulk = left - 1;  // the last one may align what follows
                         col += bulk * step_cols;
                         if (out) {
-                            if (tabs_ == TabMode::keep)
+                            if (keep_tabs_)
                                 out->repeat("\t", bulk);
                             else
                                 out->repeat(" ", bulk * step_cols);
@@ -209,7 +226,7 @@ size_t TextFormat::word(Spot &s, size_t col, bool &has_tab, ChunkWriter *out) co
     return col - start;
 }
 
-void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
+void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     if (p.kind == Paragraph::empty) {
         out.buf() += '\n';
         return;
@@ -237,6 +254,27 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
     const size_t end_col = std::max(columns(right), std::max(first_col, rest_col) + 20);
     const int align = p.format.align;
 
+    // The common paragraph, one run of text whose words are single-spaced,
+    // in a loop of its own.
+    if (s.piece.kind == Piece::text && s.next.at_end()) {
+        const std::string_view t = s.piece.utf8;
+        size_t n = t.size();
+        while (n > s.at && t[n - 1] == ' ') --n;
+        if (!has_double_blank(t.data() + s.at, n - s.at)) {
+            fill_single_spaced(t.data(), s.at, n, first_col, rest_col, end_col, align, out);
+            return;
+        }
+        // A run of blanks is one gap: the text with each run made one blank.
+        flat_.clear();
+        for (size_t k = s.at; k < n;) {
+            const size_t d = find_double_blank(t.data(), k, n);
+            flat_.append(t.data() + k, d == n ? n - k : d + 1 - k);
+            for (k = d; k < n && t[k] == ' ';) ++k;
+        }
+        fill_single_spaced(flat_.data(), 0, flat_.size(), first_col, rest_col, end_col, align, out);
+        return;
+    }
+
     bool first = true;
     while (!s.end) {
         const size_t start = first ? first_col : rest_col;
@@ -249,6 +287,7 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
         // stays true while the whole line lies in the piece it began in.
         const char *const line_text = line.piece.kind == Piece::text ? line.piece.utf8.data() : nullptr;
         bool plain = line_text != nullptr;
+        bool single = false;  // the line was taken whole, its gaps single blanks
         const char *line_end = nullptr;
         while (!s.end) {
             if (s.piece.kind == Piece::text) {
@@ -260,7 +299,8 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
                     // The whole line at once when its words are single-spaced
                     // and it ends inside this piece: up to the last blank
                     // within the room.
-                    const size_t past = skip_chars(t, i, n, end_col - col);
+                    const size_t room = end_col - col;
+                    const size_t past = skip_chars(t, i, n, room);
                     size_t e = past;
                     // The rest of the paragraph's last piece fits: the last line.
                     const bool rest = past == n && s.next.at_end();
@@ -271,12 +311,14 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
                         e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - t) : i;
                     }
                     if ((past < n || rest) && e > i && t[e - 1] != ' ' && t[i] != ' ' &&
-                        std::string_view(t + i, e - i).find("  ") == std::string_view::npos) {
+                        !has_double_blank(t + i, e - i)) {
                         size_t gaps = 1;  // only justified lines need the number
-                        if (align == 4)
+                        if (align == SO_ALIGN_JUSTIFY)
                             for (size_t k = i; k < e; ++k) gaps += t[k] == ' ';
-                        col += chars_in(t + i, e - i);
+                        // Short of the whole room by what lies after the line's end.
+                        col += past < n ? room - chars_in(t + e, past - e) : chars_in(t + i, e - i);
                         words = gaps;
+                        single = true;
                         line_end = t + e;
                         i = e;
                         while (i < n && t[i] == ' ') ++i;
@@ -324,15 +366,15 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
         const bool last = s.end;
         const size_t room = end_col > col ? end_col - col : 0;
         size_t pad = start, stretch = 0;
-        if (align == 2 && !tabbed) pad += room;
-        if (align == 3 && !tabbed) pad += room / 2;
-        if (align == 4 && !last && !tabbed && words > 1) stretch = room;
+        if (align == SO_ALIGN_RIGHT && !tabbed) pad += room;
+        if (align == SO_ALIGN_CENTER && !tabbed) pad += room / 2;
+        if (align == SO_ALIGN_JUSTIFY && !last && !tabbed && words > 1) stretch = room;
         out.repeat(" ", pad);
         if (plain && stretch == 0) {
             // The line as it stands in the text, if its gaps are single blanks.
             const std::string_view bytes(line.piece.utf8.data() + line.at,
                                          static_cast<size_t>(line_end - line.piece.utf8.data()) - line.at);
-            if (bytes.find("  ") == std::string_view::npos) {
+            if (single || !has_double_blank(bytes.data(), bytes.size())) {
                 out.append(bytes);
                 out.buf() += '\n';
                 out.check();
@@ -359,25 +401,88 @@ void TextFormat::render(const Paragraph &p, ChunkWriter &out) {
     }
 }
 
-void TextFormat::write_paragraph(const Paragraph &p, ByteSink &to) {
-    ChunkWriter out(chunk_, to);
-    render(p, out);
+// Lines of s[i, n), words separated by single blanks, none at either end:
+// each line up to the last blank within the room, or the first word alone
+// when it is wider, as the general fill sets them.
+void TextWriter::fill_single_spaced(const char *s, size_t i, size_t n, size_t first_col, size_t rest_col,
+                                    size_t end_col, int align, ChunkWriter &out) {
+    size_t start = first_col;
+    for (;;) {
+        const size_t room = end_col > start ? end_col - start : 0;
+        const size_t past = skip_chars(s, i, n, room);
+        size_t e = past;
+        if (past < n && s[past] != ' ') {
+            const void *blank = past > i ? memrchr(s + i, ' ', past - i) : nullptr;
+            if (blank) {
+                e = static_cast<size_t>(static_cast<const char *>(blank) - s);
+            } else {
+                blank = std::memchr(s + past, ' ', n - past);
+                e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - s) : n;
+            }
+        }
+        const bool last = e >= n;
+        size_t pad = start;
+        std::string &b = out.buf();
+        if (align == SO_ALIGN_RIGHT || align == SO_ALIGN_CENTER || align == SO_ALIGN_JUSTIFY) {
+            const size_t col = start + chars_in(s + i, e - i);
+            const size_t left = end_col > col ? end_col - col : 0;
+            if (align == SO_ALIGN_RIGHT) pad += left;
+            if (align == SO_ALIGN_CENTER) pad += left / 2;
+            if (align == SO_ALIGN_JUSTIFY && !last && left > 0) {
+                size_t gaps = 0;
+                for (size_t k = i; k < e; ++k) gaps += s[k] == ' ';
+                if (gaps > 0) {
+                    // Spread the stretch evenly, the wider gaps to the left.
+                    b.append(pad, ' ');
+                    const size_t even = left / gaps, wider = left % gaps;
+                    size_t from = i, gap = 0;
+                    for (size_t k = i; k < e; ++k) {
+                        if (s[k] != ' ') continue;
+                        b.append(s + from, k - from);
+                        b.append(gap++ < wider ? even + 2 : even + 1, ' ');
+                        from = k + 1;
+                    }
+                    b.append(s + from, e - from);
+                    b += '\n';
+                    out.check();
+                    i = e + 1;
+                    start = rest_col;
+                    continue;
+                }
+            }
+        }
+        b.append(pad, ' ');
+        b.append(s + i, e - i);
+        b += '\n';
+        out.check();
+        if (last) return;
+        i = e + 1;
+        start = rest_col;
+    }
 }
 
-void TextFormat::open_page(const Paragraph *header, bool first, ByteSink &to) {
+void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
+    ChunkWriter out(chunk_, to);
+    render(p, out);
+    out.flush();
+}
+
+void TextWriter::open_page(const Paragraph *header, bool first, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     if (!first) out.append("\f\n");
     if (header) {
         render(*header, out);
         out.buf() += '\n';
     }
+    out.flush();
 }
 
-void TextFormat::close_page(const Paragraph *footer, ByteSink &to) {
+void TextWriter::close_page(const Paragraph *footer, ByteSink &to) {
     if (!footer) return;
     ChunkWriter out(chunk_, to);
     out.buf() += '\n';
     render(*footer, out);
+    out.flush();
 }
 
-}  // namespace twview
+}  // namespace twdoc

@@ -1,15 +1,15 @@
-#include "html_format.h"
+#include "html_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace twview {
+namespace twdoc {
 
 namespace {
 
 constexpr int kDefaultSize = 12;      // points, when the document gives none
 constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
-constexpr int kDefaultTabStep = 720;  // twips, past the last stop
+constexpr int kDefaultTabStep = TWFILTER_TWIPS_PER_INCH / 2;  // twips, past the last stop
 
 const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
 .page { box-sizing: content-box; width: 612pt; min-height: 684pt; margin: 0 auto 24px; padding: 54pt 36pt;
@@ -28,7 +28,7 @@ const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; 
 
 std::string points(int twips) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%gpt", twips / 20.0);
+    std::snprintf(buf, sizeof buf, "%gpt", twips / double{TWFILTER_TWIPS_PER_POINT});
     return buf;
 }
 
@@ -45,12 +45,16 @@ void escape(std::string_view text, std::string &out) {
 }
 
 struct Tag {
-    int code;
+    SoAttrCode code;
     const char *open, *close;
 };
 constexpr Tag kTags[] = {
-    {2, "<b>", "</b>"},      {4, "<i>", "</i>"},      {12, "<u>", "</u>"}, {8, "<span class=\"u2\">", "</span>"},
-    {10, "<sub>", "</sub>"}, {11, "<sup>", "</sup>"},
+    {SO_ATTR_BOLD, "<b>", "</b>"},
+    {SO_ATTR_ITALIC, "<i>", "</i>"},
+    {SO_ATTR_UNDERLINE, "<u>", "</u>"},
+    {SO_ATTR_DOUBLE_UNDERLINE, "<span class=\"u2\">", "</span>"},
+    {SO_ATTR_SUBSCRIPT, "<sub>", "</sub>"},
+    {SO_ATTR_SUPERSCRIPT, "<sup>", "</sup>"},
 };
 
 class ParagraphWriter {
@@ -59,14 +63,20 @@ public:
         : p_(p), show_(show_commands), w_(out), out_(out.buf()) {}
 
     void write(const char *element, int margin_left) {
-        const ParaFormat &f = p_.format;
+        const ParagraphFormat &f = p_.format;
         out_ += '<';
         out_ += element;
         out_ += " style=\"";
         out_ += "margin-left:" + points(p_.rest_left - margin_left) + ";margin-right:" + points(p_.rest_right) +
                 ";text-indent:" + points(f.first - p_.rest_left);
-        static const char *const aligns[] = {"left", "left", "right", "center", "justify"};
-        out_ += std::string(";text-align:") + aligns[f.align >= 1 && f.align <= 4 ? f.align : 1];
+        const char *align = "left";
+        switch (f.align) {
+            case SO_ALIGN_RIGHT: align = "right"; break;
+            case SO_ALIGN_CENTER: align = "center"; break;
+            case SO_ALIGN_JUSTIFY: align = "justify"; break;
+            default: break;
+        }
+        out_ += std::string(";text-align:") + align;
         if (f.type_size > 0) out_ += ";font-size:" + std::to_string(f.type_size) + "pt";
         if (f.line_height > 0) out_ += ";line-height:" + points(f.line_height);
         out_ += "\">";
@@ -90,7 +100,7 @@ private:
         if (piece.type_size > 0) return piece.type_size;
         return p_.format.type_size > 0 ? p_.format.type_size : kDefaultSize;
     }
-    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * 20.0; }
+    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * TWFILTER_TWIPS_PER_POINT; }
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
 
     // Width of the text from `after` to the next tab, and the width up to
@@ -122,17 +132,18 @@ private:
                 break;
             }
         double target = stop ? stop->position : (static_cast<int>(x_) / kDefaultTabStep + 1) * kDefaultTabStep;
-        if (stop && stop->kind != 1) {
+        if (stop && stop->kind != SO_TAB_LEFT) {
             double width = 0, before = 0;
-            if (last) segment(after, stop->kind == 4 ? stop->align_char : 0, width, before);
-            if (stop->kind == 2) target -= width;
-            if (stop->kind == 3) target -= width / 2;
-            if (stop->kind == 4) target -= before;
+            if (last) segment(after, stop->kind == SO_TAB_CHAR ? stop->align_char : 0, width, before);
+            if (stop->kind == SO_TAB_RIGHT) target -= width;
+            if (stop->kind == SO_TAB_CENTER) target -= width / 2;
+            if (stop->kind == SO_TAB_CHAR) target -= before;
         }
         double gap = target - x_;
         if (gap < advance(piece, 1) / 2) gap = advance(piece, 1);  // no room: one blank
         char buf[64];
-        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>", gap / 20.0);
+        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>",
+                      gap / TWFILTER_TWIPS_PER_POINT);
         out_ += buf;
         x_ += gap;
     }
@@ -156,7 +167,7 @@ private:
             close.insert(0, "</span>");
         }
         for (const Tag &t : kTags) {
-            if (piece.attrs & (1u << t.code)) {
+            if (has(piece.attrs, t.code)) {
                 open += t.open;
                 close.insert(0, t.close);
             }
@@ -197,7 +208,7 @@ private:
 
 }  // namespace
 
-HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_commands)
+HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands)
     : PageWriter(out, show_commands) {
     std::string head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
@@ -209,31 +220,33 @@ HtmlFormat::HtmlFormat(OutputStream &out, const std::string &title, bool show_co
     out_.write(head);
 }
 
-void HtmlFormat::write_paragraph(const Paragraph &p, ByteSink &to) {
+void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
     ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+    w.flush();
 }
 
-void HtmlFormat::running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
+void HtmlWriter::write_running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
     ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
     w.buf().append("</").append(element).append(">\n");
+    w.flush();
 }
 
-void HtmlFormat::open_page(const Paragraph *header, bool, ByteSink &to) {
+void HtmlWriter::open_page(const Paragraph *header, bool, ByteSink &to) {
     to.write("<section class=\"page\">\n");
-    running(header, "header", "head", to);
+    write_running(header, "header", "head", to);
     to.write("<div class=\"body\">\n");
 }
 
-void HtmlFormat::close_page(const Paragraph *footer, ByteSink &to) {
+void HtmlWriter::close_page(const Paragraph *footer, ByteSink &to) {
     to.write("</div>\n");
-    running(footer, "footer", "foot", to);
+    write_running(footer, "footer", "foot", to);
     to.write("</section>\n");
 }
 
-void HtmlFormat::finish() { out_.write("</body>\n</html>\n"); }
+void HtmlWriter::document_ends() { out_.write("</body>\n</html>\n"); }
 
-}  // namespace twview
+}  // namespace twdoc

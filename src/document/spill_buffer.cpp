@@ -1,39 +1,47 @@
 #include "spill_buffer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "temporaries.h"
+namespace twdoc {
 
-namespace twview {
+namespace {
+
+[[noreturn]] void fail(const char *what) { throw Error("", std::string(what) + ": " + std::strerror(errno)); }
+
+}  // namespace
+
+int create_unnamed_file() {
+    const char *dir = std::getenv("TMPDIR");
+    const std::string where = dir && *dir ? dir : "/tmp";
+    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // Without O_TMPFILE: a name that lives only between these two calls.
+    std::string templ = where + "/twdoc.XXXXXX";
+    fd = mkostemp(templ.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(templ.c_str());
+    return fd;
+}
 
 SpillBuffer::~SpillBuffer() {
     if (fd_ >= 0) close(fd_);
 }
 
 void SpillBuffer::spill() {
-    if (!error_.empty()) {
-        memory_.clear();
-        return;
-    }
-    if (fd_ < 0 && (fd_ = temporaries::create_unnamed()) < 0) {
-        error_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        memory_.clear();
-        return;
-    }
+    if (fd_ < 0 && (fd_ = create_unnamed_file()) < 0) fail("cannot create a temporary file");
     const char *data = memory_.data();
     size_t left = memory_.size();
     while (left > 0) {
         const ssize_t n = pwrite(fd_, data, left, static_cast<off_t>(spilled_));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
-            break;
-        }
+        if (n < 0) fail("cannot write a temporary file");
         data += n;
         left -= static_cast<size_t>(n);
         spilled_ += static_cast<size_t>(n);
@@ -45,15 +53,13 @@ void SpillBuffer::clear() {
     memory_.clear();
     if (spilled_ > 0) {
         spilled_ = 0;
-        if (ftruncate(fd_, 0) != 0 && error_.empty())
-            error_ = std::string("cannot write a temporary file: ") + std::strerror(errno);
+        if (ftruncate(fd_, 0) != 0) fail("cannot write a temporary file");
     }
 }
 
-void SpillBuffer::write_to(OutputStream &out) {
-    if (spilled_ > 0) out.write_file(fd_, spilled_);
-    out.write(memory_);
-    clear();
+void SpillBuffer::write_to(Output &out) {
+    StreamSink sink(out);
+    write_to(static_cast<ByteSink &>(sink));
 }
 
 void SpillBuffer::write_to(ByteSink &out) {
@@ -62,10 +68,7 @@ void SpillBuffer::write_to(ByteSink &out) {
         for (size_t at = 0; at < spilled_;) {
             const ssize_t n = pread(fd_, block.data(), std::min(block.size(), spilled_ - at), static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (error_.empty()) error_ = "cannot read a temporary file back";
-                break;
-            }
+            if (n <= 0) throw Error("", "cannot read a temporary file back");
             out.write(std::string_view(block.data(), static_cast<size_t>(n)));
             at += static_cast<size_t>(n);
         }
@@ -74,4 +77,4 @@ void SpillBuffer::write_to(ByteSink &out) {
     clear();
 }
 
-}  // namespace twview
+}  // namespace twdoc

@@ -1,8 +1,6 @@
 #include "page_writer.h"
 
-namespace twview {
-
-const std::string &PageWriter::error() const { return body_.error().empty() ? held_.error() : body_.error(); }
+namespace twdoc {
 
 void PageWriter::paragraph(const Paragraph &p) {
     if (p.kind == Paragraph::command && !show_commands_) return;
@@ -26,14 +24,13 @@ void PageWriter::page_start(const Paragraph *header) {
     body_.write_to(out_);
 }
 
-void PageWriter::text_begins(const Paragraph *header) {
-    page_start(header);
+void PageWriter::page_begins(const PageInfo &page) {
+    page_start(page.header);
     streaming_ = true;
 }
 
-void PageWriter::page_end(const Paragraph *header, const Paragraph *footer) {
-    if (!streaming_) page_start(header);
-    close_page(footer, stream_);
+void PageWriter::page_ends(const PageInfo &page) {
+    close_page(page.footer, stream_);
     page_has_text_ = false;
     streaming_ = false;
     held_.clear();
@@ -55,4 +52,4 @@ void ChunkWriter::repeat(std::string_view s, uint64_t n) {
     }
 }
 
-}  // namespace twview
+}  // namespace twdoc

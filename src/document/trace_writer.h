@@ -1,4 +1,4 @@
-// --format trace: one line per output call, in call order, and
+// Format::trace: one line per output call, in call order, and
 // "VwStreamRead -> R" after every read. Outside tools diff this format, so
 // every byte of it is fixed: the routine's name, then its arguments (the user
 // words left out) in decimal, separated by single blanks; every argument a
@@ -9,14 +9,14 @@
 #include <charconv>
 #include <string_view>
 
-#include "output_sink.h"
-#include "output_stream.h"
+#include "call_sink.h"
+#include "output.h"
 
-namespace twview {
+namespace twdoc {
 
-class TraceFormat final : public OutputSink {
+class TraceWriter final : public CallSink {
 public:
-    explicit TraceFormat(OutputStream &out) : out_(out) {}
+    explicit TraceWriter(Output &out) : out_(out) {}
 
     void out_char(int32_t ch) override;
     void out_char_kind(int32_t ch, int32_t kind) override;
@@ -31,7 +31,7 @@ public:
     void out_break(int32_t kind, int32_t zero) override;
     void out_section_start(int32_t zero) override;
     void out_type_size(int32_t size) override;
-    void out_spacing(int32_t three, int32_t spacing, int32_t zero1, int32_t zero2) override;
+    void out_spacing(int32_t kind, int32_t spacing, int32_t zero1, int32_t zero2) override;
     void read_done(int32_t result) override;
 
 private:
@@ -44,7 +44,7 @@ private:
         *p++ = '\n';
         out_.advance(p);
     }
-    OutputStream &out_;
+    Output &out_;
 };
 
-}  // namespace twview
+}  // namespace twdoc

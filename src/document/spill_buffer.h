@@ -1,31 +1,26 @@
 // Bytes that have to wait (what comes before a page's first text paragraph
 // waits for the page's header; empty paragraphs wait until text follows
 // them): kept in memory up to a bound, then moved to an unnamed temporary
-// file, so any amount costs the same memory.
+// file, so any amount costs the same memory. A failure of the file throws
+// Error with the reason.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "output_stream.h"
+#include "output.h"
 
-namespace twview {
+namespace twdoc {
 
-// Where a format's rendered bytes go: the output itself, or a buffer that
+// A format's rendered bytes go to the output itself, or to a buffer that
 // waits.
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void write(std::string_view bytes) = 0;
-};
-
 class StreamSink final : public ByteSink {
 public:
-    explicit StreamSink(OutputStream &out) : out_(out) {}
+    explicit StreamSink(Output &out) : out_(out) {}
     void write(std::string_view bytes) override { out_.write(bytes); }
 
 private:
-    OutputStream &out_;
+    Output &out_;
 };
 
 class SpillBuffer final : public ByteSink {
@@ -45,13 +40,10 @@ public:
     bool empty() const { return memory_.empty() && spilled_ == 0; }
 
     // Writes everything held, in order, and empties the buffer.
-    void write_to(OutputStream &out);
+    void write_to(Output &out);
     void write_to(ByteSink &out);
     // Drops everything held.
     void clear();
-
-    // "" or why the temporary file failed.
-    const std::string &error() const { return error_; }
 
 private:
     void spill();
@@ -59,7 +51,10 @@ private:
     std::string memory_;
     int fd_ = -1;
     size_t spilled_ = 0;  // bytes in the file
-    std::string error_;
 };
 
-}  // namespace twview
+// An unnamed read-write file in $TMPDIR (or /tmp), gone with its descriptor
+// whatever ends the process. -1 with errno on failure.
+int create_unnamed_file();
+
+}  // namespace twdoc

@@ -1,4 +1,4 @@
-// What the text and HTML formats share: each page written as it comes. A
+// What the text and HTML writers share: each page written as it comes. A
 // page opens (separator, running header) at its first text paragraph, when
 // its header is known; what comes before that (command echoes shown with
 // --show-commands) waits, rendered, in a SpillBuffer. Empty paragraphs at
@@ -9,23 +9,20 @@
 
 #include <string>
 
-#include "document.h"
-#include "output_stream.h"
+#include "builder.h"
+#include "output.h"
 #include "spill_buffer.h"
 
-namespace twview {
+namespace twdoc {
 
-class PageWriter : public PageSink {
+class PageWriter : public Listener {
 public:
-    void text_begins(const Paragraph *header) final;
+    void page_begins(const PageInfo &page) final;
     void paragraph(const Paragraph &p) final;
-    void page_end(const Paragraph *header, const Paragraph *footer) final;
-
-    // "" or why a page could not be held.
-    const std::string &error() const;
+    void page_ends(const PageInfo &page) final;
 
 protected:
-    PageWriter(OutputStream &out, bool show_commands) : out_(out), stream_(out), show_commands_(show_commands) {}
+    PageWriter(Output &out, bool show_commands) : out_(out), stream_(out), show_commands_(show_commands) {}
 
     // A paragraph that shows (an empty one too).
     virtual void write_paragraph(const Paragraph &p, ByteSink &to) = 0;
@@ -33,7 +30,7 @@ protected:
     virtual void open_page(const Paragraph *header, bool first, ByteSink &to) = 0;
     virtual void close_page(const Paragraph *footer, ByteSink &to) = 0;
 
-    OutputStream &out_;
+    Output &out_;
     StreamSink stream_;
     const bool show_commands_;
 
@@ -52,8 +49,8 @@ private:
 class ChunkWriter {
 public:
     static constexpr size_t kChunk = 64 * 1024;
+    // What is left goes out with flush(), which can throw: a destructor may not.
     explicit ChunkWriter(std::string &buffer, ByteSink &to) : buf_(buffer), to_(to) { buf_.clear(); }
-    ~ChunkWriter() { flush(); }
     ChunkWriter(const ChunkWriter &) = delete;
     ChunkWriter &operator=(const ChunkWriter &) = delete;
 
@@ -77,4 +74,4 @@ private:
     ByteSink &to_;
 };
 
-}  // namespace twview
+}  // namespace twdoc
