@@ -11,6 +11,7 @@
 #include <twfilter/twfilter.h>
 
 #include "mem_block_file.h"
+#include "protocol.h"
 #include "view_block_file.h"
 
 // Input layout:
@@ -45,7 +46,6 @@ namespace twfuzz {
 
 namespace {
 
-constexpr intptr_t kUser2 = 0x7e57;
 constexpr int32_t kGoOn[4] = {0, 2, -1, 0x10001};
 
 [[noreturn]] void fail(const char *what) {
@@ -61,21 +61,19 @@ struct Event {
     bool operator==(const Event &) const = default;
 };
 
-struct Recorder;
-
-// The host's user words: the host keeps two, and a changing host switches
-// between them inside a callback. Calls must come with the ones in force.
-struct Words {
-    Recorder *rec = nullptr;
-    bool in_force = false;
-};
-
 enum class Trigger { kChar, kBreak, kAttr, kAny };
 constexpr uint8_t kSwapCharRoutine = 0x04;
 constexpr uint8_t kDropCharRoutine = 0x08;
 constexpr uint8_t kSwapWords = 0x10;
 
-struct Recorder {
+// A handler of the project's one routine table: records every call and
+// checks what the filter promises about its arguments. A changing host keeps
+// a second one as other user words, which records into the first (`home`);
+// calls must come with the words in force.
+struct Recorder : twdoc::protocol::Handler {
+    Recorder *home = this;
+    bool in_force = true;
+
     std::vector<Event> trace;
     uint16_t answers = 0;
     int32_t go_on = 0;
@@ -90,186 +88,183 @@ struct Recorder {
 
     // A changing host.
     VwProc *proc = nullptr;
-    Words words[2];
-    int char_routine = 0;  // 0: on_char, 1: on_char_other, 2: none
+    Recorder *other_words = nullptr;
+    int char_routine = 0;  // 0: the table's, 1: other_char, 2: none
     bool changes = false;
     Trigger trigger = Trigger::kChar;
     uint8_t change = 0;
     int next_change = 0;  // callbacks of the trigger's kind until the next change
     int every = 0;
 
-    void add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
-        trace.push_back(Event{id, a, b, c, d});
+    int32_t add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+        if (!in_force) fail("a call with user words that a callback had replaced");
+        home->trace.push_back(Event{id, a, b, c, d});
+        return 0;
     }
+    void on_bad_user_words() { fail("user words did not come back unchanged"); }
     void callback(Trigger kind);
+    int32_t char_through(int32_t c, int routine);
+
+    int32_t out_char(int32_t c) { return char_through(c, 0); }
+    int32_t out_char_kind(int32_t c, int32_t k) {
+        if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
+        add(SO_OUTCHARKIND, c, k);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_special(int32_t c, int32_t v) {
+        const bool known = (c == SO_SPECIAL_TAB && v == SO_SPECIAL_TAB_VARIANT) ||
+                           (c == SO_SPECIAL_HYPHEN && v == SO_SPECIAL_HYPHEN_VARIANT) ||
+                           (c == SO_SPECIAL_PAGE_BREAK && v == SO_SPECIAL_PAGE_BREAK_VARIANT) ||
+                           (c == SO_SPECIAL_HARD_SPACE && v == SO_SPECIAL_HARD_SPACE_VARIANT);
+        if (!known) fail("SOOutSpecial with an unknown code and variant");
+        add(SO_OUTSPECIAL, c, v);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_attr(int32_t c, int32_t s) {
+        if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
+        if (c != SO_ATTR_BOLD && c != SO_ATTR_ITALIC && c != SO_ATTR_DOUBLE_UNDERLINE && c != SO_ATTR_SUBSCRIPT &&
+            c != SO_ATTR_SUPERSCRIPT && c != SO_ATTR_UNDERLINE) {
+            fail("SOOutAttr with an unknown code");
+        }
+        add(SO_OUTATTR, c, s);
+        callback(Trigger::kAttr);
+        return 0;
+    }
+    int32_t out_align(int32_t a) {
+        if ((a < SO_ALIGN_LEFT || a > SO_ALIGN_JUSTIFY) && !home->tampered) fail("SOOutAlign outside 1-4");
+        add(SO_OUTALIGN, a);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_indents(int32_t l, int32_t r, int32_t f) {
+        add(SO_OUTINDENTS, l, r, f);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_tabs_begin() {
+        add(SO_OUTTABSBEGIN);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_tabs_end() {
+        add(SO_OUTTABSEND);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_tab_stop(const TabStopRec *t) {
+        if (t == nullptr) fail("SOOutTabStop without a stop");
+        if (t->kind < SO_TAB_LEFT || t->kind > SO_TAB_CHAR) fail("SOOutTabStop with a kind outside 1-4");
+        const bool char_ok = t->kind == SO_TAB_CHAR
+                                 ? (t->align_char == SO_TAB_ALIGN_COMMA || t->align_char == SO_TAB_ALIGN_POINT)
+                                 : t->align_char == SO_TAB_ALIGN_NONE;
+        if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
+        add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_margins(int32_t l, int32_t r) {
+        add(SO_OUTMARGINS, l, r);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_break(int32_t kind, int32_t z) {
+        if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0)
+            fail("SOOutBreak with unknown arguments");
+        add(SO_OUTBREAK, kind, z);
+        callback(Trigger::kBreak);
+        Recorder &h = *home;
+        if (kind == SO_BREAK_END_OF_TEXT) {
+            h.kind2 = true;
+            return SO_BREAK_GO_ON;
+        }
+        const int n = h.kind1++;
+        return (h.answers >> (n % 16)) & 1 ? SO_BREAK_STOP : h.go_on;
+    }
+    int32_t out_section_start(int32_t z) {
+        add(SO_OUTSECTIONSTART, z);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_type_size(int32_t size) {
+        if (size < 0 || size > 65535) fail("SOOutTypeSize outside 0-65535");
+        add(SO_OUTTYPESIZE, size);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) {
+        if (a != SO_SPACING_LINE_HEIGHT || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
+        add(SO_OUTSPACING, a, b, c, d);
+        callback(Trigger::kAny);
+        return 0;
+    }
 };
 
-Recorder *self(intptr_t u1, intptr_t u2) {
-    if (u2 != kUser2 || u1 == 0) fail("user words did not come back unchanged");
-    const auto *w = reinterpret_cast<const Words *>(u1);
-    if (!w->in_force) fail("a call with user words that a callback had replaced");
-    return w->rec;
-}
+using Trampolines = twdoc::protocol::Trampolines<Recorder>;
 
-int32_t on_char(int32_t, intptr_t, intptr_t);
-int32_t on_char_other(int32_t, intptr_t, intptr_t);
+// The second SOOutChar routine a changing host registers.
+int32_t other_char(int32_t c, intptr_t u1, intptr_t u2) { return Trampolines::self(u1, u2).char_through(c, 1); }
 
-template <typename Fn>
-SoRoutine as_routine(Fn fn) {
+SoRoutine char_routine_of(int which) {
+    const SOOutCharRtn fn = which == 0 ? &Trampolines::out_char : &other_char;
     return reinterpret_cast<SoRoutine>(fn);
 }
 
 void Recorder::callback(Trigger kind) {
-    if (!changes || (trigger != Trigger::kAny && trigger != kind)) return;
-    if (--next_change > 0) return;
-    next_change = every > 0 ? every : 1 << 30;
-    if (change & kSwapCharRoutine) {
-        char_routine = char_routine == 0 ? 1 : 0;
-        VwSetSoRtn(SO_OUTCHAR, as_routine(char_routine == 0 ? &on_char : &on_char_other), proc);
+    Recorder &h = *home;
+    if (!h.changes || (h.trigger != Trigger::kAny && h.trigger != kind)) return;
+    if (--h.next_change > 0) return;
+    h.next_change = h.every > 0 ? h.every : 1 << 30;
+    if (h.change & kSwapCharRoutine) {
+        h.char_routine = h.char_routine == 0 ? 1 : 0;
+        VwSetSoRtn(SO_OUTCHAR, char_routine_of(h.char_routine), h.proc);
     }
-    if (change & kDropCharRoutine) {
-        char_routine = char_routine == 2 ? 0 : 2;
-        VwSetSoRtn(SO_OUTCHAR, char_routine == 2 ? nullptr : as_routine(&on_char), proc);
+    if (h.change & kDropCharRoutine) {
+        h.char_routine = h.char_routine == 2 ? 0 : 2;
+        VwSetSoRtn(SO_OUTCHAR, h.char_routine == 2 ? nullptr : char_routine_of(0), h.proc);
     }
-    if (change & kSwapWords) {
-        Words &now = words[0].in_force ? words[0] : words[1];
-        Words &then = words[0].in_force ? words[1] : words[0];
+    if (h.change & kSwapWords) {
+        Recorder &now = h.in_force ? h : *h.other_words;
+        Recorder &then = h.in_force ? *h.other_words : h;
         now.in_force = false;
         then.in_force = true;
-        VwSetUser(reinterpret_cast<intptr_t>(&then), kUser2, proc);
+        VwSetUser(reinterpret_cast<intptr_t>(&then), twdoc::protocol::kUser2, h.proc);
     }
 }
 
 // The character just sent stands just before the reader's position: the
 // byte itself, or for a blank, a blank or the line feed it replaces. Within
 // one read the positions only grow.
-void check_char(Recorder *r, int32_t c, int routine) {
+int32_t Recorder::char_through(int32_t c, int routine) {
+    Recorder &h = *home;
     if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
-    if (routine != r->char_routine) fail("SOOutChar through a routine that a callback had replaced");
-    const uint32_t at = VwCharTell(r->cf);
-    if (at == 0 || at > r->doc->size()) fail("VwCharTell in SOOutChar outside the document");
-    const uint8_t b = (*r->doc)[at - 1];
+    if (routine != h.char_routine) fail("SOOutChar through a routine that a callback had replaced");
+    const uint32_t at = VwCharTell(h.cf);
+    if (at == 0 || at > h.doc->size()) fail("VwCharTell in SOOutChar outside the document");
+    const uint8_t b = (*h.doc)[at - 1];
     if (b != c && !(c == ' ' && b == '\n')) fail("VwCharTell in SOOutChar is not just after the character sent");
-    if (at <= r->last_char_end) fail("VwCharTell in SOOutChar did not advance");
-    r->last_char_end = at;
+    if (at <= h.last_char_end) fail("VwCharTell in SOOutChar did not advance");
+    h.last_char_end = at;
+    add(SO_OUTCHAR, c);
+    callback(Trigger::kChar);
+    return 0;
 }
 
-int32_t on_char(int32_t c, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    check_char(r, c, 0);
-    r->add(SO_OUTCHAR, c);
-    r->callback(Trigger::kChar);
-    return 0;
+const twdoc::protocol::EntryPoints &filter() {
+    static const twdoc::protocol::EntryPoints f = twdoc::protocol::linked(&VwGetRtns);
+    return f;
 }
-int32_t on_char_other(int32_t c, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    check_char(r, c, 1);
-    r->add(SO_OUTCHAR, c);
-    r->callback(Trigger::kChar);
-    return 0;
-}
-int32_t on_char_kind(int32_t c, int32_t k, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
-    r->add(SO_OUTCHARKIND, c, k);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    const bool known = (c == SO_SPECIAL_TAB && v == SO_SPECIAL_TAB_VARIANT) ||
-                       (c == SO_SPECIAL_HYPHEN && v == SO_SPECIAL_HYPHEN_VARIANT) ||
-                       (c == SO_SPECIAL_PAGE_BREAK && v == SO_SPECIAL_PAGE_BREAK_VARIANT) ||
-                       (c == SO_SPECIAL_HARD_SPACE && v == SO_SPECIAL_HARD_SPACE_VARIANT);
-    if (!known) fail("SOOutSpecial with an unknown code and variant");
-    r->add(SO_OUTSPECIAL, c, v);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
-    if (c != SO_ATTR_BOLD && c != SO_ATTR_ITALIC && c != SO_ATTR_DOUBLE_UNDERLINE && c != SO_ATTR_SUBSCRIPT &&
-        c != SO_ATTR_SUPERSCRIPT && c != SO_ATTR_UNDERLINE) {
-        fail("SOOutAttr with an unknown code");
+
+// Which routines the host registers (header byte 4, bits 6-7).
+twdoc::protocol::RoutineMask registered(int routines) {
+    using twdoc::protocol::routine_bit;
+    switch (routines) {
+        case 0: return twdoc::protocol::kAllRoutines;
+        case 1: return twdoc::protocol::kAllRoutines & ~routine_bit(SO_OUTCHAR);
+        case 2: return routine_bit(SO_OUTCHAR) | routine_bit(SO_OUTBREAK);
+        default: return 0;
     }
-    r->add(SO_OUTATTR, c, s);
-    r->callback(Trigger::kAttr);
-    return 0;
-}
-int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if ((a < SO_ALIGN_LEFT || a > SO_ALIGN_JUSTIFY) && !r->tampered) fail("SOOutAlign outside 1-4");
-    r->add(SO_OUTALIGN, a);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_indents(int32_t l, int32_t rt, int32_t f, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    r->add(SO_OUTINDENTS, l, rt, f);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_tabs_begin(intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    r->add(SO_OUTTABSBEGIN);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_tabs_end(intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    r->add(SO_OUTTABSEND);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_tab_stop(const TabStopRec *t, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if (t == nullptr) fail("SOOutTabStop without a stop");
-    if (t->kind < SO_TAB_LEFT || t->kind > SO_TAB_CHAR) fail("SOOutTabStop with a kind outside 1-4");
-    const bool char_ok = t->kind == SO_TAB_CHAR ? (t->align_char == SO_TAB_ALIGN_COMMA || t->align_char == SO_TAB_ALIGN_POINT)
-                                                : t->align_char == SO_TAB_ALIGN_NONE;
-    if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
-    r->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_margins(int32_t l, int32_t rt, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    r->add(SO_OUTMARGINS, l, rt);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0) fail("SOOutBreak with unknown arguments");
-    r->add(SO_OUTBREAK, kind, z);
-    r->callback(Trigger::kBreak);
-    if (kind == SO_BREAK_END_OF_TEXT) {
-        r->kind2 = true;
-        return SO_BREAK_GO_ON;
-    }
-    const int n = r->kind1++;
-    return (r->answers >> (n % 16)) & 1 ? SO_BREAK_STOP : r->go_on;
-}
-int32_t on_section_start(int32_t z, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    r->add(SO_OUTSECTIONSTART, z);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_type_size(int32_t size, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if (size < 0 || size > 65535) fail("SOOutTypeSize outside 0-65535");
-    r->add(SO_OUTTYPESIZE, size);
-    r->callback(Trigger::kAny);
-    return 0;
-}
-int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if (a != SO_SPACING_LINE_HEIGHT || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
-    r->add(SO_OUTSPACING, a, b, c, d);
-    r->callback(Trigger::kAny);
-    return 0;
 }
 
 // One document opened by a host, with its own copy of the bytes; with a
@@ -278,64 +273,36 @@ int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intp
 class Instance {
 public:
     Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines, uint32_t chunk = 0)
-        : file_(doc) {
-        if (chunk) chunked_ = std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk);
+        : file_(doc), chunked_(chunk ? std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk) : nullptr),
+          instance_(filter(), handle()) {
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
-        proc_ = VwAllocProc();
-        if (!proc_) fail("VwAllocProc failed");
-        VwLocalUp(handle(), &cf_, proc_);
-        if (!cf_) fail("VwLocalUp gave no CharFile");
+        if (!instance_.proc()) fail("VwAllocProc failed");
+        if (!instance_.char_file()) fail("VwLocalUp gave no CharFile");
         rec.doc = &file_.bytes();
-        rec.cf = cf_;
-        rec.proc = proc_;
-        const std::pair<int, SoRoutine> all[] = {
-            {SO_OUTCHAR, as_routine(&on_char)},
-            {SO_OUTCHARKIND, as_routine(&on_char_kind)},
-            {SO_OUTSPECIAL, as_routine(&on_special)},
-            {SO_OUTATTR, as_routine(&on_attr)},
-            {SO_OUTALIGN, as_routine(&on_align)},
-            {SO_OUTINDENTS, as_routine(&on_indents)},
-            {SO_OUTTABSBEGIN, as_routine(&on_tabs_begin)},
-            {SO_OUTTABSEND, as_routine(&on_tabs_end)},
-            {SO_OUTTABSTOP, as_routine(&on_tab_stop)},
-            {SO_OUTMARGINS, as_routine(&on_margins)},
-            {SO_OUTBREAK, as_routine(&on_break)},
-            {SO_OUTSECTIONSTART, as_routine(&on_section_start)},
-            {SO_OUTTYPESIZE, as_routine(&on_type_size)},
-            {SO_OUTSPACING, as_routine(&on_spacing)},
-        };
-        rec.char_routine = 2;
-        for (const auto &[id, routine] : all) {
-            const bool wanted = routines == 0 || (routines == 1 && id != SO_OUTCHAR) ||
-                                (routines == 2 && (id == SO_OUTCHAR || id == SO_OUTBREAK));
-            if (wanted) VwSetSoRtn(id, routine, proc_);
-            if (wanted && id == SO_OUTBREAK) breaks_seen_ = true;
-            if (wanted && id == SO_OUTCHAR) rec.char_routine = 0;
-        }
-        for (Words &w : rec.words) w.rec = &rec;
-        rec.words[0].in_force = true;
-        VwSetUser(reinterpret_cast<intptr_t>(&rec.words[0]), kUser2, proc_);
-        alignas(4) char info[64] = {};
-        if (VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc_) != 0) fail("VwStreamOpen failed");
-        if (std::strcmp(info + 4, "TotalWord") != 0) fail("FileInfo without the format name");
-        if (section) VwStreamSection(0, proc_);
+        rec.cf = instance_.char_file();
+        rec.proc = instance_.proc();
+        rec.other_words = &other_;
+        other_.home = &rec;
+        other_.in_force = false;
+        const twdoc::protocol::RoutineMask mask = registered(routines);
+        instance_.attach(rec, mask);
+        rec.char_routine = (mask & twdoc::protocol::routine_bit(SO_OUTCHAR)) ? 0 : 2;
+        breaks_seen_ = (mask & twdoc::protocol::routine_bit(SO_OUTBREAK)) != 0;
+        if (instance_.open(section) != 0) fail("VwStreamOpen failed");
+        if (std::strcmp(instance_.info().name, TWFILTER_FORMAT_NAME) != 0) fail("FileInfo without the format name");
     }
     ~Instance() {
-        VwStreamClose(0, 0);
-        BlockFile *back = nullptr;
-        VwLocalDown(cf_, &back, 0);
-        if (back != handle()) fail("VwLocalDown gave back another BlockFile");
-        VwFreeProc(proc_);
+        if (instance_.close() != handle()) fail("VwLocalDown gave back another BlockFile");
     }
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
 
     int32_t read() {
         rec.last_char_end = 0;
-        const int32_t r = VwStreamRead(cf_, proc_);
+        const int32_t r = instance_.read();
         if (r != VWREAD_STOPPED && r != VWREAD_END_OF_DATA) fail("VwStreamRead result other than 0 or -1");
-        rec.add(0, r);
+        rec.trace.push_back(Event{0, r, 0, 0, 0});  // whichever user words are in force
         return r;
     }
 
@@ -356,16 +323,13 @@ public:
     std::vector<uint8_t> save() {
         uint16_t size = 0;
         if (VwGetInfo(&size, VWINFO_SAVE_SIZE, 0) != 1 || size != VW_SAVE_SIZE) fail("save block size is not 44");
-        std::vector<uint8_t> block(size);
-        VwStreamTell(cf_, proc_);
-        VwGetData(block.data(), proc_);
+        const auto block = instance_.save();
         rec.kind1 = 0;
-        return block;
+        return std::vector<uint8_t>(block.begin(), block.end());
     }
 
     void restore(const std::vector<uint8_t> &block) {
-        VwSetData(block.data(), proc_);
-        VwStreamSeek(cf_, proc_);
+        instance_.restore(block.data());
         rec.kind1 = 0;
         rec.trace.clear();
     }
@@ -379,9 +343,9 @@ public:
 private:
     twtest::MemBlockFile file_;
     std::unique_ptr<twtest::ViewBlockFile> chunked_;
+    twdoc::protocol::Instance instance_;
+    Recorder other_;            // the other user words of a changing host
     bool breaks_seen_ = false;  // the host registered SOOutBreak
-    VwProc *proc_ = nullptr;
-    CharFile *cf_ = nullptr;
 };
 
 // Trace positions just after each VwStreamRead result.

@@ -1,8 +1,9 @@
-// twview: converts TotalWord documents to text, HTML or a trace of the
-// filter's output calls, loading libtwfilter as any host would.
+// twview: converts TotalWord documents to text, HTML, Markdown or a trace of
+// the filter's output calls: the command line of the document library.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -11,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "code_page.h"
+#include <twfilter/document.hpp>
+
 #include "conversion.h"
-#include "filter_library.h"
 #include "options.h"
 #include "output_stream.h"
 #include "targets.h"
@@ -64,6 +65,27 @@ private:
     std::string last_;
 };
 
+std::string executable_dir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string exe(buf, static_cast<size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+// --filter PATH, else the first library found beside the executable (an
+// installed tree), in the build tree or through the loader's search.
+std::shared_ptr<const twdoc::Filter> load_filter(const std::optional<std::string> &path) {
+    if (path) return twdoc::Filter::load(*path);
+    const std::string name = TWVIEW_LIBRARY_NAME;
+    const std::string candidates[] = {executable_dir() + "/" TWVIEW_BIN_TO_LIB "/" + name,
+                                      std::string(TWVIEW_BUILD_LIB_DIR) + "/" + name};
+    for (const auto &c : candidates)
+        if (access(c.c_str(), F_OK) == 0) return twdoc::Filter::load(c);
+    return twdoc::Filter::load(name);
+}
+
 int usage_error(const std::string &why) {
     std::fprintf(stderr, "twview: %s\n%s\n", why.c_str(), kTryHelp);
     return 2;
@@ -71,15 +93,21 @@ int usage_error(const std::string &why) {
 
 int run(const Options &o) {
     std::string error;
-    const auto code_page = CodePage::open(o.encoding, error);
-    if (!code_page) return usage_error(error);
+    std::shared_ptr<const twdoc::CodePage> code_page;
+    try {
+        code_page = twdoc::CodePage::open(o.encoding);
+    } catch (const twdoc::Error &e) {
+        return usage_error(e.reason());
+    }
     Targets targets;
     if (!name_targets(o, targets, error)) return usage_error(error);
 
     temporaries::install();
-    FilterLibrary library;
-    if (!library.load(o.filter ? &*o.filter : nullptr, error)) {
-        std::fprintf(stderr, "twview: %s\n", error.c_str());
+    std::shared_ptr<const twdoc::Filter> filter;
+    try {
+        filter = load_filter(o.filter);
+    } catch (const twdoc::Error &e) {
+        std::fprintf(stderr, "twview: %s\n", e.what());
         return 1;
     }
     const std::string &dir = targets.directory;
@@ -111,7 +139,7 @@ int run(const Options &o) {
             const std::string &file = o.files[i];
             const std::string &target = targets.paths[i];
             OutputStream out(target);
-            std::string why = convert(file, o, library.entry(), *code_page, out);
+            std::string why = convert(file, o, filter, code_page, out);
             if (why.empty()) {
                 if (const auto e = out.finish(); !e.empty())
                     why = target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
@@ -150,11 +178,12 @@ int main(int argc, char **argv) {
     }
     if (options->version) {
         std::printf("twview %s\n", TWVIEW_VERSION);
-        FilterLibrary library;
-        if (library.load(options->filter ? &*options->filter : nullptr, error))
-            std::printf("filter %s, %s\n", library.path().c_str(), library.identity().c_str());
-        else
-            std::printf("filter not loadable: %s\n", error.c_str());
+        try {
+            const auto filter = load_filter(options->filter);
+            std::printf("filter %s, %s\n", filter->path().c_str(), filter->identity().c_str());
+        } catch (const twdoc::Error &e) {
+            std::printf("filter not loadable: %s\n", e.what());
+        }
         return 0;
     }
     const int status = run(*options);

@@ -23,7 +23,7 @@ bool parse_long(const char *text, long min, long max, long &value) {
 }
 
 // Long options without a short form.
-enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion };
+enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders };
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -33,6 +33,7 @@ constexpr option kLongOptions[] = {
     {"encoding", required_argument, nullptr, kEncoding},
     {"tabs", required_argument, nullptr, kTabs},
     {"show-commands", no_argument, nullptr, kShowCommands},
+    {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"filter", required_argument, nullptr, kFilter},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -51,27 +52,30 @@ std::string option_name(const char *arg, int code) {
 }  // namespace
 
 const char *help_text() {
-    return "usage: twview [--format text|html|trace] [--tabs layout|keep] [--break-answer N]\n"
-           "              [--encoding NAME] [--show-commands] [--filter PATH]\n"
-           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
+    return "usage: twview [--format text|html|markdown|trace] [--tabs layout|keep]\n"
+           "              [--break-answer N] [--encoding NAME] [--show-commands]\n"
+           "              [--markdown-headers] [--filter PATH] [-j|--jobs N]\n"
+           "              [-o|--output OUT] FILE...\n"
            "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
            "\n"
            "  --format F        text (default): UTF-8 plain text; html: one standalone\n"
-           "                    HTML page per document; trace: one line per output call\n"
-           "                    (the name in any case)\n"
+           "                    HTML page per document; markdown: GitHub-flavoured\n"
+           "                    Markdown; trace: one line per output call (the name in\n"
+           "                    any case)\n"
            "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
            "                    to the layout's tab stop; keep writes a tab character\n"
            "  --break-answer N  answer every paragraph break with N (default 0)\n"
            "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
            "                    (default CP437; see iconv -l)\n"
-           "  --show-commands   keep dot-command echoes in text and HTML\n"
+           "  --show-commands   keep dot-command echoes in text, HTML and Markdown\n"
+           "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
            "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
-           "                    named after it with .txt, .html or .trace); without -o a\n"
-           "                    single FILE is written to standard output\n"
+           "                    named after it with .txt, .html, .md or .trace); without\n"
+           "                    -o a single FILE is written to standard output\n"
            "  -h, --help        show this help\n"
            "      --version     show the versions of twview and the filter\n"
            "\n"
@@ -81,15 +85,6 @@ const char *help_text() {
            "Exit status: 0 every document converted; 1 a document or its output failed\n"
            "(the others were converted), or the filter library could not be loaded;\n"
            "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
-}
-
-const char *extension(Format format) {
-    switch (format) {
-        case Format::text: return "txt";
-        case Format::html: return "html";
-        case Format::trace: return "trace";
-    }
-    return "out";
 }
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
@@ -112,15 +107,18 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case 'h': o.help = true; break;
             case kVersion: o.version = true; break;
             case kShowCommands: o.show_commands = true; break;
+            case kMarkdownHeaders: o.markdown_headers = true; break;
             case kFormat:
                 if (!strcasecmp(value, "text"))
                     o.format = Format::text;
                 else if (!strcasecmp(value, "html"))
                     o.format = Format::html;
+                else if (!strcasecmp(value, "markdown"))
+                    o.format = Format::markdown;
                 else if (!strcasecmp(value, "trace"))
                     o.format = Format::trace;
                 else
-                    return fail(std::string("unknown format '") + value + "' (text, html or trace)");
+                    return fail(std::string("unknown format '") + value + "' (text, html, markdown or trace)");
                 break;
             case kTabs:
                 if (!strcasecmp(value, "layout"))

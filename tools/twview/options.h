@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <twfilter/document.hpp>
+
 namespace twview {
 
-enum class Format { text, html, trace };
+using twdoc::Format;
 
 // How the text format writes a tab: blanks up to the layout's tab stop, or
 // the tab character itself.
@@ -22,6 +24,7 @@ struct Options {
     std::optional<std::string> filter;  // --filter PATH
     std::string encoding = "CP437";
     bool show_commands = false;
+    bool markdown_headers = false;
     unsigned jobs = 0;  // 0: the number of cores
     std::vector<std::string> files;
     bool help = false;
@@ -37,7 +40,7 @@ const char *help_text();
 // What follows a usage error's message.
 constexpr const char *kTryHelp = "Try 'twview --help'.";
 
-// The file extension written for a format: "txt", "html" or "trace".
-const char *extension(Format format);
+// The file extension written for a format: "txt", "html", "md" or "trace".
+using twdoc::extension;
 
 }  // namespace twview

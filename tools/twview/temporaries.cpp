@@ -108,15 +108,4 @@ void remove(const std::string &name) {
     forget_locked(name);
 }
 
-int create_unnamed() {
-    const char *dir = std::getenv("TMPDIR");
-    std::string where = dir && *dir ? dir : "/tmp";
-    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string templ = where + "/twview.XXXXXX";
-    fd = create(templ);
-    if (fd >= 0) remove(templ);
-    return fd;
-}
-
 }  // namespace twview::temporaries

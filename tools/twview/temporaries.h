@@ -30,8 +30,4 @@ int commit(const std::string &name, const std::string &target);
 // Removes the registered `name`.
 void remove(const std::string &name);
 
-// An unnamed read-write file in $TMPDIR (or /tmp), for spilling data: gone
-// with its descriptor whatever ends the process. -1 with errno on failure.
-int create_unnamed();
-
 }  // namespace twview::temporaries

@@ -1,0 +1,489 @@
+// twdoc: TotalWord documents for C++ programs, on top of libtwfilter.
+//
+// libtwfilter (twfilter.h) is a C-interface filter that a host pulls a
+// document through call by call. This library is such a host, written once:
+// it loads the filter, feeds it a file, memory or any seekable stream, turns
+// its calls into a document of pages and paragraphs, and writes that document
+// as text, HTML, Markdown or a trace of the calls. twview is its command line.
+//
+// Converting, the common case:
+//
+//     twdoc::Document doc = twdoc::Document::open("letter.tw");
+//     doc.convert(twdoc::Format::markdown, std::cout);        // or a path, or
+//     std::string html = doc.convert(twdoc::Format::html);     // a string
+//
+// Receiving the document as events (an office-suite import, an indexer):
+// derive from Listener and call Document::read(listener). Events arrive in
+// document order:
+//
+//     document_begins(info)        margins and page width, once
+//     running(p)                   a running header or footer was defined
+//     paragraph(p)                 a paragraph of the body: its format and
+//                                  its content as pieces (runs of text with
+//                                  attributes, tabs, the document's hyphen,
+//                                  hard spaces, command echoes)
+//     page_begins(page)            the page's header is settled
+//     page_ends(page)              a page break, or the end of the text
+//     document_ends()
+//
+// page_begins comes when the page's first text paragraph arrives (or at
+// page_ends for a page without text), since the header a page shows is the
+// one in force when its text begins; empty and command paragraphs of the page
+// that came before it have already been delivered with the page's number.
+// A listener writing a format with page styles (an ODT writer driving
+// librevenge::RVNGTextInterface: openPageSpan with PageInfo's sizes and
+// margins, openHeader/openFooter from PageInfo::header and footer,
+// openParagraph from ParagraphFormat, openSpan per attribute change,
+// insertTab, insertSpace for Piece::hard_space, a hyphen for Piece::hyphen,
+// and a new page span at page_ends) has everything the model knows.
+//
+// Reading in bounded memory, one paragraph at a time (a pull API, as a Python
+// iterator or a pager wants it):
+//
+//     twdoc::Reader r = doc.reader();
+//     while (const twdoc::Paragraph *p = r.next()) {
+//         use(p->page, p->role, *p);           // body, header or footer
+//         if (want_to_come_back) mark = r.position();
+//     }
+//     r.seek(mark);                            // cheap: no reading from the start
+//
+// A Position is the filter's 44-byte save block plus what the library needs
+// to check and complete it (the document's fingerprint, the page number, the
+// header and footer in force). A reader that has read (or been seeked) once
+// has its layout index, and restoring then reads only from the saved place
+// on: a viewer that keeps one Reader and one Position per screen page (a
+// terminal viewer paging back) jumps to any page at the cost of one screen. A position of
+// another document, or bytes that are no position at all, are refused with
+// an Error, never read.
+//
+// Bindings (a Python module): Document::open takes a path,
+// Document::from_bytes bytes, and Document::open(source) any Source, whose
+// read/seek/tell map onto a Python file object's; convert() writes every
+// format into a path or returns it as a string; Reader is an iterator that
+// yields Paragraph with its page and role; Position::block() is the filter's
+// 44-byte save block and Position::to_bytes() the whole position for
+// pickling. Exceptions a Source or Listener throws (a Python error) come back
+// out of the call that read, after the filter has returned.
+//
+// Errors: every failure throws twdoc::Error, whose file() names the document
+// (or library) and reason() says why; what() is "file: reason".
+//
+// Threads: there is no global state. A Document and the Readers made from it
+// are used by one thread at a time; different Documents may be used on
+// different threads at once, sharing one Filter and one CodePage, which are
+// immutable once made.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <twfilter/twfilter.h>
+
+namespace twdoc {
+
+namespace protocol {
+struct EntryPoints;  // the typed table slots (internal)
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+class Error : public std::runtime_error {
+public:
+    // `file` may be "" when no file is concerned (an unknown encoding).
+    Error(std::string file, std::string reason);
+    const std::string &file() const noexcept { return file_; }
+    const std::string &reason() const noexcept { return reason_; }
+
+private:
+    std::string file_, reason_;
+};
+
+// ---------------------------------------------------------------------------
+// The filter library and the documents' code page
+
+// libtwfilter, loaded with dlopen (or linked) and reached only through the
+// table that VwGetRtns fills. Immutable once loaded: share it between
+// documents and threads.
+class Filter {
+public:
+    // The library at `path`. Error(path, "cannot load the filter library: ...")
+    // or (path, "the filter library lacks the entry point ...").
+    static std::shared_ptr<const Filter> load(const std::string &path);
+    // The first of: libtwfilter.so.1 beside this library, then the dynamic
+    // loader's own search.
+    static std::shared_ptr<const Filter> find();
+    // A filter linked into the program: Filter::linked(&VwGetRtns).
+    static std::shared_ptr<const Filter> linked(VwGetRtnsFn get_rtns);
+
+    const std::string &path() const { return path_; }  // "" when linked
+    // "built Oct 12 1995 17:04:52": the build stamp from VwGetInfo.
+    std::string identity() const;
+
+    ~Filter();
+    Filter(const Filter &) = delete;
+    Filter &operator=(const Filter &) = delete;
+
+    const protocol::EntryPoints &entry() const { return *entry_; }
+
+private:
+    Filter();
+    void take(VwGetRtnsFn get_rtns);
+    void *handle_ = nullptr;
+    std::string path_;
+    std::unique_ptr<protocol::EntryPoints> entry_;
+};
+
+// A single-byte code page (the documents' characters are 8-bit codes),
+// decoded to UTF-8 through iconv once, then only read.
+class CodePage {
+public:
+    static constexpr const char *kDefault = "CP437";
+    // Error("", "unknown encoding NAME ...") or ("", "encoding NAME is not a
+    // single-byte code page ...").
+    static std::shared_ptr<const CodePage> open(const std::string &name);
+
+    std::string_view decode(unsigned char b) const { return {table_[b].bytes, table_[b].size}; }
+    // Byte b's UTF-8 in the first `size` of eight bytes, so a copy of all
+    // eight needs no length test first.
+    struct Utf8 {
+        char bytes[7];
+        unsigned char size;
+    };
+    const std::array<Utf8, 256> &table() const { return table_; }
+
+private:
+    std::array<Utf8, 256> table_{};
+};
+
+// ---------------------------------------------------------------------------
+// Where a document comes from
+
+// A seekable stream of bytes (what the filter reads as its BlockFile). Any
+// stream a program has can be one: implement these three (a Python file
+// object maps onto them directly). Failures are thrown; the library catches
+// them at the filter's boundary and rethrows them from the call that read.
+class Source {
+public:
+    enum class Whence { start, current, end };
+    virtual ~Source() = default;
+    // Up to `size` bytes at the current position into `into`; the number
+    // read, 0 only at the end.
+    virtual size_t read(void *into, size_t size) = 0;
+    // Moves the position; returns the new one, from the start.
+    virtual uint64_t seek(int64_t offset, Whence whence) = 0;
+    virtual uint64_t tell() = 0;
+
+    // A file by name: a seekable regular file is read in place through a few
+    // 64 KiB windows; anything else (a pipe, a FIFO, a device) is read to its
+    // end first, into memory up to 8 MiB, the rest into an unnamed temporary
+    // file.
+    static std::unique_ptr<Source> file(const std::filesystem::path &path);
+    // The same for an open descriptor, which stays the caller's (standard
+    // input: descriptor(0)).
+    static std::unique_ptr<Source> descriptor(int fd);
+    // Bytes of the caller's, copied.
+    static std::unique_ptr<Source> memory(std::span<const uint8_t> bytes);
+    static std::unique_ptr<Source> memory(std::vector<uint8_t> bytes);
+};
+
+// ---------------------------------------------------------------------------
+// The document model
+
+// Attribute codes as bits: bit c is SoAttrCode c (SO_ATTR_BOLD, ...).
+using AttrSet = uint16_t;
+constexpr AttrSet attr_bit(SoAttrCode code) { return static_cast<AttrSet>(1u << code); }
+constexpr bool has(AttrSet set, SoAttrCode code) { return (set & attr_bit(code)) != 0; }
+
+struct TabStop {
+    SoTabKind kind = SO_TAB_LEFT;
+    SoTabAlignChar align_char = SO_TAB_ALIGN_NONE;  // ',' or '.' for SO_TAB_CHAR
+    int32_t position = 0;                           // twips from the left margin
+    bool operator==(const TabStop &) const = default;
+};
+
+// The layout of a paragraph, in force when its text began. Twips throughout.
+struct ParagraphFormat {
+    SoAlign align = SO_ALIGN_LEFT;
+    int32_t left = 0;         // left indent, from the left margin
+    int32_t right = 0;        // right indent, back from the right margin
+    int32_t first = 0;        // where the first line starts, from the left margin
+    int32_t type_size = 0;    // points; 0 when the document gave none
+    int32_t line_height = 0;  // line to line; 0 when the document gave none
+    std::vector<TabStop> tabs;
+};
+
+// One piece of a paragraph's content.
+struct Piece {
+    enum Kind : uint8_t {
+        text,       // utf8: text with one set of attributes
+        tab,        // count tabs in a row, to the layout's tab stops
+        command,    // utf8: the echo of a dot command ("..PAGE", "..HEAD01E"); not text
+        hyphen,     // count hyphens that the document marks as its own (byte 22)
+        hard_space  // count blanks at which a line must not break (byte 0)
+    };
+    Kind kind = text;
+    std::string_view utf8;  // text and command; valid while the paragraph is
+    uint32_t count = 1;     // tab, hyphen, hard_space: how many in a row
+    AttrSet attrs = 0;
+    int32_t type_size = 0;  // points, 0 when none was given
+};
+
+// A paragraph's content in about one byte per character: UTF-8 text with
+// marker bytes (0xF8 and above, which UTF-8 never uses) for changes of
+// attributes or type size, counted runs of control pieces and command echoes.
+class Content {
+public:
+    void add_text(std::string_view utf8, AttrSet attrs, int32_t type_size);
+    void add_command(std::string_view utf8, AttrSet attrs, int32_t type_size);
+    void add_run(Piece::Kind kind, AttrSet attrs, int32_t type_size);  // one more tab, hyphen or hard space
+    bool empty() const { return data_.empty(); }
+    void clear();
+    // Drops blanks at either end, as far as text pieces reach.
+    void trim_blanks();
+
+    // Hands out the pieces in order.
+    class Cursor {
+    public:
+        explicit Cursor(std::string_view data) : p_(data.data()), end_(data.data() + data.size()) {}
+        bool next(Piece &piece);  // false at the end
+        bool at_end() const { return p_ == end_; }
+
+    private:
+        const char *p_, *end_;
+        AttrSet attrs_ = 0;
+        int32_t type_size_ = 0;
+    };
+    Cursor cursor() const { return Cursor(data_); }
+    // Every piece, for range-for.
+    std::vector<Piece> pieces() const;
+    // The text as plain UTF-8: text pieces, a tab as '\t', a hyphen '-', a
+    // hard space U+00A0; commands left out.
+    std::string plain_text() const;
+
+    // For the builder's fast path: text appended to raw() directly is in
+    // the style that open_text set.
+    void open_text(AttrSet attrs, int32_t type_size);
+    std::string &raw() { return data_; }
+    const std::string &raw() const { return data_; }
+
+private:
+    void style(AttrSet attrs, int32_t type_size);
+    std::string data_;
+    size_t open_ = std::string::npos;  // the run or command that an equal piece extends
+    Piece::Kind open_kind_ = Piece::text;
+    AttrSet attrs_ = 0;
+    int32_t type_size_ = 0;
+};
+
+struct Paragraph {
+    enum Kind : uint8_t {
+        text,    // has text (or tabs, hyphens, hard spaces)
+        empty,   // nothing: the documents mark the space between paragraphs so
+        command  // only dot-command echoes
+    };
+    enum Role : uint8_t { body, header, footer };
+    Kind kind = text;
+    Role role = body;
+    uint32_t page = 1;  // from 1; a page break starts the next
+    ParagraphFormat format;
+    int32_t rest_left = 0;  // indents of the lines after the first (a hanging
+    int32_t rest_right = 0; // indent changes them within the paragraph)
+    Content content;
+};
+
+struct DocumentInfo {
+    std::string name;                        // as given to open
+    int32_t margin_left = SO_MARGIN_LEFT;    // the text's left edge, twips
+    int32_t margin_right = SO_MARGIN_RIGHT;  // its right edge, twips from the left one
+    // A sheet for writers that need one, as the HTML writer draws it: the
+    // text's width with half an inch on either side and three quarters of
+    // an inch above and below, 11 inches high. The filter gives only the
+    // margins above.
+    int32_t page_margin_side = TWFILTER_TWIPS_PER_INCH / 2;
+    int32_t page_margin_top = TWFILTER_TWIPS_PER_INCH * 3 / 4;
+    int32_t page_width = SO_MARGIN_RIGHT - SO_MARGIN_LEFT + TWFILTER_TWIPS_PER_INCH;
+    int32_t page_height = 11 * TWFILTER_TWIPS_PER_INCH;
+};
+
+struct PageInfo {
+    uint32_t number = 1;
+    // The running header the page shows (in force when its text began) and
+    // the footer in force when it was announced; null for none. At
+    // page_ends, footer is the one in force at the page's end, which the
+    // page shows.
+    const Paragraph *header = nullptr;
+    const Paragraph *footer = nullptr;
+};
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void document_begins(const DocumentInfo & /*info*/) {}
+    virtual void running(const Paragraph & /*p*/) {}  // role header or footer; empty content: none from now on
+    virtual void paragraph(const Paragraph &p) = 0;   // valid only during the call
+    virtual void page_begins(const PageInfo & /*page*/) {}
+    virtual void page_ends(const PageInfo & /*page*/) {}
+    virtual void document_ends() {}
+};
+
+// ---------------------------------------------------------------------------
+// Output
+
+// Where a conversion's bytes go, in chunks of up to a megabyte.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void write(std::string_view bytes) = 0;  // throws on failure
+};
+
+enum class Format {
+    text,      // UTF-8 plain text laid out in ruler columns
+    html,      // one standalone HTML5 page
+    markdown,  // GitHub-flavoured Markdown
+    trace      // one line per output call of the filter, in call order
+};
+// "text", "html", "markdown", "trace".
+const char *format_name(Format format);
+// The file extension written for it: "txt", "html", "md", "trace".
+const char *extension(Format format);
+
+struct ConvertOptions {
+    bool show_commands = false;      // text, HTML, Markdown: keep dot-command echoes
+    bool keep_tabs = false;          // text: '\t' instead of blanks to the layout's stops
+    bool markdown_headers = false;   // Markdown: running headers and footers, once per page
+    std::string title;               // HTML: the page's title; "" for the document's name
+    // The answer to every paragraph break: SO_BREAK_STOP reads one paragraph
+    // per VwStreamRead (the trace shows it; other formats are the same).
+    int32_t break_answer = SO_BREAK_GO_ON;
+};
+
+// ---------------------------------------------------------------------------
+// Positions and the pull reader
+
+class Position {
+public:
+    static constexpr size_t kBlockSize = VW_SAVE_SIZE;
+    static constexpr size_t kBytesSize = 68;  // to_bytes()
+
+    Position() = default;
+    // A position kept elsewhere as its parts.
+    Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip = 0);
+
+    // The filter's save block, as VwGetData wrote it.
+    const std::array<uint8_t, kBlockSize> &block() const { return block_; }
+    uint64_t fingerprint() const { return fingerprint_; }  // of the document it belongs to
+    uint32_t page() const { return page_; }
+    uint32_t skip() const { return skip_; }  // paragraphs of that read already taken
+    bool valid() const { return fingerprint_ != 0; }
+
+    // 68 bytes: a tag, the fingerprint, page, skip and the block. The header
+    // and footer in force are not kept: a position made from bytes shows
+    // none until the document defines one again.
+    std::string to_bytes() const;
+    // Error("", "not a saved position ...") for anything to_bytes did not make.
+    static Position from_bytes(std::string_view bytes);
+
+private:
+    friend class Reader;
+    std::array<uint8_t, kBlockSize> block_{};
+    uint64_t fingerprint_ = 0;
+    uint32_t page_ = 1;
+    uint32_t skip_ = 0;
+    std::shared_ptr<const Paragraph> header_, footer_;
+};
+
+class Document;
+
+// Paragraphs one at a time: each next() reads only as far as the next
+// paragraph (the filter answers one paragraph per read), so memory holds one
+// paragraph whatever the document's size. A reader's filter instance builds
+// its layout index once, in one pass over the document (as any reading from
+// the start does); from then on seek() reads only from the position on, so a
+// viewer keeps one Reader and seeks it. A Reader uses its Document's
+// source: the Document must outlive it.
+class Reader {
+public:
+    ~Reader();
+    Reader(Reader &&) noexcept;
+    Reader &operator=(Reader &&) noexcept;
+
+    // The next paragraph (body, header or footer; empty and command ones
+    // too), valid until the next call; null at the end of the text.
+    const Paragraph *next();
+    // Where the next call of next() begins.
+    Position position() const;
+    // Goes to a position of this document; Error when it belongs to another
+    // document or its block fails the checks.
+    void seek(const Position &position);
+    // The running header and footer in force; null for none.
+    const Paragraph *header() const;
+    const Paragraph *footer() const;
+
+    struct State;
+
+private:
+    friend class Document;
+    explicit Reader(const Document &doc);
+    std::unique_ptr<State> state_;
+};
+
+// ---------------------------------------------------------------------------
+// A document
+
+struct OpenOptions {
+    std::shared_ptr<const Filter> filter;        // null: Filter::find()
+    std::shared_ptr<const CodePage> code_page;   // null: CodePage::kDefault
+};
+
+class Document {
+public:
+    // The file at `path`; Error(path, "cannot open: ...") and the like.
+    static Document open(const std::filesystem::path &path, OpenOptions options = {});
+    // Any source; `name` names it in errors and titles.
+    static Document open(std::unique_ptr<Source> source, std::string name, OpenOptions options = {});
+    // Bytes in memory, copied.
+    static Document from_bytes(std::span<const uint8_t> bytes, std::string name, OpenOptions options = {});
+
+    Document(Document &&) noexcept;
+    Document &operator=(Document &&) noexcept;
+    ~Document();
+
+    const std::string &name() const;
+    uint64_t size() const;
+    // A hash of the document's size and its first and last 64 KiB: what a
+    // Position is checked against.
+    uint64_t fingerprint() const;
+    const Filter &filter() const;
+
+    // The whole document, from the start, as events.
+    void read(Listener &listener, int32_t break_answer = SO_BREAK_GO_ON) const;
+
+    // The whole document in a format.
+    void convert(Format format, ByteSink &out, const ConvertOptions &options = {}) const;
+    void convert(Format format, std::ostream &out, const ConvertOptions &options = {}) const;
+    // Into a file, which appears under its name only once complete.
+    void convert(Format format, const std::filesystem::path &path, const ConvertOptions &options = {}) const;
+    std::string convert(Format format, const ConvertOptions &options = {}) const;
+
+    // A pull reader from the start, or from a position.
+    Reader reader() const;
+    Reader reader(const Position &position) const;
+
+    struct Impl;
+    Impl &impl() const { return *impl_; }
+
+private:
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace twdoc

@@ -1,0 +1,275 @@
+#include "builder.h"
+
+#include <cctype>
+
+namespace twdoc {
+
+namespace {
+
+// "..HEAD" or "..FOOT" (any case), digits, then a terminator: what the filter
+// echoes for a running header or footer that it has accepted.
+bool is_running_command(const std::string &cmd, const char *word) {
+    if (cmd.size() < 7 || cmd[0] != '.' || cmd[1] != '.') return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::toupper(static_cast<unsigned char>(cmd[2 + i])) != word[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+size_t utf8_length(std::string_view text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void DocumentBuilder::open_text(std::string &text) {
+    const size_t used = text.size();
+    if (text.capacity() < used + 64) text.reserve(2 * used + 64);
+    text.resize(text.capacity());
+    text_ = &text;
+    put_ = text.data() + used;
+    stop_ = text.data() + text.size() - 8;  // room for a whole table entry
+}
+
+void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
+    close_text();
+    Content &c = to.content;
+    switch (kind) {
+        case Piece::text: c.add_text(utf8, attrs_, type_size_); break;
+        case Piece::command: c.add_command(utf8, attrs_, type_size_); break;
+        default: c.add_run(kind, attrs_, type_size_); break;
+    }
+}
+
+void DocumentBuilder::recycle(Paragraph &p) {
+    p.content.clear();
+    p.kind = Paragraph::text;
+    p.rest_left = p.rest_right = 0;
+}
+
+void DocumentBuilder::begin() {
+    if (begun_) return;
+    begun_ = true;
+    listener_.document_begins(info_);
+}
+
+void DocumentBuilder::restore(const State &s) {
+    close_text();
+    para_.content.clear();
+    para_has_text_ = para_has_pieces_ = after_page_break_ = false;
+    command_.clear();
+    running_ = Running::none;
+    attrs_ = 0;
+    page_ = s.page;
+    page_text_ = s.page_text;
+    header_ = s.header;
+    footer_ = s.footer;
+    page_header_ = s.page_header;
+    ended_ = false;
+}
+
+void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
+    if (running_ != Running::none && kind != Piece::command) {
+        add(running_para_, kind, utf8);
+        return;
+    }
+    if (kind != Piece::command && !para_has_text_) {
+        // The paragraph takes the layout in force when its text begins.
+        para_.format = format_;
+        para_.rest_left = format_.left;
+        para_.rest_right = format_.right;
+        para_has_text_ = true;
+    }
+    para_has_pieces_ = true;
+    add(para_, kind, utf8);
+    if (kind == Piece::text) open_text(para_.content.raw());
+}
+
+void DocumentBuilder::end_command() {
+    if (command_.empty()) return;
+    const bool head = is_running_command(command_, "HEAD");
+    if (head || is_running_command(command_, "FOOT")) {
+        running_ = head ? Running::header : Running::footer;
+        running_para_ = Paragraph{};
+        running_para_.role = head ? Paragraph::header : Paragraph::footer;
+        running_para_.page = page_;
+        running_para_.format = format_;
+        running_para_.format.align = SO_ALIGN_LEFT;  // unless the command names one
+        running_para_.rest_left = format_.left;
+        running_para_.rest_right = format_.right;
+    }
+    command_.clear();
+}
+
+void DocumentBuilder::end_running() {
+    if (running_ == Running::none) return;
+    running_para_.content.trim_blanks();
+    running_para_.kind = running_para_.content.empty() ? Paragraph::empty : Paragraph::text;
+    begin();
+    listener_.running(running_para_);
+    std::shared_ptr<const Paragraph> p;
+    if (!running_para_.content.empty()) p = std::make_shared<const Paragraph>(std::move(running_para_));
+    (running_ == Running::header ? header_ : footer_) = std::move(p);
+    running_ = Running::none;
+}
+
+void DocumentBuilder::end_paragraph() {
+    close_text();
+    if (para_has_text_) {
+        para_.kind = Paragraph::text;
+    } else if (para_has_pieces_) {
+        para_.kind = Paragraph::command;
+        para_.format = format_;
+    } else {
+        if (after_page_break_) {
+            after_page_break_ = false;
+            return;
+        }
+        para_.kind = Paragraph::empty;
+        para_.format = format_;
+    }
+    after_page_break_ = false;
+    para_.page = page_;
+    begin();
+    if (para_.kind == Paragraph::text && !page_text_) {
+        page_text_ = true;
+        page_header_ = header_;
+        listener_.page_begins(PageInfo{page_, page_header_.get(), footer_.get()});
+    }
+    listener_.paragraph(para_);
+    recycle(para_);
+    para_has_text_ = para_has_pieces_ = false;
+}
+
+void DocumentBuilder::end_page() {
+    begin();
+    const auto &header = page_text_ ? page_header_ : header_;
+    const PageInfo page{page_, header.get(), footer_.get()};
+    if (!page_text_) listener_.page_begins(page);
+    listener_.page_ends(page);
+    ++page_;
+    page_text_ = false;
+    page_header_.reset();
+}
+
+void DocumentBuilder::add_char(int32_t ch) {
+    close_text();  // full, or not open
+    end_command();
+    // A blank after nothing but command echoes joins the command's line to
+    // the next one; it is no part of the text.
+    if (ch == ' ' && running_ == Running::none && para_has_pieces_ && !para_has_text_) return;
+    add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
+}
+
+void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
+    close_text();
+    end_running();
+    if (ch < 0) return;  // an echo that ran into the end of the file
+    command_ += static_cast<char>(ch & 0xFF);
+    add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
+}
+
+void DocumentBuilder::out_special(int32_t code, int32_t) {
+    close_text();
+    end_command();
+    switch (code) {
+        case SO_SPECIAL_TAB: add_body(Piece::tab); break;
+        case SO_SPECIAL_HYPHEN: add_body(Piece::hyphen); break;
+        case SO_SPECIAL_HARD_SPACE: add_body(Piece::hard_space); break;
+        case SO_SPECIAL_PAGE_BREAK:
+            end_running();
+            if (para_has_pieces_) end_paragraph();
+            end_page();
+            after_page_break_ = true;
+            break;
+        default: break;
+    }
+}
+
+void DocumentBuilder::out_attr(int32_t code, int32_t state) {
+    close_text();
+    end_command();
+    if (code < 0 || code > 15) return;
+    const auto bit = static_cast<AttrSet>(1u << code);
+    attrs_ = state ? static_cast<AttrSet>(attrs_ | bit) : static_cast<AttrSet>(attrs_ & ~bit);
+}
+
+void DocumentBuilder::out_align(int32_t align) {
+    end_command();
+    if (running_ != Running::none)
+        running_para_.format.align = static_cast<SoAlign>(align);
+    else
+        format_.align = static_cast<SoAlign>(align);
+}
+
+void DocumentBuilder::out_indents(int32_t left, int32_t right, int32_t first) {
+    end_command();
+    format_.left = left;
+    format_.right = right;
+    format_.first = first;
+    if (para_has_text_) {
+        para_.rest_left = left;
+        para_.rest_right = right;
+    }
+}
+
+void DocumentBuilder::out_tabs_begin() {
+    end_command();
+    pending_tabs_.clear();
+}
+
+void DocumentBuilder::out_tab_stop(const TabStopRec &stop) {
+    pending_tabs_.push_back(TabStop{static_cast<SoTabKind>(stop.kind), static_cast<SoTabAlignChar>(stop.align_char),
+                                    stop.position});
+}
+
+void DocumentBuilder::out_tabs_end() { format_.tabs = pending_tabs_; }
+
+void DocumentBuilder::out_margins(int32_t left, int32_t right) {
+    if (begun_) return;  // they come once, before any text
+    info_.margin_left = left;
+    info_.margin_right = right;
+    begin();
+}
+
+void DocumentBuilder::out_break(int32_t kind, int32_t) {
+    close_text();
+    end_command();
+    end_running();
+    if (ended_) return;
+    if (kind == SO_BREAK_PARAGRAPH) {
+        end_paragraph();
+    } else if (kind == SO_BREAK_END_OF_TEXT) {
+        if (para_has_pieces_) end_paragraph();
+        end_page();
+        ended_ = true;
+        listener_.document_ends();
+    }
+}
+
+void DocumentBuilder::out_type_size(int32_t size) {
+    close_text();
+    end_command();
+    type_size_ = size;
+    format_.type_size = size;
+}
+
+void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {
+    end_command();
+    format_.line_height = spacing;
+}
+
+void DocumentBuilder::finish() {
+    close_text();
+    end_command();
+    end_running();
+    if (!ended_) {
+        if (para_has_pieces_) end_paragraph();
+        end_page();
+        ended_ = true;
+        listener_.document_ends();
+    }
+}
+
+}  // namespace twdoc

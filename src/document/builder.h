@@ -1,0 +1,154 @@
+// The document model built from the filter's output calls and handed on to
+// a Listener piece by piece: each paragraph as soon as it ends, with the layout
+// in force when its text began and its text as runs of equal attributes, and
+// each page's end with the running header and footer it shows. Only the
+// paragraph being read and the current header and footer are kept.
+//
+// How the calls become this structure (every writer relies on it):
+// - SOOutBreak kind 1 ends a paragraph. A paragraph with text is a text
+//   paragraph; one with nothing is an empty paragraph (the documents mark the
+//   space between paragraphs with such empty ones); one with only dot-command
+//   echoes (SO_CHARKIND_COMMAND characters) is a command paragraph. Kind 2
+//   ends the text.
+// - SOOutSpecial SO_SPECIAL_PAGE_BREAK (from ..PAGE) ends the page.
+// - A ..HEAD or ..FOOT echo starts the running header or footer: the ordinary
+//   characters after it, up to the next echo or break, are its text (blanks
+//   at either end dropped), and the SOOutAlign that follows the echo is its
+//   alignment, not the body's. A page shows the header in force when its
+//   first text paragraph begins (or when it ends, if it has no text) and the
+//   footer in force when it ends; both stay in force until the next ..HEAD
+//   or ..FOOT. The digits of the command are not interpreted.
+// - SOOutIndents within a paragraph's text sets the indents of its following
+//   lines (a hanging indent); the first line keeps its own.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <twfilter/document.hpp>
+
+#include "call_sink.h"
+
+namespace twdoc {
+
+// Number of characters (code points) in UTF-8 text.
+size_t utf8_length(std::string_view text);
+
+class DocumentBuilder final : public CallSink {
+public:
+    DocumentBuilder(const CodePage &code_page, Listener &listener, DocumentInfo info)
+        : code_page_(code_page), listener_(listener), table_(code_page.table()), info_(std::move(info)) {}
+
+    // Closes what is still open: the last page ends, then the document.
+    void finish();
+
+    // What a saved position has to bring back besides the filter's block:
+    // the page and the running header and footer. Taken between reads only.
+    struct State {
+        uint32_t page = 1;
+        bool page_text = false;
+        std::shared_ptr<const Paragraph> header, footer, page_header;
+    };
+    State state() const { return {page_, page_text_, header_, footer_, page_header_}; }
+    void restore(const State &s);
+    const Paragraph *header() const { return header_.get(); }
+    const Paragraph *footer() const { return footer_.get(); }
+    bool ended() const { return ended_; }
+
+    // The paragraph's text grows by one character. While the body's last
+    // piece is plain text with the current attributes, `text_` points at it,
+    // opened to its capacity, and characters are stored at put_ until
+    // close_text() cuts it to what was stored.
+    void out_char(int32_t ch) override {
+        if (!try_char(ch)) add_char(ch);
+    }
+    // The same while there is room, which can fail but never throw.
+    bool try_char(int32_t ch) {
+        if (put_ >= stop_) return false;
+        // One load of the whole entry, its length the last byte, so nothing
+        // is read again after the store.
+        uint64_t entry;
+        std::memcpy(&entry, &table_[static_cast<unsigned char>(ch)], 8);
+        std::memcpy(put_, &entry, 8);
+        put_ += entry_size(entry);
+        return true;
+    }
+
+    void out_char_kind(int32_t ch, int32_t kind) override;
+    void out_special(int32_t code, int32_t variant) override;
+    void out_attr(int32_t code, int32_t state) override;
+    void out_align(int32_t align) override;
+    void out_indents(int32_t left, int32_t right, int32_t first) override;
+    void out_tabs_begin() override;
+    void out_tabs_end() override;
+    void out_tab_stop(const TabStopRec &stop) override;
+    void out_margins(int32_t left, int32_t right) override;
+    void out_break(int32_t kind, int32_t zero) override;
+    void out_section_start(int32_t) override {}
+    void out_type_size(int32_t size) override;
+    void out_spacing(int32_t kind, int32_t spacing, int32_t zero1, int32_t zero2) override;
+    void read_done(int32_t) override {}
+
+private:
+    enum class Running { none, header, footer };
+
+    static size_t entry_size(uint64_t entry) {
+        static_assert(offsetof(CodePage::Utf8, size) == 7, "the length is the entry's last byte");
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<size_t>(entry >> 56);
+        else
+            return static_cast<size_t>(entry & 0xFF);
+    }
+
+    void begin();  // document_begins, once, before anything else
+    void add_char(int32_t ch);
+    void open_text(std::string &text);
+    void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
+    void close_text() {
+        if (!text_) return;
+        text_->resize(static_cast<size_t>(put_ - text_->data()));
+        text_ = nullptr;
+        put_ = stop_ = nullptr;
+    }
+    void add_body(Piece::Kind kind, std::string_view utf8 = {});
+    void recycle(Paragraph &p);
+    void end_command();
+    void end_running();
+    void end_paragraph();
+    void end_page();
+
+    const CodePage &code_page_;
+    Listener &listener_;
+    const std::array<CodePage::Utf8, 256> table_;  // a copy close at hand
+    DocumentInfo info_;
+    bool begun_ = false;
+    std::string *text_ = nullptr;
+    char *put_ = nullptr, *stop_ = nullptr;
+    ParagraphFormat format_;
+    std::vector<TabStop> pending_tabs_;
+    AttrSet attrs_ = 0;
+    int32_t type_size_ = 0;
+
+    Paragraph para_;
+    bool para_has_text_ = false;
+    bool para_has_pieces_ = false;
+    bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
+    std::string command_;            // the current run of command characters
+
+    Running running_ = Running::none;
+    Paragraph running_para_;
+    std::shared_ptr<const Paragraph> header_, footer_;
+    uint32_t page_ = 1;
+    bool page_text_ = false;                        // the current page's text has begun
+    std::shared_ptr<const Paragraph> page_header_;  // the header it began under
+    bool ended_ = false;
+};
+
+}  // namespace twdoc

@@ -1,0 +1,358 @@
+#include "markdown_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#if TWDOC_HAVE_CMARK
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+// The table extension's node types: exported by the extension library, not
+// declared by its header.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE, CMARK_NODE_TABLE_ROW, CMARK_NODE_TABLE_CELL;
+}
+#endif
+
+namespace twdoc {
+
+#if TWDOC_HAVE_CMARK
+
+bool markdown_available() { return true; }
+
+namespace {
+
+// What the Markdown shows of a run's attributes.
+constexpr AttrSet kStrong = attr_bit(SO_ATTR_BOLD);
+constexpr AttrSet kEmph = attr_bit(SO_ATTR_ITALIC);
+
+struct Segment {
+    std::string text;
+    AttrSet attrs;
+};
+
+bool is_blank(char c) { return c == ' '; }
+
+// The pieces from `c` up to a tab (when `stop_at_tab`) or the end, as text
+// segments of equal attributes; `c` is left after the tab.
+std::vector<Segment> segments(Content::Cursor &c, bool stop_at_tab, bool show_commands, bool *at_tab = nullptr) {
+    std::vector<Segment> out;
+    if (at_tab) *at_tab = false;
+    const auto add = [&](std::string_view text, AttrSet attrs) {
+        attrs &= static_cast<AttrSet>(kStrong | kEmph | attr_bit(SO_ATTR_UNDERLINE) |
+                                      attr_bit(SO_ATTR_DOUBLE_UNDERLINE) | attr_bit(SO_ATTR_SUPERSCRIPT) |
+                                      attr_bit(SO_ATTR_SUBSCRIPT));
+        if (!out.empty() && out.back().attrs == attrs)
+            out.back().text += text;
+        else
+            out.push_back(Segment{std::string(text), attrs});
+    };
+    Piece piece;
+    while (c.next(piece)) {
+        switch (piece.kind) {
+            case Piece::text: add(piece.utf8, piece.attrs); break;
+            case Piece::command:
+                if (show_commands) add(piece.utf8, 0);
+                break;
+            case Piece::tab:
+                if (stop_at_tab) {
+                    if (piece.count > 1) {
+                        // Further tabs in a row are empty cells: hand them back
+                        // one by one through a marker segment.
+                        out.push_back(Segment{std::string(), 0xFFFF});
+                        out.back().text.assign(piece.count - 1, '\t');
+                    }
+                    if (at_tab) *at_tab = true;
+                    return out;
+                }
+                add(std::string(piece.count, ' '), piece.attrs);
+                break;
+            case Piece::hyphen: add(std::string(piece.count, '-'), piece.attrs); break;
+            case Piece::hard_space:
+                for (uint32_t k = 0; k < piece.count; ++k) add("\u00A0", piece.attrs);
+                break;
+        }
+    }
+    return out;
+}
+
+// Blanks at either end of a strong or emphasised run go outside it, where
+// GFM's delimiter rules want them.
+std::vector<Segment> flank(std::vector<Segment> in) {
+    std::vector<Segment> out;
+    const auto push = [&](std::string text, AttrSet attrs) {
+        if (text.empty()) return;
+        if (!out.empty() && out.back().attrs == attrs)
+            out.back().text += text;
+        else
+            out.push_back(Segment{std::move(text), attrs});
+    };
+    for (Segment &s : in) {
+        if (!(s.attrs & (kStrong | kEmph))) {
+            push(std::move(s.text), s.attrs);
+            continue;
+        }
+        size_t a = 0, b = s.text.size();
+        while (a < b && is_blank(s.text[a])) ++a;
+        while (b > a && is_blank(s.text[b - 1])) --b;
+        const auto plain = static_cast<AttrSet>(s.attrs & ~(kStrong | kEmph));
+        push(s.text.substr(0, a), plain);
+        push(s.text.substr(a, b - a), s.attrs);
+        push(s.text.substr(b), plain);
+    }
+    return out;
+}
+
+cmark_node *text_node(const std::string &text) {
+    cmark_node *n = cmark_node_new(CMARK_NODE_TEXT);
+    cmark_node_set_literal(n, text.c_str());
+    return n;
+}
+
+cmark_node *html_node(const char *html) {
+    cmark_node *n = cmark_node_new(CMARK_NODE_HTML_INLINE);
+    cmark_node_set_literal(n, html);
+    return n;
+}
+
+// Appends the segments to `parent` as inline nodes: strong outside emphasis,
+// each opened where its run begins and closed where it ends, the other
+// attributes as inline HTML around each piece of text.
+void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
+    cmark_node *strong = nullptr, *emph = nullptr;
+    for (const Segment &s : segs) {
+        const bool want_strong = s.attrs & kStrong, want_emph = s.attrs & kEmph;
+        if (emph && (!want_emph || want_strong != (strong != nullptr))) emph = nullptr;
+        if (strong && !want_strong) strong = nullptr;
+        if (want_strong && !strong) {
+            strong = cmark_node_new(CMARK_NODE_STRONG);
+            cmark_node_append_child(parent, strong);
+        }
+        if (want_emph && !emph) {
+            emph = cmark_node_new(CMARK_NODE_EMPH);
+            cmark_node_append_child(strong ? strong : parent, emph);
+        }
+        cmark_node *into = emph ? emph : strong ? strong : parent;
+        struct Html {
+            SoAttrCode code;
+            const char *open, *close;
+        };
+        static constexpr Html kHtml[] = {
+            {SO_ATTR_UNDERLINE, "<u>", "</u>"},
+            {SO_ATTR_DOUBLE_UNDERLINE, "<u>", "</u>"},
+            {SO_ATTR_SUPERSCRIPT, "<sup>", "</sup>"},
+            {SO_ATTR_SUBSCRIPT, "<sub>", "</sub>"},
+        };
+        for (const Html &h : kHtml)
+            if (has(s.attrs, h.code)) cmark_node_append_child(into, html_node(h.open));
+        cmark_node_append_child(into, text_node(s.text));
+        for (auto it = std::rbegin(kHtml); it != std::rend(kHtml); ++it)
+            if (has(s.attrs, it->code)) cmark_node_append_child(into, html_node(it->close));
+    }
+}
+
+// Blanks at the ends of a block would be lost or read as indentation.
+void trim(std::vector<Segment> &segs) {
+    while (!segs.empty()) {
+        std::string &t = segs.front().text;
+        const size_t a = t.find_first_not_of(' ');
+        if (a != std::string::npos) {
+            t.erase(0, a);
+            break;
+        }
+        segs.erase(segs.begin());
+    }
+    while (!segs.empty()) {
+        std::string &t = segs.back().text;
+        const size_t b = t.find_last_not_of(' ');
+        if (b != std::string::npos) {
+            t.erase(b + 1);
+            break;
+        }
+        segs.pop_back();
+    }
+}
+
+// The cells of a paragraph with tabs, each as its segments.
+std::vector<std::vector<Segment>> cells(const Paragraph &p, bool show_commands) {
+    std::vector<std::vector<Segment>> out;
+    Content::Cursor c = p.content.cursor();
+    for (;;) {
+        bool at_tab = false;
+        auto segs = segments(c, true, show_commands, &at_tab);
+        // A marker segment stands for empty cells after the one it ends.
+        size_t empties = 0;
+        if (!segs.empty() && segs.back().attrs == 0xFFFF) {
+            empties = segs.back().text.size();
+            segs.pop_back();
+        }
+        trim(segs);
+        out.push_back(flank(std::move(segs)));
+        for (size_t k = 0; k < empties; ++k) out.emplace_back();
+        if (!at_tab) break;
+    }
+    return out;
+}
+
+bool has_tab(const Paragraph &p) {
+    Piece piece;
+    for (Content::Cursor c = p.content.cursor(); c.next(piece);)
+        if (piece.kind == Piece::tab) return true;
+    return false;
+}
+
+struct Node {
+    cmark_node *n;
+    ~Node() {
+        if (n) cmark_node_free(n);
+    }
+};
+
+cmark_syntax_extension *table_extension() {
+    cmark_gfm_core_extensions_ensure_registered();
+    return cmark_find_syntax_extension("table");
+}
+
+}  // namespace
+
+MarkdownWriter::MarkdownWriter(Output &out, bool show_commands, bool headers)
+    : out_(out), show_commands_(show_commands), headers_(headers) {}
+
+MarkdownWriter::~MarkdownWriter() = default;
+
+void MarkdownWriter::before_block() {
+    if (page_break_due_) {
+        page_break_due_ = false;
+        write_block(cmark_node_new(CMARK_NODE_THEMATIC_BREAK));
+    }
+}
+
+void MarkdownWriter::write_block(void *block) {
+    Node doc{cmark_node_new(CMARK_NODE_DOCUMENT)};
+    cmark_node_append_child(doc.n, static_cast<cmark_node *>(block));
+    char *md = cmark_render_commonmark(doc.n, CMARK_OPT_DEFAULT, 0);
+    std::unique_ptr<char, decltype(&std::free)> text(md, &std::free);
+    if (!md) throw Error("", "cmark-gfm could not render a block");
+    if (!first_block_) out_.put('\n');
+    first_block_ = false;
+    out_.write(md, std::strlen(md));
+}
+
+void MarkdownWriter::write_paragraph(const Paragraph &p) {
+    Content::Cursor c = p.content.cursor();
+    auto segs = segments(c, false, show_commands_ || p.kind == Paragraph::command);
+    trim(segs);
+    if (segs.empty()) return;
+    before_block();
+    cmark_node *para = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    add_inlines(para, flank(std::move(segs)));
+    write_block(para);
+}
+
+void MarkdownWriter::flush_rows() {
+    if (rows_.empty()) return;
+    if (rows_.size() == 1) {
+        const Paragraph p = std::move(rows_.front());
+        rows_.clear();
+        write_paragraph(p);
+        return;
+    }
+    std::vector<std::vector<std::vector<Segment>>> table;
+    size_t columns = 0;
+    for (const Paragraph &p : rows_) {
+        table.push_back(cells(p, show_commands_));
+        columns = std::max(columns, table.back().size());
+    }
+    columns = std::min<size_t>(columns, UINT16_MAX);
+    // A column after a tab takes the alignment of the stop that tab goes to.
+    std::vector<uint8_t> align(columns, 0);
+    const auto &stops = rows_.front().format.tabs;
+    for (size_t k = 1; k < columns && k - 1 < stops.size(); ++k) {
+        switch (stops[k - 1].kind) {
+            case SO_TAB_RIGHT:
+            case SO_TAB_CHAR: align[k] = 'r'; break;
+            case SO_TAB_CENTER: align[k] = 'c'; break;
+            default: break;
+        }
+    }
+    rows_.clear();
+    before_block();
+    cmark_syntax_extension *ext = table_extension();
+    if (!ext) throw Error("", "cmark-gfm has no table extension");
+    cmark_node *t = cmark_node_new_with_ext(CMARK_NODE_TABLE, ext);
+    Node guard{t};
+    cmark_gfm_extensions_set_table_columns(t, static_cast<uint16_t>(columns));
+    cmark_gfm_extensions_set_table_alignments(t, static_cast<uint16_t>(columns), align.data());
+    bool header = true;
+    for (auto &row : table) {
+        cmark_node *r = cmark_node_new_with_ext(CMARK_NODE_TABLE_ROW, ext);
+        cmark_node_append_child(t, r);
+        if (header) cmark_gfm_extensions_set_table_row_is_header(r, 1);
+        header = false;
+        row.resize(columns);
+        for (const auto &cell : row) {
+            // Made without the extension and given it after: cmark-gfm
+            // 0.29 allocates a cell's private data with the extension but
+            // never frees it, and a cell renders without it.
+            cmark_node *c = cmark_node_new(CMARK_NODE_TABLE_CELL);
+            cmark_node_set_syntax_extension(c, ext);
+            cmark_node_append_child(r, c);
+            add_inlines(c, cell);
+        }
+    }
+    guard.n = nullptr;
+    write_block(t);
+}
+
+void MarkdownWriter::paragraph(const Paragraph &p) {
+    if (p.kind == Paragraph::text && has_tab(p)) {
+        if (!rows_.empty() && rows_.front().format.tabs != p.format.tabs) flush_rows();
+        rows_.push_back(p);
+        return;
+    }
+    flush_rows();
+    if (p.kind == Paragraph::text || (p.kind == Paragraph::command && show_commands_)) write_paragraph(p);
+}
+
+void MarkdownWriter::page_begins(const PageInfo &page) {
+    if (!headers_ || !page.header) return;
+    flush_rows();
+    write_paragraph(*page.header);
+}
+
+void MarkdownWriter::page_ends(const PageInfo &page) {
+    flush_rows();
+    if (headers_ && page.footer) write_paragraph(*page.footer);
+    page_break_due_ = true;
+}
+
+void MarkdownWriter::document_ends() {
+    flush_rows();
+    page_break_due_ = false;
+}
+
+#else  // without cmark-gfm
+
+bool markdown_available() { return false; }
+
+MarkdownWriter::MarkdownWriter(Output &out, bool show_commands, bool headers)
+    : out_(out), show_commands_(show_commands), headers_(headers) {
+    throw Error("", "this build of the library has no Markdown writer (cmark-gfm was not found)");
+}
+MarkdownWriter::~MarkdownWriter() = default;
+void MarkdownWriter::paragraph(const Paragraph &) {}
+void MarkdownWriter::page_begins(const PageInfo &) {}
+void MarkdownWriter::page_ends(const PageInfo &) {}
+void MarkdownWriter::document_ends() {}
+void MarkdownWriter::flush_rows() {}
+void MarkdownWriter::write_paragraph(const Paragraph &) {}
+void MarkdownWriter::write_block(void *) {}
+void MarkdownWriter::before_block() {}
+
+#endif
+
+}  // namespace twdoc

@@ -1,0 +1,148 @@
+#include "sources.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace twdoc {
+
+std::string too_large_message() {
+    return "cannot read: the document is 4 GiB or larger, and the filter's positions are 32-bit";
+}
+
+SourceBlockFile::SourceBlockFile(Source &source, uint64_t size)
+    : record_{{&on_close, &on_read, nullptr, &on_seek, &on_tell, nullptr, &on_open}, this}, source_(source), size_(size) {}
+
+SourceBlockFile *SourceBlockFile::self(BlockFile *file) { return reinterpret_cast<Record *>(file)->owner; }
+
+void SourceBlockFile::fail(std::exception_ptr e) {
+    if (!failure_.empty()) return;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &x) {
+        failure_ = x.what();
+    } catch (...) {
+        failure_ = "the source failed";
+    }
+    if (failure_.empty()) failure_ = "the source failed";
+}
+
+int32_t SourceBlockFile::on_close(BlockFile *) { return 0; }  // the document owns its source
+
+int32_t SourceBlockFile::on_read(BlockFile *f, void *d, uint32_t n, uint32_t *got) {
+    SourceBlockFile &s = *self(f);
+    *got = 0;
+    try {
+        // Each reading keeps its own position, so readings of one source
+        // may take turns.
+        s.source_.seek(static_cast<int64_t>(s.pos_), Source::Whence::start);
+        // A source may hand out less than asked before its end.
+        auto *out = static_cast<uint8_t *>(d);
+        while (*got < n) {
+            const size_t r = s.source_.read(out + *got, n - *got);
+            if (r == 0) break;
+            *got += static_cast<uint32_t>(std::min<size_t>(r, n - *got));
+        }
+        s.pos_ += *got;
+        return 0;
+    } catch (...) {
+        s.fail(std::current_exception());
+        return -1;
+    }
+}
+
+int32_t SourceBlockFile::on_seek(BlockFile *f, int32_t origin, uint32_t offset) {
+    SourceBlockFile &s = *self(f);
+    // From the end the offset is a 32-bit two's complement distance.
+    const int64_t where =
+        origin == BLOCK_SEEK_END ? static_cast<int64_t>(s.size_) + static_cast<int32_t>(offset) : offset;
+    if (where < 0) return -1;
+    s.pos_ = static_cast<uint64_t>(where);
+    return 0;
+}
+
+int32_t SourceBlockFile::on_tell(BlockFile *f, uint32_t *position) {
+    *position = static_cast<uint32_t>(self(f)->pos_);
+    return 0;
+}
+
+int32_t SourceBlockFile::on_open(BlockFile **, int32_t, const void *, int32_t) { return -1; }
+
+FdSource::FdSource(int fd, uint64_t size, bool own) : fd_(fd), size_(size), own_(own) {}
+
+FdSource::~FdSource() {
+    if (own_) close(fd_);
+}
+
+FdSource::Window &FdSource::window_at(uint64_t at) {
+    Window *oldest = &windows_[0];
+    for (auto &w : windows_) {
+        if (w.len > 0 && at >= w.start && at < w.start + w.len) {
+            w.used = ++clock_;
+            return w;
+        }
+        if (w.used < oldest->used) oldest = &w;
+    }
+    Window &w = *oldest;
+    if (w.bytes.empty()) w.bytes.resize(kWindow);
+    // Windows start on block boundaries, so moving back a little within a
+    // block finds the block again.
+    w.start = at - at % kWindow;
+    w.len = 0;
+    w.used = ++clock_;
+    while (w.len < kWindow) {
+        const ssize_t n = ::pread(fd_, w.bytes.data() + w.len, kWindow - w.len, static_cast<off_t>(w.start + w.len));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            w.len = 0;
+            throw Error("", std::strerror(errno));
+        }
+        if (n == 0) break;
+        w.len += static_cast<size_t>(n);
+    }
+    return w;
+}
+
+size_t FdSource::read(void *into, size_t count) {
+    size_t got = 0;
+    auto *out = static_cast<uint8_t *>(into);
+    while (got < count && pos_ < size_) {
+        const Window &w = window_at(pos_);
+        if (pos_ >= w.start + w.len) break;  // the file ended early
+        const size_t at = static_cast<size_t>(pos_ - w.start);
+        const size_t n = std::min<size_t>(count - got, w.len - at);
+        std::memcpy(out + got, w.bytes.data() + at, n);
+        got += n;
+        pos_ += n;
+    }
+    return got;
+}
+
+namespace {
+
+uint64_t moved(uint64_t pos, uint64_t size, int64_t offset, Source::Whence whence) {
+    const int64_t base = whence == Source::Whence::start ? 0
+                         : whence == Source::Whence::end ? static_cast<int64_t>(size)
+                                                         : static_cast<int64_t>(pos);
+    const int64_t where = base + offset;
+    if (where < 0) throw Error("", "seek before the start");
+    return static_cast<uint64_t>(where);
+}
+
+}  // namespace
+
+uint64_t FdSource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, size_, offset, whence); }
+
+size_t MemorySource::read(void *into, size_t size) {
+    const uint64_t left = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, size));
+    if (n) std::memcpy(into, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+uint64_t MemorySource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, bytes_.size(), offset, whence); }
+
+}  // namespace twdoc

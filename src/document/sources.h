@@ -1,0 +1,106 @@
+// Sources as the filter reads them: a BlockFile record over any Source, and
+// the library's own sources (a file read through windows, bytes in memory).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <twfilter/document.hpp>
+
+namespace twdoc {
+
+// The filter's BlockFile* points at a record whose routine table comes first
+// and whose next word leads back to this object. A Source's exception stops
+// at this boundary: the routine answers failure (the filter takes a failed
+// read as the end of the data) and the exception is kept for the caller,
+// which rethrows it once the filter has returned. The filter never opens
+// other files for a TotalWord document; open() refuses.
+class SourceBlockFile {
+public:
+    SourceBlockFile(Source &source, uint64_t size);
+    SourceBlockFile(const SourceBlockFile &) = delete;
+    SourceBlockFile &operator=(const SourceBlockFile &) = delete;
+
+    BlockFile *handle() { return &record_.routines; }
+    // The first failure ("" if none), and the exception that carried it.
+    const std::string &failure() const { return failure_; }
+    // The source's size, fixed at open (seeks from the end count from it).
+    uint64_t size() const { return size_; }
+
+private:
+    static SourceBlockFile *self(BlockFile *file);
+    static int32_t on_close(BlockFile *);
+    static int32_t on_read(BlockFile *, void *, uint32_t, uint32_t *);
+    static int32_t on_seek(BlockFile *, int32_t, uint32_t);
+    static int32_t on_tell(BlockFile *, uint32_t *);
+    static int32_t on_open(BlockFile **, int32_t, const void *, int32_t);
+    void fail(std::exception_ptr e);
+
+    struct Record {
+        BlockFile routines;
+        SourceBlockFile *owner;
+    };
+    Record record_;
+    Source &source_;
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
+    std::string failure_;
+};
+
+// Keeps the position itself and reads ahead in large blocks, so the filter's
+// 2048-byte reads, tells and seeks cost no system call of their own. The
+// filter goes back and forth between the text and the layout area, so there
+// are several windows, each at a place of its own; a read that none holds
+// refills the one used longest ago. `size` is the file's size, fixed at open.
+class FdSource final : public Source {
+public:
+    static constexpr size_t kWindow = 64 * 1024;
+    static constexpr size_t kWindows = 4;
+
+    // `own`: the descriptor is closed with the source.
+    FdSource(int fd, uint64_t size, bool own);
+    ~FdSource() override;
+
+    size_t read(void *into, size_t size) override;
+    uint64_t seek(int64_t offset, Whence whence) override;
+    uint64_t tell() override { return pos_; }
+
+private:
+    struct Window {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+        size_t len = 0;
+        uint64_t used = 0;  // when it last served a read
+    };
+    Window &window_at(uint64_t at);  // one holding byte `at`, refilled if need be
+    int fd_;
+    uint64_t size_;
+    bool own_;
+    uint64_t pos_ = 0;
+    uint64_t clock_ = 0;
+    Window windows_[kWindows];
+};
+
+class MemorySource final : public Source {
+public:
+    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    size_t read(void *into, size_t size) override;
+    uint64_t seek(int64_t offset, Whence whence) override;
+    uint64_t tell() override { return pos_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t pos_ = 0;
+};
+
+// The filter's positions are unsigned 32-bit: a document must be smaller.
+inline constexpr uint64_t kMaxDocumentSize = uint64_t{1} << 32;
+// What an unseekable input may hold in memory before it goes to a file.
+inline constexpr size_t kMemoryBound = size_t{8} << 20;
+// Why a document of kMaxDocumentSize bytes or more is refused.
+std::string too_large_message();
+
+}  // namespace twdoc

@@ -1,0 +1,80 @@
+#include "spill_buffer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace twdoc {
+
+namespace {
+
+[[noreturn]] void fail(const char *what) { throw Error("", std::string(what) + ": " + std::strerror(errno)); }
+
+}  // namespace
+
+int create_unnamed_file() {
+    const char *dir = std::getenv("TMPDIR");
+    const std::string where = dir && *dir ? dir : "/tmp";
+    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // Without O_TMPFILE: a name that lives only between these two calls.
+    std::string templ = where + "/twdoc.XXXXXX";
+    fd = mkostemp(templ.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(templ.c_str());
+    return fd;
+}
+
+SpillBuffer::~SpillBuffer() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void SpillBuffer::spill() {
+    if (fd_ < 0 && (fd_ = create_unnamed_file()) < 0) fail("cannot create a temporary file");
+    const char *data = memory_.data();
+    size_t left = memory_.size();
+    while (left > 0) {
+        const ssize_t n = pwrite(fd_, data, left, static_cast<off_t>(spilled_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot write a temporary file");
+        data += n;
+        left -= static_cast<size_t>(n);
+        spilled_ += static_cast<size_t>(n);
+    }
+    memory_.clear();
+}
+
+void SpillBuffer::clear() {
+    memory_.clear();
+    if (spilled_ > 0) {
+        spilled_ = 0;
+        if (ftruncate(fd_, 0) != 0) fail("cannot write a temporary file");
+    }
+}
+
+void SpillBuffer::write_to(Output &out) {
+    StreamSink sink(out);
+    write_to(static_cast<ByteSink &>(sink));
+}
+
+void SpillBuffer::write_to(ByteSink &out) {
+    if (spilled_ > 0) {
+        std::vector<char> block(std::min<size_t>(spilled_, 1 << 20));
+        for (size_t at = 0; at < spilled_;) {
+            const ssize_t n = pread(fd_, block.data(), std::min(block.size(), spilled_ - at), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw Error("", "cannot read a temporary file back");
+            out.write(std::string_view(block.data(), static_cast<size_t>(n)));
+            at += static_cast<size_t>(n);
+        }
+    }
+    out.write(memory_);
+    clear();
+}
+
+}  // namespace twdoc

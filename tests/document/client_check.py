@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""Hands twview's outputs to the programs they are meant for.
+
+  client_check.py markdown TWVIEW SAMPLES_DIR WORK_DIR
+      pandoc -f gfm -t json parses every sample's Markdown (headers and
+      footers kept, so that it holds what the text format holds); its words
+      equal the text format's; the report sample gives one Table of 5 rows of
+      5 cells; strong and emphasis cover exactly the characters that the HTML
+      writer sets bold and italic; and a document of text that looks like
+      Markdown comes back as plain paragraphs of the same words.
+  client_check.py html TWVIEW SAMPLES_DIR WORK_DIR
+      headless Chromium loads every sample's HTML: the DOM's words equal the
+      text format's, and a screenshot of each is written to WORK_DIR.
+
+Exits 77 (skipped) when pandoc or chromium is not installed.
+"""
+import glob
+import html.parser
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, **kw).stdout
+
+
+def twview(tw, fmt, path, *extra):
+    return run([tw, "--format", fmt, *extra, path]).decode("utf-8")
+
+
+def words(text):
+    # The HTML writer's no-break hyphen is the text format's '-'.
+    return text.replace("\u2011", "-").split()
+
+
+def fail(msg):
+    print("FAILED: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def compare_words(what, got, want):
+    if got != want:
+        for i, (a, b) in enumerate(zip(got, want)):
+            if a != b:
+                fail(f"{what}: word {i} is {a!r}, the text format has {b!r} (context {want[max(0, i - 3):i + 3]})")
+        fail(f"{what}: {len(got)} words, the text format has {len(want)}")
+
+
+class Styled(html.parser.HTMLParser):
+    """Text of an HTML page's body with, per character, whether it is bold
+    and whether italic; a tab's span and a paragraph's end count as blanks."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.chars = []  # (char, bold, italic)
+        self.stack = []
+        self.skip = 0
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("head", "style", "title", "script"):
+            self.skip += 1
+        if tag == "span" and ("class", "tab") in attrs:
+            self.chars.append((" ", False, False))
+        if tag not in ("br", "meta", "link"):
+            self.stack.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in ("head", "style", "title", "script"):
+            self.skip -= 1
+        if tag in ("p", "div", "section", "header", "footer"):
+            self.chars.append((" ", False, False))
+        while self.stack:
+            if self.stack.pop() == tag:
+                break
+
+    def handle_data(self, data):
+        if self.skip:
+            return
+        b, i = "b" in self.stack, "i" in self.stack
+        self.chars.extend((c, b, i) for c in data)
+
+    def text(self):
+        return "".join(c for c, _, _ in self.chars)
+
+
+def styled_html(page):
+    p = Styled()
+    p.feed(page)
+    return p
+
+
+def pandoc_styled(doc):
+    """(char, strong, emph) for the text of a pandoc JSON document, blocks and
+    table cells separated by blanks; raw HTML left out."""
+    out = []
+
+    def walk(node, strong, emph):
+        if isinstance(node, list):
+            for n in node:
+                walk(n, strong, emph)
+            return
+        if not isinstance(node, dict) or "t" not in node:
+            return
+        t, c = node["t"], node.get("c")
+        if t == "Str":
+            out.extend((ch, strong, emph) for ch in c)
+        elif t in ("Space", "SoftBreak", "LineBreak"):
+            out.append((" ", False, False))
+        elif t == "Strong":
+            walk(c, True, emph)
+        elif t == "Emph":
+            walk(c, strong, True)
+        elif t in ("RawInline", "RawBlock"):
+            pass
+        elif t in ("Para", "Plain"):
+            walk(c, strong, emph)
+            out.append((" ", False, False))
+        else:
+            walk(c, strong, emph)
+
+    walk(doc["blocks"], False, False)
+    return out
+
+
+def blocks_of(doc, kind):
+    found = []
+
+    def walk(node):
+        if isinstance(node, list):
+            for n in node:
+                walk(n)
+        elif isinstance(node, dict):
+            if node.get("t") == kind:
+                found.append(node)
+            walk(node.get("c"))
+
+    walk(doc["blocks"])
+    return found
+
+
+def table_cells(table):
+    """Rows of a pandoc Table node (head and bodies) as lists of cell texts."""
+    rows = []
+
+    def cell_text(cell):
+        chars = pandoc_styled({"blocks": cell[4]})
+        return "".join(ch for ch, _, _ in chars).strip()
+
+    c = table["c"]
+    head, bodies = c[3], c[4]
+    for row in head[1]:
+        rows.append([cell_text(cell) for cell in row[1]])
+    for body in bodies:
+        for row in body[2] + body[3]:
+            rows.append([cell_text(cell) for cell in row[1]])
+    return rows
+
+
+def marks(chars):
+    """The non-blank characters, and per character its two flags."""
+    kept = [(c, a, b) for c, a, b in chars if not c.isspace()]
+    return "".join(c for c, _, _ in kept), [(a, b) for _, a, b in kept]
+
+
+def pandoc(md_path):
+    return json.loads(run(["pandoc", "-f", "gfm", "-t", "json", md_path]))
+
+
+def write_document(path, paragraphs):
+    """A document of plain paragraphs in one layout (bytes 20 end them)."""
+    area = b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
+    with open(path, "wb") as f:
+        f.write(b"..LAYOUT001\r\n")
+        for p in paragraphs:
+            f.write(p.encode("ascii") + b"\x14\r\n")
+        f.write(area)
+
+
+LITERAL = [
+    "* not a list item",
+    "- nor this",
+    "+ nor this",
+    "# not a heading",
+    "1. not a numbered item",
+    "2) nor this",
+    "> not a quote",
+    "---",
+    "| not | a | table |",
+    "<b>not bold</b> and <u>not underlined</u>",
+    "*not emphasis* and **not strong** and _x_ and `not code`",
+    "[not a link](http://example.org) and ![not an image](x.png)",
+    "back\\slash &amp; entity ~~not struck~~ 3 < 4 > 2",
+]
+
+
+def check_markdown(tw, samples, work):
+    if not shutil.which("pandoc"):
+        print("pandoc is not installed (Debian package pandoc): skipped")
+        return SKIP
+    for sample in sorted(glob.glob(os.path.join(samples, "*.tw"))):
+        name = os.path.splitext(os.path.basename(sample))[0]
+        md = os.path.join(work, name + ".md")
+        with open(md, "w", encoding="utf-8") as f:
+            f.write(twview(tw, "markdown", sample, "--markdown-headers"))
+        doc = pandoc(md)
+        text_words = words(twview(tw, "text", sample))
+        chars = pandoc_styled(doc)
+        compare_words(name + ".md", words("".join(c for c, _, _ in chars)), text_words)
+        # Strong and emphasis where the HTML has bold and italic.
+        html_text, html_flags = marks(styled_html(twview(tw, "html", sample)).chars)
+        md_text, md_flags = marks(chars)
+        if html_text.replace("\u2011", "-") != md_text:
+            fail(name + ": the HTML and the Markdown hold other characters")
+        for what, k in (("strong", 0), ("emphasis", 1)):
+            for i, (h, m) in enumerate(zip(html_flags, md_flags)):
+                if h[k] != m[k]:
+                    fail(f"{name}: {what} is {'missing' if h[k] else 'extra'} at '{md_text[max(0, i - 10):i + 10]}'")
+        if name == "report-with-tables":
+            tables = blocks_of(doc, "Table")
+            if len(tables) != 1:
+                fail(f"{name}: {len(tables)} tables, expected 1")
+            rows = table_cells(tables[0])
+            if len(rows) != 5 or any(len(r) != 5 for r in rows):
+                fail(f"{name}: table of {[len(r) for r in rows]} cells, expected 5 rows of 5")
+            if rows[0][0] != "Region" or rows[1][0] != "Nord" or rows[4][4] != "33,8":
+                fail(f"{name}: table cells {rows}")
+        print(f"{name}.md: {len(text_words)} words as in the text format")
+    # Text that looks like Markdown stays text.
+    doc_path = os.path.join(work, "literal.tw")
+    write_document(doc_path, LITERAL)
+    md = os.path.join(work, "literal.md")
+    with open(md, "w", encoding="utf-8") as f:
+        f.write(twview(tw, "markdown", doc_path))
+    doc = pandoc(md)
+    kinds = [b["t"] for b in doc["blocks"]]
+    if kinds != ["Para"] * len(LITERAL):
+        fail(f"literal.md: blocks {kinds}, expected {len(LITERAL)} paragraphs")
+    for block, want in zip(doc["blocks"], LITERAL):
+        got = "".join(c for c, _, _ in pandoc_styled({"blocks": [block]})).strip()
+        if got.split() != want.split():
+            fail(f"literal.md: {got!r} instead of {want!r}")
+        inner = [n["t"] for n in blocks_of({"blocks": [block]}, "Strong") + blocks_of({"blocks": [block]}, "Emph")]
+        if inner or blocks_of({"blocks": [block]}, "RawInline") or blocks_of({"blocks": [block]}, "Code"):
+            fail(f"literal.md: {want!r} came back with markup")
+    print("literal.md: text that looks like Markdown stays literal")
+    return 0
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser"):
+        if shutil.which(name):
+            return shutil.which(name)
+    return None
+
+
+def check_html(tw, samples, work):
+    browser = chromium()
+    if not browser:
+        print("chromium is not installed (Debian package chromium): skipped")
+        return SKIP
+    shots = os.path.join(work, "screenshots")
+    os.makedirs(shots, exist_ok=True)
+    for sample in sorted(glob.glob(os.path.join(samples, "*.tw"))):
+        name = os.path.splitext(os.path.basename(sample))[0]
+        page = os.path.join(work, name + ".html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(twview(tw, "html", sample))
+        base = [browser, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync"]
+        if os.geteuid() == 0:
+            base.append("--no-sandbox")
+        url = "file://" + os.path.abspath(page)
+        with tempfile.TemporaryDirectory() as profile:
+            dom = run(base + ["--user-data-dir=" + profile, "--dump-dom", url],
+                      stderr=subprocess.DEVNULL, timeout=120).decode("utf-8")
+        compare_words(name + ".html in chromium", words(styled_html(dom).text()), words(twview(tw, "text", sample)))
+        shot = os.path.join(shots, name + ".png")
+        if os.path.exists(shot):
+            os.remove(shot)
+        with tempfile.TemporaryDirectory() as profile:
+            run(base + ["--user-data-dir=" + profile, "--screenshot=" + shot, "--window-size=1000,1400",
+                        "--hide-scrollbars", url], stderr=subprocess.DEVNULL, timeout=120)
+        if not os.path.exists(shot) or os.path.getsize(shot) < 1000:
+            fail(name + ": no screenshot")
+        print(f"{name}.html: the DOM holds the text format's words; screenshot {shot}")
+    return 0
+
+
+def main():
+    mode, tw, samples, work = sys.argv[1:5]
+    os.makedirs(work, exist_ok=True)
+    if mode == "markdown":
+        return check_markdown(tw, samples, work)
+    if mode == "html":
+        return check_html(tw, samples, work)
+    fail("unknown mode " + mode)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,402 @@
+// The document library as an embedding program uses it: conversions equal
+// twview's checked-in outputs, events and the pull reader tell the same
+// document, positions bring a reader back without reading from the start and
+// refuse what is not theirs, any Source serves, errors name the file, and
+// documents convert on several threads at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <twfilter/document.hpp>
+
+namespace {
+
+using twdoc::Document;
+using twdoc::Format;
+using twdoc::Paragraph;
+
+const char *const kSamples[] = {"headers-and-pages", "justified-essay", "letter", "many-layouts",
+                                "report-with-tables"};
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string sample(const std::string &name) { return std::string(TWDOC_SAMPLES) + "/" + name + ".tw"; }
+std::string expected(const std::string &name, const char *ext) {
+    return std::string(TWDOC_EXPECTED) + "/" + name + "." + ext;
+}
+
+std::shared_ptr<const twdoc::Filter> filter() {
+    static const auto f = twdoc::Filter::load(TWDOC_FILTER);
+    return f;
+}
+
+Document open(const std::string &name) { return Document::open(sample(name), {filter(), nullptr}); }
+
+// A paragraph as the tests compare it.
+std::string describe(const Paragraph &p) {
+    static const char *const roles[] = {"body", "header", "footer"};
+    static const char *const kinds[] = {"text", "empty", "command"};
+    return std::string(roles[p.role]) + " " + kinds[p.kind] + " p" + std::to_string(p.page) + " a" +
+           std::to_string(p.format.align) + " [" + p.content.plain_text() + "]";
+}
+
+// Every event, one line each.
+struct Log final : twdoc::Listener {
+    std::vector<std::string> lines;
+    void document_begins(const twdoc::DocumentInfo &i) override {
+        lines.push_back("begin " + std::to_string(i.margin_left) + " " + std::to_string(i.margin_right));
+    }
+    void running(const Paragraph &p) override { lines.push_back(describe(p)); }
+    void paragraph(const Paragraph &p) override { lines.push_back(describe(p)); }
+    void page_begins(const twdoc::PageInfo &p) override {
+        lines.push_back("page " + std::to_string(p.number) + (p.header ? " [" + p.header->content.plain_text() + "]" : ""));
+    }
+    void page_ends(const twdoc::PageInfo &p) override {
+        lines.push_back("end " + std::to_string(p.number) + (p.footer ? " [" + p.footer->content.plain_text() + "]" : ""));
+    }
+    void document_ends() override { lines.push_back("done"); }
+};
+
+std::vector<std::string> paragraphs_of(const Log &log) {
+    std::vector<std::string> out;
+    for (const auto &l : log.lines)
+        if (l.rfind("body ", 0) == 0 || l.rfind("header ", 0) == 0 || l.rfind("footer ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> pull_all(twdoc::Reader &r) {
+    std::vector<std::string> out;
+    while (const Paragraph *p = r.next()) out.push_back(describe(*p));
+    return out;
+}
+
+TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const Document doc = open(name);
+        twdoc::ConvertOptions o;
+        o.title = std::string(name) + ".tw";
+        EXPECT_EQ(doc.convert(Format::text, o), slurp(expected(name, "txt")));
+        EXPECT_EQ(doc.convert(Format::html, o), slurp(expected(name, "html")));
+        EXPECT_EQ(doc.convert(Format::trace, o), slurp(expected(name, "trace")));
+        EXPECT_EQ(doc.convert(Format::markdown, o), slurp(expected(name, "md")));
+        // The same bytes into a stream and into a file.
+        std::ostringstream os;
+        doc.convert(Format::text, os, o);
+        EXPECT_EQ(os.str(), slurp(expected(name, "txt")));
+    }
+}
+
+TEST(Convert, FileAppearsWholeAndFailuresNameIt) {
+    const Document doc = open("letter");
+    const std::string path = testing::TempDir() + "/letter-converted.html";
+    doc.convert(Format::html, std::filesystem::path(path));
+    EXPECT_EQ(slurp(path), doc.convert(Format::html));
+    std::filesystem::remove(path);
+    const std::string nowhere = testing::TempDir() + "/no/such/dir/out.txt";
+    try {
+        doc.convert(Format::text, std::filesystem::path(nowhere));
+        FAIL() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_NE(e.file().find("out.txt"), std::string::npos);
+        EXPECT_NE(e.reason().find("cannot write"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST(Errors, NameTheFileAndTheReason) {
+    struct Case {
+        std::function<void()> call;
+        std::string file, reason;
+    };
+    const std::string missing = testing::TempDir() + "/missing.tw";
+    const Case cases[] = {
+        {[&] { Document::open(missing, {filter(), nullptr}); }, missing, "cannot open: No such file"},
+        {[&] { Document::open(TWDOC_SAMPLES, {filter(), nullptr}); }, TWDOC_SAMPLES, "cannot read: Is a directory"},
+        {[] { twdoc::Filter::load("/nowhere/libtwfilter.so.1"); }, "/nowhere/libtwfilter.so.1",
+         "cannot load the filter library"},
+        {[] { twdoc::CodePage::open("NO-SUCH-CODE-PAGE"); }, "", "unknown encoding NO-SUCH-CODE-PAGE"},
+        {[] { twdoc::CodePage::open("UTF-8"); }, "", "not a single-byte code page"},
+        {[] { twdoc::Position::from_bytes("garbage"); }, "", "not a saved position"},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error for " << c.reason;
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), c.file);
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+            EXPECT_EQ(std::string(e.what()), c.file.empty() ? e.reason() : c.file + ": " + e.reason());
+        }
+    }
+}
+
+TEST(Events, PagesAndParagraphsInDocumentOrder) {
+    const Document doc = open("headers-and-pages");
+    Log log;
+    doc.read(log);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.front(), "begin 0 12240");
+    EXPECT_EQ(log.lines.back(), "done");
+    // Each page begins once, then ends once, in order; its paragraphs carry
+    // its number.
+    uint32_t page = 0;
+    bool open_page = false;
+    for (const auto &l : log.lines) {
+        if (l.rfind("page ", 0) == 0) {
+            EXPECT_FALSE(open_page) << l;
+            EXPECT_EQ(std::stoul(l.substr(5)), page + 1) << l;
+            open_page = true;
+        } else if (l.rfind("end ", 0) == 0) {
+            EXPECT_TRUE(open_page) << l;
+            open_page = false;
+            ++page;
+        } else if (l.rfind("body text", 0) == 0) {
+            EXPECT_TRUE(open_page) << "text before its page begins: " << l;
+            EXPECT_NE(l.find(" p" + std::to_string(page + 1) + " "), std::string::npos) << l;
+        }
+    }
+    EXPECT_GE(page, 3u);
+    // Every page shows the header and its own footer.
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "page 2 [Protokoll der Sitzung]"), log.lines.end());
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "end 2 [Seite 2]"), log.lines.end());
+}
+
+TEST(Events, RunsCarryTheirAttributesAndTabsStayPieces) {
+    const Document doc = open("report-with-tables");
+    struct Runs final : twdoc::Listener {
+        std::vector<std::string> bold, underlined;
+        size_t tabs = 0;
+        std::vector<twdoc::TabStop> stops;
+        void paragraph(const Paragraph &p) override {
+            for (const twdoc::Piece &piece : p.content.pieces()) {
+                if (piece.kind == twdoc::Piece::tab) {
+                    tabs += piece.count;
+                    stops = p.format.tabs;
+                }
+                if (piece.kind != twdoc::Piece::text) continue;
+                if (twdoc::has(piece.attrs, SO_ATTR_BOLD)) bold.emplace_back(piece.utf8);
+                if (twdoc::has(piece.attrs, SO_ATTR_UNDERLINE)) underlined.emplace_back(piece.utf8);
+            }
+        }
+    } runs;
+    doc.read(runs);
+    EXPECT_EQ(runs.bold, (std::vector<std::string>{"1. Übersicht", "2. Ausblick"}));
+    EXPECT_EQ(runs.underlined.front(), "Region");
+    EXPECT_EQ(runs.tabs, 20u);  // five rows of four
+    ASSERT_FALSE(runs.stops.empty());
+    EXPECT_TRUE(std::any_of(runs.stops.begin(), runs.stops.end(),
+                            [](const twdoc::TabStop &s) { return s.kind == SO_TAB_CHAR && s.align_char == ','; }));
+}
+
+TEST(Reader, TellsWhatTheEventsTell) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const Document doc = open(name);
+        Log log;
+        doc.read(log);
+        twdoc::Reader r = doc.reader();
+        EXPECT_EQ(pull_all(r), paragraphs_of(log));
+        EXPECT_EQ(r.next(), nullptr);  // and stays at the end
+    }
+}
+
+TEST(Reader, EveryPositionBringsBackTheRest) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const Document doc = open(name);
+        twdoc::Reader r = doc.reader();
+        std::vector<twdoc::Position> marks;
+        std::vector<std::string> all;
+        for (;;) {
+            marks.push_back(r.position());
+            const Paragraph *p = r.next();
+            if (!p) break;
+            all.push_back(describe(*p));
+        }
+        for (size_t k = 0; k < marks.size(); ++k) {
+            // In a fresh reader, in the same reader after reading on, and
+            // through the position's bytes.
+            twdoc::Reader fresh = doc.reader(marks[k]);
+            const std::vector<std::string> rest(all.begin() + static_cast<long>(k), all.end());
+            EXPECT_EQ(pull_all(fresh), rest) << "position " << k;
+            r.seek(marks[k]);
+            EXPECT_EQ(pull_all(r), rest) << "position " << k << " in the same reader";
+            twdoc::Reader again = doc.reader(twdoc::Position::from_bytes(marks[k].to_bytes()));
+            std::vector<std::string> got = pull_all(again);
+            ASSERT_EQ(got.size(), rest.size());
+            // Without the header in force, only the paragraphs' own text counts.
+            EXPECT_EQ(got, rest) << "position " << k << " from bytes";
+        }
+    }
+}
+
+TEST(Reader, KnowsTheRunningHeaderAtAPosition) {
+    const Document doc = open("headers-and-pages");
+    twdoc::Reader r = doc.reader();
+    twdoc::Position on_page_2;
+    while (const Paragraph *p = r.next()) {
+        if (p->page == 2 && p->role == Paragraph::body && p->kind == Paragraph::text) {
+            on_page_2 = r.position();
+            break;
+        }
+    }
+    ASSERT_TRUE(on_page_2.valid());
+    EXPECT_EQ(on_page_2.page(), 2u);
+    twdoc::Reader back = doc.reader(on_page_2);
+    ASSERT_NE(back.header(), nullptr);
+    EXPECT_EQ(back.header()->content.plain_text(), "Protokoll der Sitzung");
+}
+
+// A source over bytes that hands out at most seven bytes a read and counts
+// what it was asked for, as a slow or chunked stream would.
+struct Trickle final : twdoc::Source {
+    explicit Trickle(std::string b) : bytes(std::move(b)) {}
+    size_t read(void *into, size_t size) override {
+        const size_t n = std::min({size, size_t{7}, bytes.size() - std::min<size_t>(pos, bytes.size())});
+        std::memcpy(into, bytes.data() + pos, n);
+        pos += n;
+        read_bytes += n;
+        if (fail_after && read_bytes > fail_after) throw std::runtime_error("the stream broke");
+        return n;
+    }
+    uint64_t seek(int64_t offset, Whence whence) override {
+        const int64_t base = whence == Whence::start ? 0 : whence == Whence::end ? static_cast<int64_t>(bytes.size())
+                                                                                  : static_cast<int64_t>(pos);
+        pos = static_cast<size_t>(base + offset);
+        return pos;
+    }
+    uint64_t tell() override { return pos; }
+    std::string bytes;
+    size_t pos = 0;
+    uint64_t read_bytes = 0;
+    uint64_t fail_after = 0;
+};
+
+TEST(Sources, AnyStreamServesAndItsFailureIsReported) {
+    const std::string bytes = slurp(sample("letter"));
+    auto own = std::make_unique<Trickle>(bytes);
+    const Document doc = Document::open(std::move(own), "stream", {filter(), nullptr});
+    EXPECT_EQ(doc.convert(Format::text), slurp(expected("letter", "txt")));
+    const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
+    EXPECT_EQ(Document::from_bytes(raw, "memory", {filter(), nullptr}).convert(Format::text),
+              slurp(expected("letter", "txt")));
+
+    auto broken = std::make_unique<Trickle>(bytes);
+    broken->fail_after = 100;
+    const Document bad = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
+    try {
+        bad.convert(Format::text);
+        FAIL() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.file(), "broken-stream");
+        EXPECT_EQ(e.reason(), "cannot read: the stream broke");
+    }
+}
+
+// A document of many paragraphs, as make_samples.py lays one out.
+std::string long_document(int paragraphs) {
+    std::string d = "..LAYOUT001\r\n";
+    for (int i = 0; i < paragraphs; ++i)
+        d += "Paragraph " + std::to_string(i) + " holds a line of words to read.\x14\r\n";
+    d += "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n";
+    return d;
+}
+
+TEST(Positions, RestoringReadsFromThePositionOnNotFromTheStart) {
+    const std::string bytes = long_document(4000);
+    auto source = std::make_unique<Trickle>(bytes);
+    Trickle &counter = *source;
+    const Document doc = Document::open(std::move(source), "long", {filter(), nullptr});
+    twdoc::Reader r = doc.reader();
+    twdoc::Position late;
+    for (int i = 0; r.next(); ++i)
+        if (i == 3990) late = r.position();
+    ASSERT_TRUE(late.valid());
+    // The reader that has its layout index reads from the position on.
+    counter.read_bytes = 0;
+    r.seek(late);
+    const Paragraph *p = r.next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->content.plain_text().rfind("Paragraph 3990 ", 0), 0u) << p->content.plain_text();
+    EXPECT_LT(counter.read_bytes, bytes.size() / 20) << "the restore read most of the document";
+    // A new reader builds its index first: one pass over the document, no more.
+    counter.read_bytes = 0;
+    twdoc::Reader back = doc.reader(late);
+    p = back.next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->content.plain_text().rfind("Paragraph 3990 ", 0), 0u) << p->content.plain_text();
+    EXPECT_LT(counter.read_bytes, bytes.size() + bytes.size() / 20);
+}
+
+TEST(Positions, ForeignOrDamagedOnesAreRefused) {
+    const Document letter = open("letter");
+    const Document essay = open("justified-essay");
+    twdoc::Reader r = letter.reader();
+    r.next();
+    r.next();
+    const twdoc::Position pos = r.position();
+    const auto refused = [](const std::function<void()> &f, const std::string &why) {
+        try {
+            f();
+            ADD_FAILURE() << "accepted: " << why;
+        } catch (const twdoc::Error &e) {
+            EXPECT_NE(e.reason().find(why), std::string::npos) << e.what();
+        }
+    };
+    refused([&] { essay.reader(pos); }, "belongs to another document");
+    refused([&] { letter.reader(twdoc::Position()); }, "the position is empty");
+    const auto tampered = [&](size_t byte, uint8_t value) {
+        auto block = pos.block();
+        block[byte] = value;
+        return twdoc::Position(block, pos.fingerprint(), pos.page(), pos.skip());
+    };
+    // Past the end, flags that are neither 0 nor 1, an alignment out of
+    // range, padding that is not zero.
+    refused([&] { letter.reader(tampered(3, 0x7F)); }, "past the document's end");
+    refused([&] { letter.reader(tampered(4, 2)); }, "attribute flag");
+    refused([&] { letter.reader(tampered(26, 9)); }, "alignment");
+    refused([&] { letter.reader(tampered(43, 1)); }, "padding");
+    std::string bytes = pos.to_bytes();
+    bytes[0] ^= 1;
+    refused([&] { twdoc::Position::from_bytes(bytes); }, "not a saved position");
+    refused([&] { twdoc::Position(std::vector<uint8_t>(43), 1, 1); }, "44 bytes");
+    // After a refusal the reader reads on where it was.
+    twdoc::Reader same = letter.reader(pos);
+    EXPECT_THROW(same.seek(tampered(4, 2)), twdoc::Error);
+    EXPECT_NE(same.next(), nullptr);
+}
+
+TEST(Threads, DocumentsConvertOnSeveralThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> got(16), want(16);
+    for (size_t t = 0; t < got.size(); ++t) {
+        const char *name = kSamples[t % std::size(kSamples)];
+        want[t] = slurp(expected(name, "txt"));
+        threads.emplace_back([&, t, name] {
+            for (int k = 0; k < 5; ++k) got[t] = open(name).convert(Format::text);
+        });
+    }
+    for (auto &th : threads) th.join();
+    EXPECT_EQ(got, want);
+}
+
+TEST(Filter, LinkedIntoTheProgram) {
+    const auto linked = twdoc::Filter::linked(&VwGetRtns);
+    EXPECT_EQ(linked->path(), "");
+    EXPECT_EQ(linked->identity().rfind("built ", 0), 0u);
+    const Document doc = Document::open(sample("letter"), {linked, nullptr});
+    EXPECT_EQ(doc.convert(Format::trace), slurp(expected("letter", "trace")));
+}
+
+}  // namespace
