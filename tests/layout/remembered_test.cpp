@@ -157,24 +157,37 @@ TEST(NewFile, NothingOfTheLastFileStays) {
     const std::string a = "aaa\x14\r\n" + area({{1, "+01;", "TS9;"}});
     const std::string b = "bbb\x14\r\n" + area({{1, "+02;", "TS8;"}});
     ASSERT_EQ(a.size(), b.size());
-    for (const bool reopen : {false, true}) {
+    Session fresh(b, false);
+    const std::vector<Calls> want = per_call(fresh);
+    for (const bool hand_over : {false, true}) {
         Session s(a, false);
         per_call(s);
         MemBlockFile other(b);
-        if (reopen) {
-            BlockFile *back = nullptr;
-            VwLocalDown(s.cf, &back, 0);
-            VwLocalUp(other.handle(), &s.cf, s.proc);
+        CharFile *cf = s.cf;
+        if (hand_over) {
+            // The second file handed over to the same instance.
+            VwLocalUp(other.handle(), &cf, s.proc);
+            ASSERT_NE(cf, nullptr);
             s.host.attach(s.proc);
         } else {
-            // The same file read again from the top after a new open only.
+            // The same file, now holding the other bytes, after a new open only.
             s.file.bytes() = std::vector<uint8_t>(b.begin(), b.end());
+            VwCharSeek(cf, 0, CHAR_SEEK_START);
         }
-        alignas(4) char info[32] = {};
-        VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), s.proc);
-        VwCharSeek(s.cf, 0, 0);
-        Session fresh(b, false);
-        EXPECT_EQ(per_call(s), per_call(fresh)) << (reopen ? "after VwLocalUp" : "after VwStreamOpen");
+        FileInfo info{};
+        VwStreamOpen(0, 0, 0, &info, s.proc);
+        std::vector<Calls> got;
+        s.host.saw_kind2 = false;
+        while (!s.host.saw_kind2 && got.size() < 100) {
+            s.host.clear();
+            VwStreamRead(cf, s.proc);
+            got.push_back(s.host.calls);
+        }
+        EXPECT_EQ(got, want) << (hand_over ? "after VwLocalUp" : "after VwStreamOpen");
+        if (hand_over) {
+            BlockFile *back = nullptr;
+            VwLocalDown(cf, &back, 0);
+        }
     }
 }
 
