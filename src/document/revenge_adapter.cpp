@@ -251,9 +251,10 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     // to the right of it (two inches past the page's).
     // Only a paragraph with text has indents of its own for the lines after
     // the first; the others keep the layout's.
+    // Nothing starts left of the margin, as in the text format.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
-    const int64_t left = text ? p.rest_left : f.left;
-    const int64_t first = f.first;
+    const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
+    const int64_t first = std::max<int64_t>(0, f.first);
     int64_t right_edge = int64_t{info_.margin_right} - info_.margin_left - (text ? p.rest_right : f.right);
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
     props.insert("fo:margin-left", inches(left));

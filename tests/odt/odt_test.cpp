@@ -205,6 +205,16 @@ TEST(Text, HardSpacesAreNoBreakSpacesInTheirText) {
     EXPECT_EQ(text_calls(call_tree(from(doc))), "insertText(text: a\u00A0\u00A0z)");
 }
 
+TEST(Layout, NothingStartsLeftOfTheMargin) {
+    // A tab and an indent sequence at a layout line that the filter reads as
+    // a left indent of -30800 twips (found by the fuzzer).
+    const std::string doc("\xff\xff\x08\x02\x21\x03\x6a\r\n..TWFMT \x03\x08\xff\n\x09\x08\x04\x03", 25);
+    ASSERT_NE(from(doc).convert(Format::trace).find("SOOutIndents -30800 "), std::string::npos);
+    const std::string tree = call_tree(from(doc));
+    EXPECT_EQ(tree.find("fo:margin-left: -"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:margin-left: 0.0000in"), std::string::npos) << tree;
+}
+
 TEST(Options, FontAndCommandEchoes) {
     twdoc::revenge::Options o;
     o.font = "DejaVu Sans Mono";
