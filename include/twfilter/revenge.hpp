@@ -18,11 +18,10 @@
 // The calls, in order:
 //     setDocumentMetaData (dc:source: the document's file name), startDocument
 //     openPageSpan        fo:page-width, fo:page-height and fo:margin-* in
-//                         inches: US letter with one-inch margins; the
-//                         layout's left margin is the page's, its right
-//                         margin 8.5 inches to the right of it (right
-//                         indents count back from there, so the common 2-inch
-//                         indent ends a line at the page's right margin)
+//                         inches: DocumentInfo's sheet, whose text area is
+//                         the filter's margins (8.5 inches wide; the
+//                         documents' usual 2-inch right indent gives them
+//                         6.5-inch lines)
 //       openHeader/openFooter (librevenge:occurrence all) with the running
 //                         header and footer as one paragraph each
 //       openParagraph     fo:margin-left, fo:margin-right, fo:text-indent
@@ -33,6 +32,10 @@
 //                         inches from the paragraph's left margin), and
 //                         fo:break-before page for the first paragraph of a
 //                         page that continues the page span
+//                         Indents are kept within the text area's left
+//                         edge and leave a line of twenty ruler columns at
+//                         least, as the text format lays them out; a line
+//                         height is at most the page's.
 //         openSpan        per run of equal attributes: style:font-name (the
 //                         font), fo:font-size (points), fo:font-weight bold,
 //                         fo:font-style italic, style:text-underline-type

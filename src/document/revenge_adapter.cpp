@@ -16,14 +16,6 @@ using librevenge::RVNGPropertyListVector;
 constexpr double kTwipsPerInch = TWFILTER_TWIPS_PER_INCH;
 constexpr double kTwipsPerPoint = TWFILTER_TWIPS_PER_POINT;
 
-// US letter with one-inch margins: the page the documents' 6.5-inch lines
-// (ruler column 65, the default right edge) were printed on.
-constexpr int32_t kPageWidth = 12240;
-constexpr int32_t kPageHeight = 15840;
-constexpr int32_t kPageMargin = 1440;
-constexpr int32_t kTextWidth = kPageWidth - 2 * kPageMargin;
-constexpr int32_t kTextHeight = kPageHeight - 2 * kPageMargin;
-
 // A line keeps room for twenty ruler columns however its indents fall, as
 // the text format lays it out.
 constexpr int32_t kMinLine = 20 * TWFILTER_COLUMN_TWIPS;
@@ -211,13 +203,17 @@ void Adapter::document_ends() {
 }
 
 void Adapter::open_span(const Paragraph *header, const Paragraph *footer) {
+    // The library's sheet, its text area the filter's margins.
+    const int64_t side = std::max<int64_t>(0, info_.page_margin_side);
+    const int64_t top = std::max<int64_t>(0, info_.page_margin_top);
+    const int64_t width = std::max<int64_t>(info_.page_width, side + text_width());
     RVNGPropertyList props;
-    props.insert("fo:page-width", inches(kPageWidth));
-    props.insert("fo:page-height", inches(kPageHeight));
-    props.insert("fo:margin-left", inches(kPageMargin));
-    props.insert("fo:margin-right", inches(kPageMargin));
-    props.insert("fo:margin-top", inches(kPageMargin));
-    props.insert("fo:margin-bottom", inches(kPageMargin));
+    props.insert("fo:page-width", inches(width));
+    props.insert("fo:page-height", inches(std::max<int64_t>(info_.page_height, 2 * top + TWFILTER_TWIPS_PER_INCH)));
+    props.insert("fo:margin-left", inches(side));
+    props.insert("fo:margin-right", inches(width - side - text_width()));
+    props.insert("fo:margin-top", inches(top));
+    props.insert("fo:margin-bottom", inches(top));
     out_.openPageSpan(props);
     span_open_ = true;
     RVNGPropertyList every;
@@ -246,19 +242,17 @@ void Adapter::close_span() {
 
 void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) const {
     const ParagraphFormat &f = p.format;
-    // Indents count from the layout's left margin, which is the page's; the
-    // right indent counts back from the layout's right margin, 8.5 inches
-    // to the right of it (two inches past the page's).
+    // Indents count from the filter's margins, which are the page's.
     // Only a paragraph with text has indents of its own for the lines after
     // the first; the others keep the layout's.
     // Nothing starts left of the margin, as in the text format.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
     const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
     const int64_t first = std::max<int64_t>(0, f.first);
-    int64_t right_edge = int64_t{info_.margin_right} - info_.margin_left - (text ? p.rest_right : f.right);
+    int64_t right_edge = text_width() - (text ? p.rest_right : f.right);
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
     props.insert("fo:margin-left", inches(left));
-    props.insert("fo:margin-right", inches(kTextWidth - right_edge));
+    props.insert("fo:margin-right", inches(text_width() - right_edge));
     props.insert("fo:text-indent", inches(first - left));
     const char *align = "start";
     switch (f.align) {
@@ -268,8 +262,9 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
         default: break;
     }
     props.insert("fo:text-align", align);
+    // A line no higher than the page.
     if (f.line_height > 0)
-        props.insert("fo:line-height", std::min<int32_t>(f.line_height, kTextHeight) / kTwipsPerPoint,
+        props.insert("fo:line-height", static_cast<double>(std::min(f.line_height, info_.page_height)) / kTwipsPerPoint,
                      librevenge::RVNG_POINT);
     if (!f.tabs.empty()) {
         RVNGPropertyListVector tabs;

@@ -8,6 +8,7 @@
 // its first paragraph breaks the page) or opens one of its own.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ private:
     void write(const Paragraph &p, bool break_before);
     void paragraph_properties(const Paragraph &p, librevenge::RVNGPropertyList &props) const;
     void write_content(const Paragraph &p);
+    // The filter's right margin from its left one: the page's text width.
+    int64_t text_width() const { return std::max<int64_t>(info_.margin_right, TWFILTER_TWIPS_PER_INCH); }
 
     librevenge::RVNGTextInterface &out_;
     Options options_;

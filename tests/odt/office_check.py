@@ -303,7 +303,7 @@ def check_report(doc):
                         "paragraph-properties")
     expect("report: indented paragraph",
            (west["margin-left"], west["text-indent"], west["margin-right"], west["text-align"]),
-           ("1.0000in", "0.2000in", "0.5000in", "justify"))
+           ("1.0000in", "0.2000in", "2.5000in", "justify"))
     sizes = [(text, p.get("font-size")) for text, p in by_text["Für das vierte Quartal erwarten wir +8 % Umsatz."][1]]
     expect("report: type sizes in the last paragraph", sizes,
            [("Für das vierte Quartal erwarten wir ", "12.0000pt"), ("+8 %", "14.0000pt"), (" Umsatz.", "12.0000pt")])
