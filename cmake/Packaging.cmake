@@ -26,6 +26,11 @@ install(TARGETS twdoc
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+# Its librevenge adapter, in a build with the ODT writer.
+if(TWDOC_HAVE_ODT)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/revenge.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+endif()
 
 if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
@@ -81,10 +86,12 @@ viewer, indexer or converter: the host hands it an open file and output
 routines and pulls the document through paragraph by paragraph.
 
 This package holds the shared library and its C header, the C++ document
-library libtwdoc (pages, paragraphs and runs, conversion to text, HTML and
-Markdown) and its header, the CMake and pkg-config files for building hosts,
-and twview, the command line that converts TotalWord documents to plain
-text, HTML, Markdown or a trace of the filter's calls.")
+library libtwdoc (pages, paragraphs and runs, conversion to text, HTML,
+Markdown and OpenDocument text, a librevenge text interface) and its
+headers, the CMake and pkg-config files for building hosts, and twview, the
+command line that converts TotalWord documents to plain text, HTML,
+Markdown, OpenDocument text for office suites or a trace of the filter's
+calls.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
