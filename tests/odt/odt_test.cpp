@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -353,6 +354,47 @@ TEST(Package, ATemporaryFileThatCannotBeMadeIsAnErrorNamingTheDocument) {
         setenv("TMPDIR", keep.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+// A stream that breaks after `good` bytes.
+struct Breaking final : twdoc::Source {
+    Breaking(std::string b, size_t good) : bytes(std::move(b)), good(good) {}
+    size_t read(void *into, size_t size) override {
+        if (pos >= good) throw std::runtime_error("the stream broke");
+        const size_t n = std::min(size, std::min(good, bytes.size()) - pos);
+        std::memcpy(into, bytes.data() + pos, n);
+        pos += n;
+        return n;
+    }
+    uint64_t seek(int64_t offset, Whence whence) override {
+        const int64_t base = whence == Whence::start ? 0
+                             : whence == Whence::end ? static_cast<int64_t>(bytes.size())
+                                                     : static_cast<int64_t>(pos);
+        pos = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes.size())));
+        return pos;
+    }
+    uint64_t tell() override { return pos; }
+    std::string bytes;
+    size_t good, pos = 0;
+};
+
+TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
+    const std::string bytes = slurp(sample("report-with-tables"));
+    const std::string out = testing::TempDir() + "/twdoc-odt-broken.odt";
+    std::remove(out.c_str());
+    for (const Format format : {Format::odt, Format::fodt}) {
+        SCOPED_TRACE(twdoc::format_name(format));
+        const Document doc =
+            Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        try {
+            doc.convert(format, std::filesystem::path(out));
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), "broken.tw");
+            EXPECT_EQ(e.reason(), "cannot read: the stream broke");
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST(Parallel, ConversionsOnSeveralThreadsGiveTheSameBytes) {
