@@ -22,9 +22,9 @@
 //                         the filter's margins (8.5 inches wide; the
 //                         documents' usual 2-inch right indent gives them
 //                         6.5-inch lines)
-//       openHeader/openFooter (librevenge:occurrence all) with the running
-//                         header and footer as one paragraph each
-//       openParagraph     fo:margin-left, fo:margin-right, fo:text-indent
+//       openHeader        (librevenge:occurrence all) the running header, one
+//                         paragraph
+//       openParagraph     each paragraph of the span's pages: fo:margin-left, fo:margin-right, fo:text-indent
 //                         (inches), fo:text-align (start, end, center,
 //                         justify), fo:line-height (points, when the layout
 //                         gives one), style:tab-stops (style:type left, right,
@@ -48,6 +48,8 @@
 //                         second and later of a run, and one that starts a
 //                         paragraph or follows a tab
 //           insertTab     a tab, to the paragraph's tab stops
+//       openFooter        (librevenge:occurrence all) the running footer, one
+//                         paragraph, last in the span as on its pages
 //     closePageSpan ... endDocument
 //
 // Consecutive pages with the same running header and footer share one page

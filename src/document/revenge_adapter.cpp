@@ -226,16 +226,20 @@ void Adapter::open_span(const Paragraph *header, const Paragraph *footer) {
         out_.closeHeader();
         span_header_ = *header;
     }
-    if (footer) {
-        out_.openFooter(every);
-        write(*footer, false);
-        out_.closeFooter();
-        span_footer_ = *footer;
-    }
+    if (footer) span_footer_ = *footer;
 }
 
 void Adapter::close_span() {
     if (!span_open_) return;
+    // The footer last, where its pages end, so that a generator of plain
+    // text reads a page span in the order of its page.
+    if (span_footer_) {
+        RVNGPropertyList every;
+        every.insert("librevenge:occurrence", "all");
+        out_.openFooter(every);
+        write(*span_footer_, false);
+        out_.closeFooter();
+    }
     out_.closePageSpan();
     span_open_ = false;
 }
