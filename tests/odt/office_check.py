@@ -8,7 +8,9 @@
       export leaves them out); it converts the ODT to PDF, where pdftotext
       finds all the text format's words, headers and footers included, and
       pdftoppm draws page 1 into WORK_DIR/pictures; it converts the ODT to
-      DOCX, the way to Word, which it reads back to the same text.
+      DOCX, the way to Word, which it reads back to the same text. A line of
+      runs of blanks, a tab and the specials comes back from LibreOffice
+      character for character.
   office_check.py format TWVIEW SAMPLES_DIR WORK_DIR
       python3-odf reads the letter's and the report's ODT: bold, italic and
       underlined spans cover exactly their words, indents, alignment, type
@@ -143,7 +145,17 @@ def check_samples(tw, soffice, samples, work):
             if run([tw, "--format", "odt", d]) != f.read():
                 fail(f"{d}: the ODT on standard output differs from the file")
 
-    texts = office.convert(TEXT_FILTER, os.path.join(work, "txt"), [*odts.values(), *flats.values()])
+    # Blanks that ODF would fold, a tab, the document's hyphen and a hard
+    # space, whose text LibreOffice must give back character for character.
+    blanks_doc = os.path.join(work, "blanks.tw")
+    with open(blanks_doc, "wb") as f:
+        f.write(b"Zwei  Leer   Zeichen\x09 Tab\x16Strich\x00hart.\x14\r\n")
+    blanks = os.path.join(work, "odt", "blanks.odt")
+    run([tw, "--format", "odt", "-o", blanks, blanks_doc])
+
+    texts = office.convert(TEXT_FILTER, os.path.join(work, "txt"), [*odts.values(), *flats.values(), blanks])
+    expect("LibreOffice's text of blanks, a tab and specials", read(texts[blanks]).replace("\ufeff", "").rstrip("\n"),
+           "Zwei  Leer   Zeichen\t Tab\u2011Strich\u00a0hart.")
     pdfs = office.convert("pdf", os.path.join(work, "pdf"), list(odts.values()))
     docxs = office.convert("docx", os.path.join(work, "docx"), list(odts.values()))
     from_docx = office.convert(TEXT_FILTER, os.path.join(work, "docx-txt"), list(docxs.values()))
