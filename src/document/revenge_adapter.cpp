@@ -246,10 +246,10 @@ void Adapter::close_span() {
 
 void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) const {
     const ParagraphFormat &f = p.format;
-    // Indents count from the filter's margins, which are the page's.
-    // Only a paragraph with text has indents of its own for the lines after
-    // the first; the others keep the layout's.
-    // Nothing starts left of the margin, as in the text format.
+    // Indents count from the filter's margins, which are the page's, and
+    // nothing starts left of the margin, as in the text format. Only a
+    // paragraph with text has indents of its own for the lines after the
+    // first; an empty one keeps the layout's.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
     const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
     const int64_t first = std::max<int64_t>(0, f.first);
