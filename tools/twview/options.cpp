@@ -54,9 +54,8 @@ std::string option_name(const char *arg, int code) {
 const char *help_text() {
     return "usage: twview [--format text|html|markdown|odt|fodt|trace]\n"
            "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
-           "              [--show-commands]\n"
-           "              [--markdown-headers] [--filter PATH] [-j|--jobs N]\n"
-           "              [-o|--output OUT] FILE...\n"
+           "              [--show-commands] [--markdown-headers] [--filter PATH]\n"
+           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
            "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
