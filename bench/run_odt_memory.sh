@@ -25,8 +25,8 @@ measure() {  # FILE FORMAT: "peak-KiB seconds"
 }
 printf '%-14s %12s %9s %12s %9s %10s %10s %12s\n' document "text KiB" "text s" "odt KiB" "odt s" \
     "odt/text" "KiB/MiB" "odt bytes"
-for spec in "plain 1" "plain 16" "plain 64" "pages 1" "pages 16" "pages 64" "tabs 1" "zeros 16"; do
-    set -- $spec
+for doc_kind in "plain 1" "plain 16" "plain 64" "pages 1" "pages 16" "pages 64" "tabs 1" "zeros 16"; do
+    set -- $doc_kind
     f=$(doc "$1" "$2")
     set -- "$1" "$2" $(measure "$f" text) $(measure "$f" odt)
     printf '%-14s %12s %9s %12s %9s %10s %10s %12s\n' "$1 $2 MiB" "$3" "$4" "$5" "$6" \
