@@ -216,6 +216,18 @@ TEST(Layout, NothingStartsLeftOfTheMargin) {
     EXPECT_NE(tree.find("fo:margin-left: 0.0000in"), std::string::npos) << tree;
 }
 
+TEST(Layout, TypeSizeAndLineHeightStayWhatAnOfficeSuiteSets) {
+    // A layout of 5000-point type on lines of 144000 twips (100 inches).
+    const std::string doc =
+        "..LAYOUT001\r\nGross.\x14\r\n..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD0.01;TS5000;\r\n";
+    const std::string trace = from(doc).convert(Format::trace);
+    ASSERT_NE(trace.find("SOOutTypeSize 5000"), std::string::npos);
+    ASSERT_NE(trace.find("SOOutSpacing 3 144000 0 0"), std::string::npos);
+    const std::string tree = call_tree(from(doc));
+    EXPECT_NE(tree.find("fo:font-size: 999.0000pt"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:line-height: 792.0000pt"), std::string::npos) << tree;  // the page's 11 inches
+}
+
 TEST(Options, FontAndCommandEchoes) {
     twdoc::revenge::Options o;
     o.font = "DejaVu Sans Mono";
