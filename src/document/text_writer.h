@@ -41,6 +41,10 @@ public:
         : PageWriter(out, show_commands), keep_tabs_(keep_tabs) {}
 
     void document_begins(const DocumentInfo &info) override { margin_right_ = info.margin_right; }
+    // One paragraph's lines as this format sets them, each ending in '\n',
+    // whatever its kind or role: for a program that places paragraphs
+    // itself, such as a pager.
+    void paragraph_lines(const Paragraph &p, ByteSink &to) { write_paragraph(p, to); }
 
     // A position in a paragraph's text as the fill sees it: within a piece,
     // at a byte of text or at one of a run's members.
