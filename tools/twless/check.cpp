@@ -39,24 +39,25 @@ bool has_command_line(const std::string &head) {
 
 }  // namespace
 
-std::string document_fault(twdoc::Source &source, uint64_t size) {
-    if (size == 0) return "empty: not a TotalWord document";
+Check check_document(twdoc::Source &source, uint64_t size) {
+    if (size == 0) return {"empty: not a TotalWord document", 0};
     const std::string head = read_at(source, 0, static_cast<size_t>(std::min<uint64_t>(size, kHead)));
     const uint64_t tail_at = size > kTail ? size - kTail : 0;
     const std::string tail = read_at(source, tail_at, static_cast<size_t>(size - tail_at));
     source.seek(0, twdoc::Source::Whence::start);
     const size_t area = tail.find("+++LIFETREE");
     if (area == std::string::npos) {
-        if (has_command_line(head)) return "truncated: the layout area at its end is missing";
-        return "not a TotalWord document: it has no layout area";
+        if (has_command_line(head)) return {"truncated: the layout area at its end is missing", size};
+        return {"not a TotalWord document: it has no layout area", size};
     }
     if (tail.find(";MR", area) == std::string::npos)
-        return "truncated: its layout area holds no layout definition";
+        return {"truncated: its layout area holds no layout definition", tail_at + area};
     // The last definition ends with its line; DOS end-of-file bytes may follow.
     size_t end = tail.size();
     while (end > area && (tail[end - 1] == '\x1a' || tail[end - 1] == '\0')) --end;
-    if (tail[end - 1] != '\n' && tail[end - 1] != '\r') return "truncated: its last layout definition is cut off";
-    return "";
+    if (tail[end - 1] != '\n' && tail[end - 1] != '\r')
+        return {"truncated: its last layout definition is cut off", tail_at + area};
+    return {"", tail_at + area};
 }
 
 }  // namespace twless

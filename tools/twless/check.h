@@ -12,8 +12,12 @@
 
 namespace twless {
 
-// Why `source` (of `size` bytes) is not shown, or "" when it is; its
-// position goes back to the start. Read failures are thrown.
-std::string document_fault(twdoc::Source &source, uint64_t size);
+struct Check {
+    std::string fault;      // why the file is not shown; "" when it is
+    uint64_t layout_area;   // where the layout area begins (the size without one)
+};
+// `source` has `size` bytes; its position goes back to the start. Read
+// failures are thrown.
+Check check_document(twdoc::Source &source, uint64_t size);
 
 }  // namespace twless

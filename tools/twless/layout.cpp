@@ -37,11 +37,6 @@ uint8_t look_of(twdoc::AttrSet a) {
     return l;
 }
 
-int32_t scale(int32_t twips, size_t width) {
-    return static_cast<int32_t>(static_cast<int64_t>(twips) * static_cast<int64_t>(width) /
-                                static_cast<int64_t>(kLayoutColumns));
-}
-
 }  // namespace
 
 // The visible characters of a paragraph as the text format shows them: text
@@ -91,7 +86,7 @@ size_t Block::row_of(uint32_t chars) const {
 }
 
 Layouter::Layouter(bool utf8) : utf8_(utf8), output_(discard_), writer_(output_, false, false) {
-    writer_.document_begins(twdoc::DocumentInfo{});
+    writer_.document_begins(twdoc::DocumentInfo{});  // the filter's margins
 }
 
 void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, Block &block) {
@@ -106,29 +101,12 @@ void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, Block
         block.rows.push_back(Row{});
         return;
     }
-    // Narrower than the layout: every position in proportion.
-    const twdoc::Paragraph *use = &p;
-    int32_t margin = SO_MARGIN_RIGHT;
-    if (width < kLayoutColumns) {
-        scaled_ = p;
-        twdoc::ParagraphFormat &f = scaled_.format;
-        f.left = scale(f.left, width);
-        f.right = scale(f.right, width);
-        f.first = scale(f.first, width);
-        for (twdoc::TabStop &t : f.tabs) t.position = scale(t.position, width);
-        scaled_.rest_left = scale(scaled_.rest_left, width);
-        scaled_.rest_right = scale(scaled_.rest_right, width);
-        margin = static_cast<int32_t>(width) * TWFILTER_COLUMN_TWIPS;
-        use = &scaled_;
-    }
-    if (margin != margin_) {
-        twdoc::DocumentInfo info;
-        info.margin_right = margin;
-        writer_.document_begins(info);
-        margin_ = margin;
-    }
+    // The right edge comes in to a narrower screen; indents and tab stops
+    // stay in their columns, so the text refills and tables keep their
+    // columns as long as they fit.
+    const int32_t edge = static_cast<int32_t>(std::min<size_t>(width, 1u << 16)) * TWFILTER_COLUMN_TWIPS;
     lines_.text.clear();
-    writer_.paragraph_lines(*use, lines_);
+    writer_.paragraph_lines(p, edge, lines_);
     Visible visible(p.content);
     uint32_t chars = 0;
     const std::string_view all = lines_.text;

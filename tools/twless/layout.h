@@ -1,8 +1,9 @@
 // Lays paragraphs out as screen rows with the library's text format: its
 // fill, indents, alignment and tab stops, in the ruler's columns (ten to the
-// inch). A screen narrower than the layout's width scales every indent, tab
-// stop and the right edge to the screen, so tables keep their shape; a row
-// that is still too wide goes on in the next row.
+// inch). On a screen narrower than the layout the right edge comes in, so
+// paragraphs refill to the screen, while indents and tab stops keep their
+// columns (tables keep their shape); a row that is still too wide goes on in
+// the next row, as a pager wraps a long line.
 //
 // The text format writes characters without their attributes. It changes
 // only blanks (it fills, pads and sets tabs with them), so the visible
@@ -58,8 +59,6 @@ private:
     Discard discard_;
     twdoc::Output output_;  // the writer's page output, never used
     twdoc::TextWriter writer_;
-    int32_t margin_ = SO_MARGIN_RIGHT;
-    twdoc::Paragraph scaled_;
     Lines lines_;
     // One line's cells while it is laid out.
     std::string glyphs_;

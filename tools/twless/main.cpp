@@ -119,10 +119,10 @@ int run(const Options &o) {
         try {
             size = source.seek(0, twdoc::Source::Whence::end);
             source.seek(0, twdoc::Source::Whence::start);
-            if (!o.force) {
-                const std::string fault = document_fault(source, size);
-                if (!fault.empty()) return fail(name + ": " + fault + " (twless -f shows it anyway)");
-            }
+            const Check check = check_document(source, size);
+            if (!check.fault.empty() && !o.force)
+                return fail(name + ": " + check.fault + " (twless -f shows it anyway)");
+            source.set_text_end(check.layout_area);
         } catch (const twdoc::Error &e) {
             throw twdoc::Error(name, std::string("cannot read: ") + e.reason());
         } catch (const std::exception &e) {

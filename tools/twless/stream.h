@@ -8,6 +8,7 @@
 // nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,24 +20,29 @@
 
 namespace twless {
 
-// A Source that notes how far the reading went and how much was read.
+// A Source that notes how far the reading of the text went (reads that begin
+// in the layout area, where each read looks up its layout, do not count) and
+// how much was read in all.
 class NotingSource final : public twdoc::Source {
 public:
     explicit NotingSource(std::unique_ptr<twdoc::Source> inner) : inner_(std::move(inner)) {}
     size_t read(void *into, size_t size) override {
+        const uint64_t at = inner_->tell();
         const size_t n = inner_->read(into, size);
         bytes_read_ += n;
-        last_end_ = inner_->tell();
+        if (at < text_end_) last_end_ = std::min(at + n, text_end_);
         return n;
     }
     uint64_t seek(int64_t offset, Whence whence) override { return inner_->seek(offset, whence); }
     uint64_t tell() override { return inner_->tell(); }
 
+    void set_text_end(uint64_t at) { text_end_ = at; }
     uint64_t last_end() const { return last_end_; }
     uint64_t bytes_read() const { return bytes_read_; }
 
 private:
     std::unique_ptr<twdoc::Source> inner_;
+    uint64_t text_end_ = UINT64_MAX;
     uint64_t last_end_ = 0, bytes_read_ = 0;
 };
 

@@ -85,6 +85,11 @@ void handle(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
+bool ignored_at_start(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 // A capability's string without its padding ("$<5>"), which only delays.
 void add_capability(const char *name) {
     const char *s = tigetstr(const_cast<char *>(name));
@@ -130,9 +135,13 @@ Terminal::Terminal(FILE *in, FILE *out) : in_fd_(fileno(in)) {
     g_reset_len = 0;
     for (const char *cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_capability(cap);
     g_armed = 1;
-    // After newterm, which puts handlers of its own on some of these.
-    for (int sig : kTermination) handle(sig, on_termination, 0);
-    for (int sig : kCrash) handle(sig, on_crash, SA_RESETHAND | SA_NODEFER);
+    // After newterm, which puts handlers of its own on some of these. A
+    // signal ignored when twless started (SIGINT and SIGQUIT of a job in
+    // the background) stays ignored.
+    for (int sig : kTermination)
+        if (!ignored_at_start(sig)) handle(sig, on_termination, 0);
+    for (int sig : kCrash)
+        if (!ignored_at_start(sig)) handle(sig, on_crash, SA_RESETHAND | SA_NODEFER);
 }
 
 Terminal::~Terminal() {
