@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 
 namespace twless {
@@ -35,6 +36,16 @@ uint8_t look_of(twdoc::AttrSet a) {
     if (twdoc::has(a, SO_ATTR_UNDERLINE) || twdoc::has(a, SO_ATTR_DOUBLE_UNDERLINE)) l |= kUnderline;
     if (twdoc::has(a, SO_ATTR_ITALIC)) l |= kItalic;
     return l;
+}
+
+// The look of all the paragraph's characters when it is one piece of text,
+// as most are; -1 when it has more pieces.
+int uniform_look(const twdoc::Content &content) {
+    twdoc::Content::Cursor cursor = content.cursor();
+    twdoc::Piece piece;
+    if (!cursor.next(piece)) return 0;
+    if (piece.kind != twdoc::Piece::text || !cursor.at_end()) return -1;
+    return look_of(piece.attrs);
 }
 
 }  // namespace
@@ -108,13 +119,17 @@ void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, Block
     lines_.text.clear();
     writer_.paragraph_lines(p, edge, lines_);
     Visible visible(p.content);
+    const int uniform = uniform_look(p.content);
     uint32_t chars = 0;
     const std::string_view all = lines_.text;
     size_t from = 0;
     while (from < all.size()) {
         size_t end = all.find('\n', from);
         if (end == std::string_view::npos) end = all.size();
-        add_line(all.substr(from, end - from), visible, width, chars, block);
+        if (uniform >= 0)
+            add_uniform_line(all.substr(from, end - from), static_cast<uint8_t>(uniform), width, chars, block);
+        else
+            add_line(all.substr(from, end - from), visible, width, chars, block);
         from = end + 1;
     }
     if (block.rows.empty() || (rule && block.rows.size() == 1)) block.rows.push_back(Row{static_cast<uint32_t>(block.text.size()), 0, 0, 0, 0, chars, false});
@@ -139,6 +154,68 @@ void Layouter::add_rule(uint32_t page, size_t width, Block &block) const {
     block.rows.push_back(r);
 }
 
+// Only what takes one cell and moves the cursor as text does.
+bool Layouter::shows(char32_t c) const {
+    if (c < 0x80) return c >= 0x20 && c != 0x7F;
+    return c >= 0xA0 && c != 0xFFFD && utf8_ && wcwidth(static_cast<wchar_t>(c)) == 1;
+}
+
+// A line whose visible characters all have `look`: one pass, straight into
+// the block. Blanks between them take the look too (only underline shows on
+// a blank).
+void Layouter::add_uniform_line(std::string_view line, uint8_t look, size_t width, uint32_t &chars, Block &block) {
+    size_t i = 0;
+    do {
+        Row r;
+        r.text = static_cast<uint32_t>(block.text.size());
+        r.chars = chars;
+        r.run = static_cast<uint32_t>(block.runs.size());
+        uint32_t cells = 0;
+        bool seen = false;
+        while (i < line.size() && cells < width) {
+            // A stretch of printable ASCII at once.
+            const size_t stop = std::min(line.size(), i + (width - cells));
+            size_t j = i, first = SIZE_MAX;
+            uint32_t visible = 0;
+            for (; j < stop; ++j) {
+                const auto b = static_cast<unsigned char>(line[j]);
+                if (b < 0x20 || b >= 0x7F) break;
+                if (b != ' ') {
+                    ++visible;
+                    if (first == SIZE_MAX) first = j;
+                }
+            }
+            if (j > i) {
+                if (!seen && look && first != SIZE_MAX) {
+                    block.runs.push_back(Run{static_cast<uint32_t>(cells + (first - i)), look});
+                    seen = true;
+                }
+                block.text.append(line.substr(i, j - i));
+                cells += static_cast<uint32_t>(j - i);
+                chars += visible;
+                i = j;
+                continue;
+            }
+            // Anything else is one visible character.
+            if (!seen && look) block.runs.push_back(Run{cells, look});
+            seen = true;
+            ++chars;
+            ++cells;
+            size_t len = 1;
+            const char32_t c = decode(line, i, len);
+            if (shows(c))
+                block.text.append(line.substr(i, len));
+            else
+                block.text += '?';
+            i += len;
+        }
+        r.bytes = static_cast<uint32_t>(block.text.size()) - r.text;
+        r.cells = cells;
+        r.runs = static_cast<uint32_t>(block.runs.size()) - r.run;
+        block.rows.push_back(r);
+    } while (i < line.size());
+}
+
 void Layouter::add_line(std::string_view line, Visible &visible, size_t width, uint32_t &chars, Block &block) {
     glyphs_.clear();
     glyph_at_.clear();
@@ -155,10 +232,7 @@ void Layouter::add_line(std::string_view line, Visible &visible, size_t width, u
         } else {
             looks_.push_back(look_of(visible.next()));
             blank_.push_back(false);
-            // Only what takes one cell and moves the cursor as text does.
-            const bool shows = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && c != 0xFFFD &&
-                               (c < 0x80 || (utf8_ && wcwidth(static_cast<wchar_t>(c)) == 1));
-            if (shows)
+            if (shows(c))
                 glyphs_.append(line.substr(i, len));
             else
                 glyphs_ += '?';

@@ -54,6 +54,8 @@ private:
 
     void add_rule(uint32_t page, size_t width, Block &block) const;
     void add_line(std::string_view line, Visible &visible, size_t width, uint32_t &chars, Block &block);
+    void add_uniform_line(std::string_view line, uint8_t look, size_t width, uint32_t &chars, Block &block);
+    bool shows(char32_t c) const;
 
     bool utf8_;
     Discard discard_;
