@@ -31,6 +31,11 @@ if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/man/twview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 endif()
+# twless, the terminal viewer, goes with twview.
+if(TARGET twless)
+  install(TARGETS twless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/twless.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endif()
 
 # find_package(twfilter CONFIG): the imported targets twfilter::twfilter and
 # twfilter::document. The
@@ -83,8 +88,9 @@ routines and pulls the document through paragraph by paragraph.
 This package holds the shared library and its C header, the C++ document
 library libtwdoc (pages, paragraphs and runs, conversion to text, HTML and
 Markdown) and its header, the CMake and pkg-config files for building hosts,
-and twview, the command line that converts TotalWord documents to plain
-text, HTML, Markdown or a trace of the filter's calls.")
+twview, the command line that converts TotalWord documents to plain
+text, HTML, Markdown or a trace of the filter's calls, and twless, which
+pages through a TotalWord document in the terminal.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

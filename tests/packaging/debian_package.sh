@@ -68,4 +68,15 @@ for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
     "$TW_TWVIEW" --format trace "$sample" >"$TW_WORK_DIR/$name.expected.trace"
     cmp "$TW_WORK_DIR/$name.expected.trace" "$TW_WORK_DIR/$name.trace" || fail "$name: packaged twview traces differently"
 done
-echo "$deb: twview unpacked from it converts the documents"
+# twless goes with twview: off a terminal it writes the text, through the
+# packaged filter.
+if [ -n "${TW_TWLESS:-}" ]; then
+    twless=$usr/$TW_BINDIR/twless
+    [ -x "$twless" ] || fail "no twless in the package"
+    [ -f "$usr/$TW_MANDIR/man1/twless.1" ] || fail "no twless manual page in the package"
+    letter=$TW_SOURCE_DIR/samples/letter.tw
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twless" "$letter")
+    [ "$(realpath "$loaded")" = "$(realpath "$usr/$TW_LIBDIR/$real")" ] || fail "twless of the package loaded $loaded"
+    "$twview" --format text "$letter" | cmp -s - "$TW_WORK_DIR/run/stdout" || fail "packaged twless writes other text"
+fi
+echo "$deb: twview and twless unpacked from it show the documents"

@@ -133,8 +133,10 @@ TEST_F(PagerTest, BackByScreensAndRowsGivesTheScreensAndRowsOfTheWayForward) {
         }
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, forward);
-        // One anchor per screen page of rows read.
-        EXPECT_EQ(p->anchors(), (forward.size() + g.rows - 1) / g.rows);
+        // One anchor per screen page of rows read, less the pages that begin
+        // in the paragraph of the one before.
+        EXPECT_LE(p->anchors(), (forward.size() + g.rows - 1) / g.rows);
+        EXPECT_GE(p->anchors(), forward.size() / g.rows / 2);
     }
 }
 

@@ -28,13 +28,13 @@ void Pager::note_frontier(const Block &b) {
     if (b.mark.ordinal != frontier_) return;
     ++frontier_;
     for (size_t r = 0; r < b.rows.size(); ++r) {
-        if (since_anchor_ == 0) {
+        // A page that begins in the paragraph of the last anchor has it.
+        if (since_anchor_ == 0 && (anchors_.empty() || anchors_.back().ordinal != b.mark.ordinal)) {
             if (runnings_.empty() || runnings_.back() != b.mark.running) runnings_.push_back(b.mark.running);
             const twdoc::Position &pos = b.mark.position;
             if (!fingerprint_) fingerprint_ = pos.fingerprint();
-            anchors_.push_back(Anchor{pos.block(), b.mark.ordinal, pos.page(), pos.skip(), b.mark.page,
-                                      b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1),
-                                      b.rows[r].chars, static_cast<uint32_t>(r), generation_});
+            anchors_.push_back(Anchor{pos.block(), static_cast<uint32_t>(b.mark.ordinal), pos.page(), pos.skip(),
+                                      b.mark.page, b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1)});
         }
         if (++since_anchor_ >= geometry_.rows) since_anchor_ = 0;
     }
@@ -54,7 +54,7 @@ const Pager::Anchor &Pager::anchor_before(uint64_t ordinal) const {
     // The first anchor is the document's first paragraph, so one lies before
     // any later paragraph.
     const auto it = std::lower_bound(anchors_.begin(), anchors_.end(), ordinal,
-                                     [](const Anchor &a, uint64_t o) { return a.ordinal < o; });
+                                     [](const Anchor &a, uint64_t o) { return uint64_t{a.ordinal} < o; });
     return *(it - 1);
 }
 
@@ -195,7 +195,6 @@ void Pager::resize(Geometry geometry) {
         clamp();
         return;
     }
-    ++generation_;
     // The row that begins with the character at the top now.
     size_t at = top_, i = 0;
     while (at >= blocks_[i].size() && i + 1 < blocks_.size()) at -= blocks_[i++].size();

@@ -4,13 +4,12 @@
 // width). Only the paragraphs on the screen and about a screen on either
 // side are kept, as blocks of rows. Going on past them reads on; going back
 // before them goes to a saved anchor and reads forward from it. Anchors are
-// saved while the text is read for the first time, one per screen page: the
-// paragraph's mark (the filter's 44-byte block and a few numbers) and the
-// visible character the page's top row begins with, which finds the same
-// place at any width. So the memory is the screen's rows and the anchors,
-// and no move reads more than about a screen and a paragraph, except G and
-// searches, which read as far as they have to, with a progress report that
-// can stop them.
+// saved while the text is read for the first time, one for each screen page:
+// the mark of the paragraph the page begins in (the filter's 44-byte block
+// and a few numbers), which serves at any width. So the memory is the
+// screen's rows and the anchors, and no move reads more than about a screen
+// and a paragraph, except G and searches, which read as far as they have
+// to, with a progress report that can stop them.
 #pragma once
 
 #include <cstdint>
@@ -75,11 +74,11 @@ public:
     size_t blocks_kept() const { return blocks_.size(); }
 
 private:
+    // 68 bytes. A document is smaller than 4 GiB and a paragraph takes at
+    // least two bytes, so paragraph numbers fit 32 bits.
     struct Anchor {
         std::array<uint8_t, twdoc::Position::kBlockSize> block;
-        uint64_t ordinal;
-        uint32_t page, skip, paragraph_page, prev_page, running;
-        uint32_t chars, row, geometry;
+        uint32_t ordinal, page, skip, paragraph_page, prev_page, running;
     };
 
     Block make_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset);
@@ -102,12 +101,11 @@ private:
     Layouter &layouter_;
     uint64_t size_;
     Geometry geometry_;
-    uint32_t generation_ = 0;  // of the geometry
 
     std::deque<Block> blocks_;  // consecutive paragraphs
     size_t top_ = 0;            // the top row, counted from blocks_.front()'s first
 
-    std::vector<Anchor> anchors_;
+    std::deque<Anchor> anchors_;  // grows without copying itself
     uint64_t fingerprint_ = 0;  // the document's, which every anchor shares
     std::vector<std::shared_ptr<const Running>> runnings_;
     uint64_t frontier_ = 0;     // the first paragraph never read
