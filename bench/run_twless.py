@@ -124,18 +124,18 @@ def main():
         for label, path in order:
             results[label].append(run(args.twless, path))
     base_first = statistics.median(r[0] for r in results[docs[0][0]])
-    base_end = statistics.median(r[1] for r in results[docs[0][0]])
     print("twless on a pseudo-terminal of 80 x 24, medians of %d runs" % args.repeat)
-    print("%-9s %12s %8s %12s %10s %14s %10s" % ("document", "first screen", "ratio", "G to (END)", "ratio",
-                                                "read by first", "peak RSS"))
-    for label, path in docs:
+    print("| document | first screen | against 1 KiB | read by then | G to the end | G's speed | peak RSS after G |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for (label, path), (_, size) in zip(docs, SIZES):
         rs = results[label]
         first = statistics.median(r[0] for r in rs)
         end = statistics.median(r[1] for r in rs)
         read = statistics.median(r[2] for r in rs)
         hwm = statistics.median(r[3] for r in rs)
-        print("%-9s %9.1f ms %8.2f %9.1f ms %10.1f %11.1f MiB %7d KiB" % (
-            label, first * 1000, first / base_first, end * 1000, end / base_end, read / 2**20, hwm))
+        speed = "%.0f MiB/s" % (size / 2**20 / end) if size >= 1 << 20 else "-"
+        print("| %s | %.1f ms | %.2f | %.1f MiB | %.1f ms | %s | %d KiB |" % (
+            label, first * 1000, first / base_first, read / 2**20, end * 1000, speed, hwm))
     return 0
 
 

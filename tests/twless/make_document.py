@@ -7,6 +7,8 @@ Usage: make_document.py KIND FILE [N]
              (number 150) of several screens, "ZielwortNNNN" in
              paragraphs 37, 180 and 333 only
   large      about N MiB (default 16) of 500-byte paragraphs
+  short      about N MiB (default 16) of one-word paragraphs, the slowest to
+             read through per byte
   truncated  a numbered document cut off in its text
   cut-area   a numbered document cut off in its last layout definition
   text       a plain text file, no TotalWord document
@@ -61,6 +63,16 @@ def large(mib):
     return b"".join(out) + AREA
 
 
+def short(mib):
+    block = b"Zeile.\x14\r\n" * 4096
+    out = [b"..LAYOUT001\r\n"]
+    size = 0
+    while size < mib << 20:
+        out.append(block)
+        size += len(block)
+    return b"".join(out) + AREA
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     n = int(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -68,6 +80,8 @@ def main():
         data = numbered(n or 400)
     elif kind == "large":
         data = large(n or 16)
+    elif kind == "short":
+        data = short(n or 16)
     elif kind == "truncated":
         data = numbered(n or 400)
         data = data[: len(data) // 2]

@@ -474,9 +474,11 @@ def case_long_end(args, t):
     """G on a large document shows a progress line and stops at a key or at
     SIGINT (Ctrl-C) without ending twless (the paging case sees G reach the
     end)."""
-    doc = make_document(args.work, "large", "large.tw", 48)
+    # Long enough to read through in every build, so G is still going when
+    # the key comes.
+    doc = make_document(args.work, "short", "short.tw", 24)
     t.start([args.twless, doc])
-    t.wait_text("Umsatz")
+    t.wait_text("Zeile.")
     t.keys("G")
     t.wait(lambda s: "Reading on to the end" in status_line(s, t.rows), "the progress line")
     t.keys("x")
