@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -103,8 +104,12 @@ void Viewer::draw_row(size_t y, const Pager::Shown &shown) {
     Block &b = *shown.block;
     const Row &row = b.rows[shown.row];
     const std::string_view text = b.row_text(row);
+    // The block's hits come in the order of its rows.
     static const std::vector<Hit> kNone;
-    const std::vector<Hit> &hits = pattern_ ? pattern_->hits(b) : kNone;
+    const std::vector<Hit> &all = pattern_ ? pattern_->hits(b) : kNone;
+    const auto [first_hit, end_hit] = std::equal_range(
+        all.begin(), all.end(), Hit{static_cast<uint32_t>(shown.row), 0, 0},
+        [](const Hit &x, const Hit &y) { return x.row < y.row; });
     move(static_cast<int>(y), 0);
     size_t run = row.run, run_end = row.run + row.runs;
     uint8_t look = 0;
@@ -117,8 +122,7 @@ void Viewer::draw_row(size_t y, const Pager::Shown &shown) {
     for (uint32_t cell = 0; cell < row.cells; ++cell) {
         while (run < run_end && b.runs[run].cell <= cell) look = b.runs[run++].look;
         bool hit = false;
-        for (const Hit &h : hits)
-            if (h.row == shown.row && cell >= h.from && cell < h.to) hit = true;
+        for (auto h = first_hit; h != end_hit && !hit; ++h) hit = cell >= h->from && cell < h->to;
         const int a = attributes(look) | (hit ? terminal_.palette().hit : 0);
         if (a != current) {
             flush(i);
@@ -220,7 +224,7 @@ bool Viewer::prompt(char lead, std::string &text) {
             curs_set(0);
             return true;
         }
-        if ((!k.function && (k.code == 27 || is_control(k, 'G'))) ) {
+        if (!k.function && (k.code == 27 || is_control(k, 'G'))) {
             curs_set(0);
             return false;
         }
