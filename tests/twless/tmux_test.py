@@ -69,6 +69,7 @@ class Tmux:
             words += ["env"] + ["%s=%s" % kv for kv in env.items()]
         words += argv
         command = " ".join(shell_quote(w) for w in words)
+        self.kill()
         # A server of its own each time: a socket is not reused while an old
         # server may still be going away.
         Tmux.count += 1
