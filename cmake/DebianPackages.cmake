@@ -156,12 +156,17 @@ twfilter_deb_package(Development
 CMake package and the pkg-config file for building hosts, and example hosts."
   DEPENDS Runtime DocRuntime)
 if(TARGET twview)
+  set(_tools_twless "")
+  if(TARGET twless)
+    set(_tools_twless "\n\ntwless pages through a TotalWord document in the terminal, laid out with
+its indents, alignment and tab stops, and searches it.")
+  endif()
   twfilter_deb_package(Tools
     NAME twview
     SECTION text
     SUMMARY "convert TotalWord documents to ${_tools_summary}"
     DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8
-${_tools_formats}
+${_tools_formats}${_tools_twless}
 
 It loads the filter from the libtwfilter package at run time."
     DEPENDS Runtime)

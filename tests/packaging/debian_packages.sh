@@ -102,6 +102,10 @@ contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/minimal
 contains twview usr/bin/twview
 contains twview usr/share/man/man1/twview.1.gz
 gzip -t "$root/usr/share/man/man1/twview.1.gz" || fail "twview.1.gz is no gzip file"
+if [ -n "${TW_TWLESS:-}" ]; then
+    contains twview usr/bin/twless
+    contains twview usr/share/man/man1/twless.1.gz
+fi
 dups=$(for p in "${packages[@]}"; do cat "$TW_WORK_DIR/$p.files"; done | sort | uniq -d)
 [ -z "$dups" ] || fail "in more than one package: $dups"
 
@@ -165,6 +169,16 @@ if [ -n "${TW_TWVIEW:-}" ]; then
         "$TW_TWVIEW" --format trace "$sample" >"$TW_WORK_DIR/$name.expected.trace"
         cmp -s "$TW_WORK_DIR/$name.expected.trace" "$TW_WORK_DIR/$name.trace" || fail "$name: packaged twview traces differently"
     done
+fi
+
+# twless goes with twview: off a terminal it writes the text, through the
+# root's library.
+if [ -n "${TW_TWLESS:-}" ]; then
+    letter=$TW_SOURCE_DIR/samples/letter.tw
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$root/usr/bin/twless" "$letter")
+    [ "$(realpath "$loaded")" = "$(realpath "$root/$lib/libtwfilter.so.$version")" ] ||
+        fail "twless of the package loaded '$loaded'"
+    "$twview" --format text "$letter" | cmp -s - "$TW_WORK_DIR/run/stdout" || fail "packaged twless writes other text"
 fi
 
 # Hosts built against the -dev package, from the example it ships.
