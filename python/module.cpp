@@ -10,6 +10,7 @@
 // the GIL (a thread that holds the mutex may need the GIL to call a file
 // object's read()).
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <atomic>
 #include <cerrno>
@@ -233,10 +234,60 @@ struct Doc {
         doc.reset();
     }
 
+    // Where the cursor was when a reading failed. A reader whose source
+    // failed keeps failing, so it is dropped, and the next call goes on with a
+    // new one from here: a passing fault (a network file's) loses nothing.
+    std::optional<twdoc::Position> resume;
+
     void ensure_cursor() {
         if (cursor) return;
-        cursor.emplace(doc->reader());
-        start = cursor->position();
+        try {
+            cursor.emplace(doc->reader());
+            start = cursor->position();
+            if (resume) cursor->seek(*resume);
+            resume.reset();
+        } catch (const twdoc::Error &) {
+            cursor.reset();
+            throw;
+        }
+    }
+
+    const twdoc::Paragraph *next() {
+        ensure_cursor();
+        try {
+            return cursor->next();
+        } catch (const twdoc::Error &) {
+            drop_cursor();
+            throw;
+        }
+    }
+
+    void seek(const twdoc::Position &p) {
+        if (p.fingerprint() != doc->fingerprint()) throw twdoc::Error(name, "the position belongs to another document");
+        std::optional<twdoc::Position> before = resume;
+        if (cursor) before = cursor->position();
+        try {
+            if (!cursor) {
+                cursor.emplace(doc->reader());
+                start = cursor->position();
+            }
+            cursor->seek(p);
+            resume.reset();
+        } catch (const twdoc::Error &e) {
+            // A refused position ("the position ...") is refused before the
+            // reader changes; a reading that failed leaves the document where
+            // it was, too.
+            if (e.reason().rfind("the position", 0) != 0) {
+                cursor.reset();
+                resume = before;
+            }
+            throw;
+        }
+    }
+
+    void drop_cursor() {
+        if (cursor) resume = cursor->position();
+        cursor.reset();
     }
 };
 
@@ -478,8 +529,7 @@ struct ParagraphIterator {
             ParagraphData data;
         };
         std::optional<Taken> taken = locked(*doc, [](Doc &d) -> std::optional<Taken> {
-            d.ensure_cursor();
-            const twdoc::Paragraph *p = d.cursor->next();
+            const twdoc::Paragraph *p = d.next();
             if (!p) return std::nullopt;
             // Content is the bulk of a paragraph and is not needed again.
             twdoc::Paragraph header;
@@ -670,8 +720,16 @@ process or a later session, for as long as the file is unchanged.)")
                     if (position.cast<long long>() != 0)
                         throw py::value_error("a document's position is bytes from tell(), or 0 for the start");
                     locked(d, [](Doc &doc) {
-                        doc.ensure_cursor();
-                        doc.cursor->seek(doc.start);
+                        // A new cursor is at the start already.
+                        std::optional<twdoc::Position> keep;
+                        keep.swap(doc.resume);
+                        try {
+                            doc.ensure_cursor();
+                        } catch (const twdoc::Error &) {
+                            doc.resume = keep;
+                            throw;
+                        }
+                        doc.seek(doc.start);
                     });
                     return;
                 }
@@ -688,8 +746,7 @@ process or a later session, for as long as the file is unchanged.)")
                     } catch (const twdoc::Error &) {
                         rethrow_named(doc.name);
                     }
-                    doc.ensure_cursor();
-                    doc.cursor->seek(p);
+                    doc.seek(p);
                 });
             },
             "position"_a,
