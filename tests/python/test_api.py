@@ -241,11 +241,18 @@ def test_every_position_brings_back_the_rest(name, tmp_path):
     for i in order:
         doc.seek(marks[i])
         assert list(doc.paragraphs()) == paragraphs[i:], i
-    # The bytes are the position itself: another opening of the file takes them.
-    other = twfilter.open(path.read_bytes())
-    middle = len(marks) // 2
-    other.seek(marks[middle])
-    assert list(other.paragraphs()) == paragraphs[middle:]
+    # The bytes are the position itself: another opening of the file takes
+    # them. (Its paragraphs' format may differ where the document leaves a
+    # layout's line height to an earlier one, which a new reader has not
+    # seen; the content is the same.)
+    for i, mark in enumerate(marks):
+        other = twfilter.open(path.read_bytes())
+        other.seek(mark)
+        assert [content(p) for p in other.paragraphs()] == [content(p) for p in paragraphs[i:]], i
+
+
+def content(p):
+    return p._replace(format=None)
 
 
 def test_foreign_and_damaged_positions_are_refused():
