@@ -45,6 +45,7 @@ __all__ = [
     "TabStop",
     "convert",
     "open",
+    "output_name",
 ]
 
 
@@ -232,12 +233,16 @@ Document._save = Document.save
 Document.save = _save
 
 
-def _output_name(path: str, ext: str) -> str:
-    base = _os.path.basename(path)
+def output_name(path, format: str) -> str:
+    """The file name convert() writes for the input `path` in `format`:
+    its file name with the extension replaced ("a/letter.tw" -> "letter.md")."""
+    if format not in _EXTENSION_OF:
+        raise ValueError(f"unknown format '{format}' (one of {', '.join(FORMATS)})")
+    base = _os.path.basename(_os.fspath(path))
     stem, dot, _ = base.rpartition(".")
     if dot and stem:
         base = stem
-    return f"{base}.{ext}"
+    return f"{base}.{_EXTENSION_OF[format]}"
 
 
 def _file_id(path: str):
@@ -282,8 +287,7 @@ def convert(
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
 
-    ext = _EXTENSION_OF[format]
-    targets = [_os.path.join(out_dir, _output_name(p, ext)) for p in paths]
+    targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
     for p in paths:
         inputs.setdefault(_file_id(p), p)

@@ -334,7 +334,7 @@ def test_the_stub_describes_the_module():
         return [x.arg for x in a.posonlyargs + a.args + a.kwonlyargs]
 
     # Python functions: the same parameters in the same order.
-    for name in ("open", "convert"):
+    for name in ("open", "convert", "output_name"):
         assert params(top[name]) == list(inspect.signature(getattr(twfilter, name)).parameters), name
     doc_stub = {n.name: n for n in top["Document"].body if isinstance(n, ast.FunctionDef)}
     assert params(doc_stub["save"]) == list(inspect.signature(twfilter.Document.save).parameters)
