@@ -1,14 +1,17 @@
 // A host that only counts: every output routine adds one to its counter, so
 // a benchmark measures the filter and the call itself, not the host's work.
+// It is a handler of the project's one routine table (protocol.h).
 #pragma once
 
 #include <cstdint>
 
 #include <twfilter/twfilter.h>
 
+#include "protocol.h"
+
 namespace twbench {
 
-struct Counts {
+struct Counts : twdoc::protocol::Handler {
     uint64_t chars = 0;        // SOOutChar
     uint64_t other_calls = 0;  // every other routine
     uint64_t kind1_breaks = 0;
@@ -17,9 +20,33 @@ struct Counts {
     bool saw_kind2 = false;
 
     uint64_t calls() const { return chars + other_calls; }
+
+    int32_t other() { return ++other_calls, 0; }
+    int32_t out_char_kind(int32_t, int32_t) { return other(); }
+    int32_t out_special(int32_t, int32_t) { return other(); }
+    int32_t out_attr(int32_t, int32_t) { return other(); }
+    int32_t out_align(int32_t) { return other(); }
+    int32_t out_indents(int32_t, int32_t, int32_t) { return other(); }
+    int32_t out_tabs_begin() { return other(); }
+    int32_t out_tabs_end() { return other(); }
+    int32_t out_tab_stop(const TabStopRec *) { return other(); }
+    int32_t out_margins(int32_t, int32_t) { return other(); }
+    int32_t out_section_start(int32_t) { return other(); }
+    int32_t out_type_size(int32_t) { return other(); }
+    int32_t out_spacing(int32_t, int32_t, int32_t, int32_t) { return other(); }
+    int32_t out_break(int32_t kind, int32_t) {
+        ++other_calls;
+        if (kind == SO_BREAK_END_OF_TEXT) {
+            saw_kind2 = true;
+            return 0;
+        }
+        ++kind1_breaks;
+        return break_answer;
+    }
 };
 
-// The counting SOOutChar, also called by the floor.
+// The counting SOOutChar, also called by the floor; registered in place of
+// the table's trampoline, so host and floor pay for the same routine.
 extern "C" int32_t twbench_count_char(int32_t c, intptr_t user1, intptr_t user2);
 
 // Registers every routine the filter calls, with `counts` as user word 1.

@@ -1,13 +1,22 @@
-# Install rules, the CMake package, the pkg-config file and the Debian package.
+# Install rules, the CMake package and the pkg-config file; the Debian
+# packages made of them are described in DebianPackages.cmake.
 #
 # Everything installed here is relative to the install prefix, so a tree
 # installed with `cmake --install build --prefix X`, staged by CPack or
 # unpacked from the .deb anywhere works from where it lies.
+#
+# Every file belongs to one install component, and each component becomes one
+# Debian package:
+#   Runtime      the shared library                       libtwfilter1
+#   Development  headers, .so link, CMake and pkg-config
+#                files, the example host                  libtwfilter-dev
+#   Tools        twview and its manual page               twview
 
 include(CMakePackageConfigHelpers)
 
 set(TWFILTER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/twfilter)
 set(TWFILTER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(TWFILTER_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The library: libtwfilter.so.1.0.0, the SONAME link libtwfilter.so.1 (what
 # hosts load) and the link libtwfilter.so (what a host build links against).
@@ -18,23 +27,49 @@ install(TARGETS twfilter
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h ${PROJECT_BINARY_DIR}/include/twfilter/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 
+# The example hosts as a CMake project of their own (examples/consumer).
+install(FILES ${PROJECT_SOURCE_DIR}/examples/consumer/CMakeLists.txt
+              ${PROJECT_SOURCE_DIR}/examples/consumer/minimal_host.c
+              ${PROJECT_SOURCE_DIR}/examples/consumer/convert_document.cpp
+  DESTINATION ${TWFILTER_EXAMPLES_DIR}/consumer COMPONENT Development)
+
+# Manual pages are installed compressed, as man reads them and Debian wants
+# them (gzip -9n: the same bytes on every build).
+function(twfilter_install_man_page page section component)
+  get_filename_component(name ${page} NAME)
+  find_program(TWFILTER_GZIP gzip)
+  if(TWFILTER_GZIP)
+    set(out ${PROJECT_BINARY_DIR}/man/${name}.gz)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+    execute_process(COMMAND ${TWFILTER_GZIP} -9nc ${page} OUTPUT_FILE ${out} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "gzip ${page} failed")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  else()
+    message(STATUS "gzip not found: ${name} is installed uncompressed")
+    set(out ${page})
+  endif()
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+
 # The C++ document library, libtwdoc.so.1 beside libtwfilter (where it looks
 # for the filter), its header and the target twfilter::document.
 install(TARGETS twdoc
   EXPORT twfilterTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DocRuntime NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 
 if(TARGET twview)
-  install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/twview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+  install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  twfilter_install_man_page(${PROJECT_SOURCE_DIR}/man/twview.1 1 Tools)
 endif()
 
 # find_package(twfilter CONFIG): the imported targets twfilter::twfilter and
-# twfilter::document. The
-# targets file finds the prefix from its own location, so it is relocatable.
+# twfilter::document. The targets file finds the prefix from its own location,
+# so it is relocatable.
 install(EXPORT twfilterTargets
   NAMESPACE twfilter::
   DESTINATION ${TWFILTER_CMAKE_DIR}
@@ -61,32 +96,4 @@ string(REGEX REPLACE "/$" "" TWFILTER_PC_TO_PREFIX "${TWFILTER_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/twfilter.pc.in ${CMAKE_CURRENT_BINARY_DIR}/twfilter.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/twfilter.pc DESTINATION ${TWFILTER_PKGCONFIG_DIR} COMPONENT Development)
 
-# cpack -G DEB: one package with the library, the header, the development
-# files, twview and its manual page. The runtime dependencies are read off the
-# binaries (dpkg-shlibdeps, from dpkg-dev).
-set(CPACK_PACKAGE_NAME twfilter)
-set(CPACK_PACKAGE_VENDOR "twfilter developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "twfilter developers <twfilter@localhost>" CACHE STRING "Maintainer of the Debian package")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary becomes the synopsis line; CPack indents this text below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "libtwfilter reads documents of the TotalWord word processor for a host
-viewer, indexer or converter: the host hands it an open file and output
-routines and pulls the document through paragraph by paragraph.
-
-This package holds the shared library and its C header, the C++ document
-library libtwdoc (pages, paragraphs and runs, conversion to text, HTML and
-Markdown) and its header, the CMake and pkg-config files for building hosts,
-and twview, the command line that converts TotalWord documents to plain
-text, HTML, Markdown or a trace of the filter's calls.")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/" "/out/")
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianPackages.cmake)

@@ -11,6 +11,7 @@
 #include <twfilter/twfilter.h>
 
 #include "mem_block_file.h"
+#include "protocol.h"
 #include "view_block_file.h"
 
 // Input layout:
@@ -36,7 +37,6 @@ namespace twfuzz {
 
 namespace {
 
-constexpr intptr_t kUser2 = 0x7e57;
 constexpr int32_t kGoOn[4] = {0, 2, -1, 0x10001};
 
 [[noreturn]] void fail(const char *what) {
@@ -52,94 +52,73 @@ struct Event {
     bool operator==(const Event &) const = default;
 };
 
-struct Recorder {
+// A handler of the project's one routine table: records every call and
+// checks what the filter promises about its arguments.
+struct Recorder : twdoc::protocol::Handler {
     std::vector<Event> trace;
     uint16_t answers = 0;
     int32_t go_on = 0;
     int kind1 = 0;  // kind-1 breaks since the last save or restore
     bool kind2 = false;
 
-    void add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+    int32_t add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
         trace.push_back(Event{id, a, b, c, d});
-    }
-};
-
-Recorder *self(intptr_t u1, intptr_t u2) {
-    if (u2 != kUser2 || u1 == 0) fail("user words did not come back unchanged");
-    return reinterpret_cast<Recorder *>(u1);
-}
-
-int32_t on_char(int32_t c, intptr_t u1, intptr_t u2) {
-    if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
-    self(u1, u2)->add(SO_OUTCHAR, c);
-    return 0;
-}
-int32_t on_char_kind(int32_t c, int32_t k, intptr_t u1, intptr_t u2) {
-    if (k != 6) fail("SOOutCharKind with a kind other than 6");
-    self(u1, u2)->add(SO_OUTCHARKIND, c, k);
-    return 0;
-}
-int32_t on_special(int32_t c, int32_t v, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSPECIAL, c, v);
-    return 0;
-}
-int32_t on_attr(int32_t c, int32_t s, intptr_t u1, intptr_t u2) {
-    if (s != 0 && s != 1) fail("SOOutAttr with a state other than 0 or 1");
-    self(u1, u2)->add(SO_OUTATTR, c, s);
-    return 0;
-}
-int32_t on_align(int32_t a, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTALIGN, a);
-    return 0;
-}
-int32_t on_indents(int32_t l, int32_t r, int32_t f, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTINDENTS, l, r, f);
-    return 0;
-}
-int32_t on_tabs_begin(intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTABSBEGIN);
-    return 0;
-}
-int32_t on_tabs_end(intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTABSEND);
-    return 0;
-}
-int32_t on_tab_stop(const TabStopRec *t, intptr_t u1, intptr_t u2) {
-    if (t == nullptr) fail("SOOutTabStop without a stop");
-    self(u1, u2)->add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
-    return 0;
-}
-int32_t on_margins(int32_t l, int32_t r, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTMARGINS, l, r);
-    return 0;
-}
-int32_t on_break(int32_t kind, int32_t z, intptr_t u1, intptr_t u2) {
-    Recorder *r = self(u1, u2);
-    if ((kind != 1 && kind != 2) || z != 0) fail("SOOutBreak with unknown arguments");
-    r->add(SO_OUTBREAK, kind, z);
-    if (kind == 2) {
-        r->kind2 = true;
         return 0;
     }
-    const int n = r->kind1++;
-    return (r->answers >> (n % 16)) & 1 ? 1 : r->go_on;
-}
-int32_t on_section_start(int32_t z, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSECTIONSTART, z);
-    return 0;
-}
-int32_t on_type_size(int32_t size, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTTYPESIZE, size);
-    return 0;
-}
-int32_t on_spacing(int32_t a, int32_t b, int32_t c, int32_t d, intptr_t u1, intptr_t u2) {
-    self(u1, u2)->add(SO_OUTSPACING, a, b, c, d);
-    return 0;
+    void on_bad_user_words() { fail("user words did not come back unchanged"); }
+
+    int32_t out_char(int32_t c) {
+        if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
+        return add(SO_OUTCHAR, c);
+    }
+    int32_t out_char_kind(int32_t c, int32_t k) {
+        if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
+        return add(SO_OUTCHARKIND, c, k);
+    }
+    int32_t out_special(int32_t c, int32_t v) { return add(SO_OUTSPECIAL, c, v); }
+    int32_t out_attr(int32_t c, int32_t s) {
+        if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
+        return add(SO_OUTATTR, c, s);
+    }
+    int32_t out_align(int32_t a) { return add(SO_OUTALIGN, a); }
+    int32_t out_indents(int32_t l, int32_t r, int32_t f) { return add(SO_OUTINDENTS, l, r, f); }
+    int32_t out_tabs_begin() { return add(SO_OUTTABSBEGIN); }
+    int32_t out_tabs_end() { return add(SO_OUTTABSEND); }
+    int32_t out_tab_stop(const TabStopRec *t) {
+        if (t == nullptr) fail("SOOutTabStop without a stop");
+        return add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+    }
+    int32_t out_margins(int32_t l, int32_t r) { return add(SO_OUTMARGINS, l, r); }
+    int32_t out_break(int32_t kind, int32_t z) {
+        if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0)
+            fail("SOOutBreak with unknown arguments");
+        add(SO_OUTBREAK, kind, z);
+        if (kind == SO_BREAK_END_OF_TEXT) {
+            kind2 = true;
+            return 0;
+        }
+        const int n = kind1++;
+        return (answers >> (n % 16)) & 1 ? SO_BREAK_STOP : go_on;
+    }
+    int32_t out_section_start(int32_t z) { return add(SO_OUTSECTIONSTART, z); }
+    int32_t out_type_size(int32_t size) { return add(SO_OUTTYPESIZE, size); }
+    int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) { return add(SO_OUTSPACING, a, b, c, d); }
+};
+
+const twdoc::protocol::EntryPoints &filter() {
+    static const twdoc::protocol::EntryPoints f = twdoc::protocol::linked(&VwGetRtns);
+    return f;
 }
 
-template <typename Fn>
-SoRoutine as_routine(Fn fn) {
-    return reinterpret_cast<SoRoutine>(fn);
+// Which routines the host registers (header byte 4, bits 6-7).
+twdoc::protocol::RoutineMask registered(int routines) {
+    using twdoc::protocol::routine_bit;
+    switch (routines) {
+        case 0: return twdoc::protocol::kAllRoutines;
+        case 1: return twdoc::protocol::kAllRoutines & ~routine_bit(SO_OUTCHAR);
+        case 2: return routine_bit(SO_OUTCHAR) | routine_bit(SO_OUTBREAK);
+        default: return 0;
+    }
 }
 
 // One document opened by a host, with its own copy of the bytes; with a
@@ -148,55 +127,27 @@ SoRoutine as_routine(Fn fn) {
 class Instance {
 public:
     Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines, uint32_t chunk = 0)
-        : file_(doc) {
-        if (chunk) chunked_ = std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk);
+        : file_(doc), chunked_(chunk ? std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk) : nullptr),
+          instance_(filter(), handle()) {
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
-        proc_ = VwAllocProc();
-        if (!proc_) fail("VwAllocProc failed");
-        VwLocalUp(handle(), &cf_, proc_);
-        if (!cf_) fail("VwLocalUp gave no CharFile");
-        const std::pair<int, SoRoutine> all[] = {
-            {SO_OUTCHAR, as_routine(&on_char)},
-            {SO_OUTCHARKIND, as_routine(&on_char_kind)},
-            {SO_OUTSPECIAL, as_routine(&on_special)},
-            {SO_OUTATTR, as_routine(&on_attr)},
-            {SO_OUTALIGN, as_routine(&on_align)},
-            {SO_OUTINDENTS, as_routine(&on_indents)},
-            {SO_OUTTABSBEGIN, as_routine(&on_tabs_begin)},
-            {SO_OUTTABSEND, as_routine(&on_tabs_end)},
-            {SO_OUTTABSTOP, as_routine(&on_tab_stop)},
-            {SO_OUTMARGINS, as_routine(&on_margins)},
-            {SO_OUTBREAK, as_routine(&on_break)},
-            {SO_OUTSECTIONSTART, as_routine(&on_section_start)},
-            {SO_OUTTYPESIZE, as_routine(&on_type_size)},
-            {SO_OUTSPACING, as_routine(&on_spacing)},
-        };
-        for (const auto &[id, routine] : all) {
-            const bool wanted = routines == 0 || (routines == 1 && id != SO_OUTCHAR) ||
-                                (routines == 2 && (id == SO_OUTCHAR || id == SO_OUTBREAK));
-            if (wanted) VwSetSoRtn(id, routine, proc_);
-            if (wanted && id == SO_OUTBREAK) breaks_seen_ = true;
-        }
-        VwSetUser(reinterpret_cast<intptr_t>(&rec), kUser2, proc_);
-        alignas(4) char info[64] = {};
-        if (VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc_) != 0) fail("VwStreamOpen failed");
-        if (std::strcmp(info + 4, "TotalWord") != 0) fail("FileInfo without the format name");
-        if (section) VwStreamSection(0, proc_);
+        if (!instance_.proc()) fail("VwAllocProc failed");
+        if (!instance_.char_file()) fail("VwLocalUp gave no CharFile");
+        const twdoc::protocol::RoutineMask mask = registered(routines);
+        instance_.attach(rec, mask);
+        breaks_seen_ = (mask & twdoc::protocol::routine_bit(SO_OUTBREAK)) != 0;
+        if (instance_.open(section) != 0) fail("VwStreamOpen failed");
+        if (std::strcmp(instance_.info().name, TWFILTER_FORMAT_NAME) != 0) fail("FileInfo without the format name");
     }
     ~Instance() {
-        VwStreamClose(0, 0);
-        BlockFile *back = nullptr;
-        VwLocalDown(cf_, &back, 0);
-        if (back != handle()) fail("VwLocalDown gave back another BlockFile");
-        VwFreeProc(proc_);
+        if (instance_.close() != handle()) fail("VwLocalDown gave back another BlockFile");
     }
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
 
     int32_t read() {
-        const int32_t r = VwStreamRead(cf_, proc_);
-        if (r != 0 && r != -1) fail("VwStreamRead result other than 0 or -1");
+        const int32_t r = instance_.read();
+        if (r != VWREAD_STOPPED && r != VWREAD_END_OF_DATA) fail("VwStreamRead result other than 0 or -1");
         rec.add(0, r);
         return r;
     }
@@ -208,8 +159,8 @@ public:
         rec.kind2 = false;
         for (int n = 1; n <= limit; ++n) {
             const int32_t r = read();
-            if (r == -1 && breaks_seen_ && !rec.kind2) fail("result -1 without a kind-2 break");
-            if (r == -1 || (stop_at_kind2 && rec.kind2)) return n;
+            if (r == VWREAD_END_OF_DATA && breaks_seen_ && !rec.kind2) fail("result -1 without a kind-2 break");
+            if (r == VWREAD_END_OF_DATA || (stop_at_kind2 && rec.kind2)) return n;
             rec.kind2 = false;
         }
         return -1;
@@ -217,17 +168,14 @@ public:
 
     std::vector<uint8_t> save() {
         uint16_t size = 0;
-        if (VwGetInfo(&size, 1, 0) != 1 || size != 44) fail("save block size is not 44");
-        std::vector<uint8_t> block(size);
-        VwStreamTell(cf_, proc_);
-        VwGetData(block.data(), proc_);
+        if (VwGetInfo(&size, VWINFO_SAVE_SIZE, 0) != 1 || size != VW_SAVE_SIZE) fail("save block size is not 44");
+        const auto block = instance_.save();
         rec.kind1 = 0;
-        return block;
+        return std::vector<uint8_t>(block.begin(), block.end());
     }
 
     void restore(const std::vector<uint8_t> &block) {
-        VwSetData(block.data(), proc_);
-        VwStreamSeek(cf_, proc_);
+        instance_.restore(block.data());
         rec.kind1 = 0;
         rec.trace.clear();
     }
@@ -240,9 +188,8 @@ public:
 private:
     twtest::MemBlockFile file_;
     std::unique_ptr<twtest::ViewBlockFile> chunked_;
+    twdoc::protocol::Instance instance_;
     bool breaks_seen_ = false;  // the host registered SOOutBreak
-    VwProc *proc_ = nullptr;
-    CharFile *cf_ = nullptr;
 };
 
 // Trace positions just after each VwStreamRead result.

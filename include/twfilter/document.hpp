@@ -56,6 +56,15 @@
 // another document, or bytes that are no position at all, are refused with
 // an Error, never read.
 //
+// Bindings (a Python module): Document::open takes a path,
+// Document::from_bytes bytes, and Document::open(source) any Source, whose
+// read/seek/tell map onto a Python file object's; convert() writes every
+// format into a path or returns it as a string; Reader is an iterator that
+// yields Paragraph with its page and role; Position::block() is the filter's
+// 44-byte save block and Position::to_bytes() the whole position for
+// pickling. Exceptions a Source or Listener throws (a Python error) come back
+// out of the call that read, after the filter has returned.
+//
 // Errors: every failure throws twdoc::Error, whose file() names the document
 // (or library) and reason() says why; what() is "file: reason".
 //
@@ -293,12 +302,16 @@ struct Paragraph {
 
 struct DocumentInfo {
     std::string name;                        // as given to open
-    int32_t margin_left = SO_MARGIN_LEFT;    // twips
-    int32_t margin_right = SO_MARGIN_RIGHT;  // twips from the left edge of the text
-    // The page the documents were written for (US letter), for writers that
-    // need one; the filter gives only the margins.
-    int32_t page_width = 12240 + 2 * 1440;
-    int32_t page_height = 15840;
+    int32_t margin_left = SO_MARGIN_LEFT;    // the text's left edge, twips
+    int32_t margin_right = SO_MARGIN_RIGHT;  // its right edge, twips from the left one
+    // A sheet for writers that need one, as the HTML writer draws it: the
+    // text's width with half an inch on either side and three quarters of
+    // an inch above and below, 11 inches high. The filter gives only the
+    // margins above.
+    int32_t page_margin_side = TWFILTER_TWIPS_PER_INCH / 2;
+    int32_t page_margin_top = TWFILTER_TWIPS_PER_INCH * 3 / 4;
+    int32_t page_width = SO_MARGIN_RIGHT - SO_MARGIN_LEFT + TWFILTER_TWIPS_PER_INCH;
+    int32_t page_height = 11 * TWFILTER_TWIPS_PER_INCH;
 };
 
 struct PageInfo {
@@ -395,7 +408,8 @@ class Document;
 // paragraph whatever the document's size. A reader's filter instance builds
 // its layout index once, in one pass over the document (as any reading from
 // the start does); from then on seek() reads only from the position on, so a
-// viewer keeps one Reader and seeks it.
+// viewer keeps one Reader and seeks it. A Reader uses its Document's
+// source: the Document must outlive it.
 class Reader {
 public:
     ~Reader();

@@ -332,8 +332,10 @@ enum VwReadResult {
  *   read   reads up to count bytes at the current position into
  *          destination, stores the number read through got (0 at the end of
  *          the file) and advances the position by that many.
- *   seek   origin BLOCK_SEEK_START: offset from the start; BLOCK_SEEK_END:
- *          offset from the end.
+ *   seek   origin BLOCK_SEEK_START: to offset from the start; BLOCK_SEEK_END:
+ *          to the end plus offset taken as a signed 32-bit number
+ *          (0xFFFFFFF6 is 10 bytes before the end). The filter seeks from the
+ *          end only when the host asks VwCharSeek for CHAR_SEEK_END.
  *   tell   stores the current position, in bytes from the start.
  *   open   opens another file and stores its handle through handleOut.
  *          kind BLOCK_OPEN_NAME: target is a NUL-terminated name;

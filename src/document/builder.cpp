@@ -105,6 +105,7 @@ void DocumentBuilder::end_command() {
 void DocumentBuilder::end_running() {
     if (running_ == Running::none) return;
     running_para_.content.trim_blanks();
+    running_para_.kind = running_para_.content.empty() ? Paragraph::empty : Paragraph::text;
     begin();
     listener_.running(running_para_);
     std::shared_ptr<const Paragraph> p;

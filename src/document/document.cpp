@@ -27,7 +27,9 @@ struct Document::Impl {
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
     uint64_t size = 0;
-    mutable std::optional<uint64_t> fingerprint;
+    mutable std::optional<uint64_t> fingerprint_cache;
+
+    uint64_t fingerprint() const;
 
     // The filter ends the text within a read per byte and two more.
     uint64_t max_reads() const { return size + 2; }
@@ -227,25 +229,26 @@ const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
-uint64_t Document::fingerprint() const {
-    if (!impl_->fingerprint) {
+uint64_t Document::Impl::fingerprint() const {
+    if (!fingerprint_cache) {
         try {
-            impl_->fingerprint = fingerprint_of(*impl_->source, impl_->size);
+            fingerprint_cache = fingerprint_of(*source, size);
         } catch (const Error &) {
-            impl_->rethrow();
+            rethrow();
         } catch (const std::exception &e) {
-            throw Error(impl_->name, std::string("cannot read: ") + e.what());
+            throw Error(name, std::string("cannot read: ") + e.what());
         }
     }
-    return *impl_->fingerprint;
+    return *fingerprint_cache;
 }
+
+uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
 
 namespace {
 
 // The whole document through the builder into `listener`.
 void build(const Document::Impl &d, Listener &listener, int32_t break_answer) {
-    SourceBlockFile file(*d.source);
-    file.set_size(d.size);
+    SourceBlockFile file(*d.source, d.size);
     DocumentBuilder builder(*d.code_page, listener, d.info());
     const DriveResult run = drive(d.filter->entry(), file, builder, break_answer, d.max_reads());
     if (!run.ended) throw Error("", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
@@ -269,8 +272,7 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
         switch (format) {
             case Format::trace: {
                 // The trace records the reads that were made, the bound included.
-                SourceBlockFile file(*d.source);
-                file.set_size(d.size);
+                SourceBlockFile file(*d.source, d.size);
                 TraceWriter trace(out);
                 drive(d.filter->entry(), file, trace, o.break_answer, d.max_reads());
                 break;
@@ -374,10 +376,9 @@ Position Position::from_bytes(std::string_view bytes) {
 
 struct Reader::State final : Listener {
     explicit State(const Document &d)
-        : doc(d),
-          impl(d.impl()),
-          file(*impl.source),
-          instance(impl.filter->entry(), (file.set_size(impl.size), file.handle())),
+        : impl(d.impl()),
+          file(*impl.source, impl.size),
+          instance(impl.filter->entry(), file.handle()),
           builder(*impl.code_page, *this, impl.info()),
           forward(builder) {
         if (instance.failure()) throw Error("", instance.failure());
@@ -417,7 +418,6 @@ struct Reader::State final : Listener {
         return &current;
     }
 
-    const Document &doc;
     const Document::Impl &impl;
     SourceBlockFile file;
     protocol::Instance instance;
@@ -455,7 +455,7 @@ const Paragraph *Reader::next() {
 
 Position Reader::position() const {
     const State &s = *state_;
-    Position p(s.block, s.doc.fingerprint(), s.builder_state.page, s.taken);
+    Position p(s.block, s.impl.fingerprint(), s.builder_state.page, s.taken);
     p.header_ = s.builder_state.header;
     p.footer_ = s.builder_state.footer;
     return p;
@@ -465,7 +465,7 @@ void Reader::seek(const Position &position) {
     State &s = *state_;
     try {
         if (!position.valid()) throw Error("", "the position is empty");
-        if (position.fingerprint() != s.doc.fingerprint()) throw Error("", "the position belongs to another document");
+        if (position.fingerprint() != s.impl.fingerprint()) throw Error("", "the position belongs to another document");
         if (const char *fault = block_fault(position.block(), s.impl.size))
             throw Error("", std::string("the position is damaged: ") + fault);
         s.instance.restore(position.block().data());

@@ -87,7 +87,7 @@ struct Forwarder : protocol::Handler {
     int32_t out_spacing(int32_t k, int32_t s, int32_t z1, int32_t z2) {
         return guard([&] { sink.out_spacing(k, s, z1, z2); });
     }
-    void bad_user_words() { bad_user_word = true; }
+    void on_bad_user_words() { bad_user_word = true; }
 };
 
 struct DriveResult {

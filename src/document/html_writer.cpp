@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kDefaultSize = 12;      // points, when the document gives none
 constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
-constexpr int kDefaultTabStep = 720;  // twips, past the last stop
+constexpr int kDefaultTabStep = TWFILTER_TWIPS_PER_INCH / 2;  // twips, past the last stop
 
 const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
 .page { box-sizing: content-box; width: 612pt; min-height: 684pt; margin: 0 auto 24px; padding: 54pt 36pt;
@@ -28,7 +28,7 @@ const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; 
 
 std::string points(int twips) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%gpt", twips / 20.0);
+    std::snprintf(buf, sizeof buf, "%gpt", twips / double{TWFILTER_TWIPS_PER_POINT});
     return buf;
 }
 
@@ -100,7 +100,7 @@ private:
         if (piece.type_size > 0) return piece.type_size;
         return p_.format.type_size > 0 ? p_.format.type_size : kDefaultSize;
     }
-    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * 20.0; }
+    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * TWFILTER_TWIPS_PER_POINT; }
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
 
     // Width of the text from `after` to the next tab, and the width up to
@@ -142,7 +142,8 @@ private:
         double gap = target - x_;
         if (gap < advance(piece, 1) / 2) gap = advance(piece, 1);  // no room: one blank
         char buf[64];
-        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>", gap / 20.0);
+        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>",
+                      gap / TWFILTER_TWIPS_PER_POINT);
         out_ += buf;
         x_ += gap;
     }
@@ -222,25 +223,27 @@ HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands
 void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
     ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+    w.flush();
 }
 
-void HtmlWriter::running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
+void HtmlWriter::write_running(const Paragraph *p, const char *element, const char *cls, ByteSink &to) {
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
     ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
     w.buf().append("</").append(element).append(">\n");
+    w.flush();
 }
 
 void HtmlWriter::open_page(const Paragraph *header, bool, ByteSink &to) {
     to.write("<section class=\"page\">\n");
-    running(header, "header", "head", to);
+    write_running(header, "header", "head", to);
     to.write("<div class=\"body\">\n");
 }
 
 void HtmlWriter::close_page(const Paragraph *footer, ByteSink &to) {
     to.write("</div>\n");
-    running(footer, "footer", "foot", to);
+    write_running(footer, "footer", "foot", to);
     to.write("</section>\n");
 }
 

@@ -43,7 +43,7 @@ private:
     void write_paragraph(const Paragraph &p, ByteSink &to) override;
     void open_page(const Paragraph *header, bool first, ByteSink &to) override;
     void close_page(const Paragraph *footer, ByteSink &to) override;
-    void running(const Paragraph *p, const char *element, const char *cls, ByteSink &to);
+    void write_running(const Paragraph *p, const char *element, const char *cls, ByteSink &to);
 
     int margin_left_ = 0;
     std::string text_;  // the chunk being written

@@ -8,6 +8,7 @@
 
 #if TWDOC_HAVE_CMARK
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 // The table extension's node types: exported by the extension library, not
@@ -294,7 +295,11 @@ void MarkdownWriter::flush_rows() {
         header = false;
         row.resize(columns);
         for (const auto &cell : row) {
-            cmark_node *c = cmark_node_new_with_ext(CMARK_NODE_TABLE_CELL, ext);
+            // Made without the extension and given it after: cmark-gfm
+            // 0.29 allocates a cell's private data with the extension but
+            // never frees it, and a cell renders without it.
+            cmark_node *c = cmark_node_new(CMARK_NODE_TABLE_CELL);
+            cmark_node_set_syntax_extension(c, ext);
             cmark_node_append_child(r, c);
             add_inlines(c, cell);
         }

@@ -49,8 +49,8 @@ private:
 class ChunkWriter {
 public:
     static constexpr size_t kChunk = 64 * 1024;
+    // What is left goes out with flush(), which can throw: a destructor may not.
     explicit ChunkWriter(std::string &buffer, ByteSink &to) : buf_(buffer), to_(to) { buf_.clear(); }
-    ~ChunkWriter() { flush(); }
     ChunkWriter(const ChunkWriter &) = delete;
     ChunkWriter &operator=(const ChunkWriter &) = delete;
 

@@ -7,14 +7,15 @@
 // A handler is any class with the methods of Handler below (derive from it
 // and hide the ones wanted); the trampolines reach it through user word 1
 // and check that user word 2 comes back as kUser2, calling
-// handler.bad_user_words() when it does not. Adding an output routine means:
-// its row in kRoutines, its trampoline, its method in Handler, and the
-// handlers that want it.
+// handler.on_bad_user_words() when it does not (a null user word 1 aborts).
+// Adding an output routine means: its row in TWDOC_OUTPUT_ROUTINES, its
+// trampoline, its method in Handler, and the handlers that want it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <twfilter/twfilter.h>
@@ -80,28 +81,44 @@ struct EntryPoints {
     }
 };
 
-// The output routines the filter calls, in one order used throughout.
+// The output routines the filter calls, in one order used throughout: id,
+// name (as the trace format writes it), the handler's method and the type the
+// filter calls it through.
+#define TWDOC_OUTPUT_ROUTINES(X)                                           \
+    X(SO_OUTCHAR, "SOOutChar", out_char, SOOutCharRtn)                     \
+    X(SO_OUTCHARKIND, "SOOutCharKind", out_char_kind, SOOutCharKindRtn)     \
+    X(SO_OUTSPECIAL, "SOOutSpecial", out_special, SOOutSpecialRtn)          \
+    X(SO_OUTATTR, "SOOutAttr", out_attr, SOOutAttrRtn)                      \
+    X(SO_OUTALIGN, "SOOutAlign", out_align, SOOutAlignRtn)                  \
+    X(SO_OUTINDENTS, "SOOutIndents", out_indents, SOOutIndentsRtn)          \
+    X(SO_OUTTABSBEGIN, "SOOutTabsBegin", out_tabs_begin, SOOutTabsBeginRtn) \
+    X(SO_OUTTABSEND, "SOOutTabsEnd", out_tabs_end, SOOutTabsEndRtn)         \
+    X(SO_OUTTABSTOP, "SOOutTabStop", out_tab_stop, SOOutTabStopRtn)         \
+    X(SO_OUTMARGINS, "SOOutMargins", out_margins, SOOutMarginsRtn)          \
+    X(SO_OUTBREAK, "SOOutBreak", out_break, SOOutBreakRtn)                  \
+    X(SO_OUTSECTIONSTART, "SOOutSectionStart", out_section_start, SOOutSectionStartRtn) \
+    X(SO_OUTTYPESIZE, "SOOutTypeSize", out_type_size, SOOutTypeSizeRtn)     \
+    X(SO_OUTSPACING, "SOOutSpacing", out_spacing, SOOutSpacingRtn)
+
 struct RoutineRow {
     SoRtnId id;
-    const char *name;  // as the trace format writes it
+    const char *name;
 };
-inline constexpr RoutineRow kRoutines[] = {
-    {SO_OUTCHAR, "SOOutChar"},
-    {SO_OUTCHARKIND, "SOOutCharKind"},
-    {SO_OUTSPECIAL, "SOOutSpecial"},
-    {SO_OUTATTR, "SOOutAttr"},
-    {SO_OUTALIGN, "SOOutAlign"},
-    {SO_OUTINDENTS, "SOOutIndents"},
-    {SO_OUTTABSBEGIN, "SOOutTabsBegin"},
-    {SO_OUTTABSEND, "SOOutTabsEnd"},
-    {SO_OUTTABSTOP, "SOOutTabStop"},
-    {SO_OUTMARGINS, "SOOutMargins"},
-    {SO_OUTBREAK, "SOOutBreak"},
-    {SO_OUTSECTIONSTART, "SOOutSectionStart"},
-    {SO_OUTTYPESIZE, "SOOutTypeSize"},
-    {SO_OUTSPACING, "SOOutSpacing"},
-};
+#define TWDOC_ROUTINE_ROW(id, name, method, type) {id, name},
+inline constexpr RoutineRow kRoutines[] = {TWDOC_OUTPUT_ROUTINES(TWDOC_ROUTINE_ROW)};
+#undef TWDOC_ROUTINE_ROW
 inline constexpr size_t kRoutineCount = sizeof kRoutines / sizeof kRoutines[0];
+
+// Routine<id>::Fn: the type the filter calls routine `id` through.
+template <int Id>
+struct Routine;
+#define TWDOC_ROUTINE_TYPE(id, name, method, type) \
+    template <>                                    \
+    struct Routine<id> {                           \
+        using Fn = type;                           \
+    };
+TWDOC_OUTPUT_ROUTINES(TWDOC_ROUTINE_TYPE)
+#undef TWDOC_ROUTINE_TYPE
 
 // The routine's name for its id; null for an id the filter does not call.
 inline const char *routine_name(int32_t id) {
@@ -127,7 +144,8 @@ struct Handler {
     int32_t out_section_start(int32_t) { return 0; }
     int32_t out_type_size(int32_t) { return 0; }
     int32_t out_spacing(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    void bad_user_words() {}
+    // User word 2 did not come back as kUser2.
+    void on_bad_user_words() {}
 };
 
 // What every call brings back as user word 2.
@@ -136,8 +154,9 @@ inline constexpr intptr_t kUser2 = 0x7477;  // "tw"
 template <class H>
 struct Trampolines {
     static H &self(intptr_t u1, intptr_t u2) {
+        if (u1 == 0) std::abort();
         H &h = *reinterpret_cast<H *>(u1);
-        if (u2 != kUser2) h.bad_user_words();
+        if (u2 != kUser2) h.on_bad_user_words();
         return h;
     }
     static int32_t out_char(int32_t ch, intptr_t u1, intptr_t u2) { return self(u1, u2).out_char(ch); }
@@ -205,6 +224,29 @@ using RoutineMask = uint64_t;
 inline constexpr RoutineMask kAllRoutines = ~RoutineMask{0};
 constexpr RoutineMask routine_bit(SoRtnId id) { return RoutineMask{1} << id; }
 
+// Registers the routines of `mask` with `handler` as user word 1 through
+// the given VwSetSoRtn and VwSetUser (a host that links the filter passes
+// &VwSetSoRtn and &VwSetUser); `char_routine`, when given, takes SOOutChar
+// instead of the trampoline.
+template <class H>
+void register_routines(VwSetSoRtnFn set_so_rtn, VwSetUserFn set_user, VwProc *proc, H &handler,
+                       RoutineMask mask = kAllRoutines, SoRoutine char_routine = nullptr) {
+    const auto table = Trampolines<H>::table();
+    for (size_t i = 0; i < kRoutineCount; ++i) {
+        const SoRtnId id = kRoutines[i].id;
+        if (!(mask & routine_bit(id))) continue;
+        set_so_rtn(id, id == SO_OUTCHAR && char_routine ? char_routine : table[i], proc);
+    }
+    set_user(reinterpret_cast<intptr_t>(&handler), kUser2, proc);
+}
+
+// The entry points of a filter linked into the program: linked(&VwGetRtns).
+inline EntryPoints linked(VwGetRtnsFn get_rtns) {
+    EntryPoints f;
+    if (f.take(get_rtns).name) std::abort();
+    return f;
+}
+
 // One filter instance over a BlockFile: VwAllocProc and VwLocalUp on
 // construction, VwStreamClose, VwLocalDown and VwFreeProc on destruction.
 class Instance {
@@ -218,11 +260,18 @@ public:
         f_.local_up(file, &cf_, proc_);
         if (!cf_) failure_ = "the filter could not allocate its read buffer";
     }
-    ~Instance() {
+    ~Instance() { close(); }
+    // VwStreamClose, VwLocalDown and VwFreeProc; the BlockFile that
+    // VwLocalDown gave back. Nothing is left to do after it.
+    BlockFile *close() {
         if (opened_) f_.stream_close(0, 0);
+        opened_ = false;
         BlockFile *back = nullptr;
         if (cf_) f_.local_down(cf_, &back, 0);
+        cf_ = nullptr;
         if (proc_) f_.free_proc(proc_);
+        proc_ = nullptr;
+        return back;
     }
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
@@ -235,23 +284,19 @@ public:
     // SOOutChar instead of the trampoline.
     template <class H>
     void attach(H &handler, RoutineMask mask = kAllRoutines, SoRoutine char_routine = nullptr) {
-        const auto table = Trampolines<H>::table();
-        for (size_t i = 0; i < kRoutineCount; ++i) {
-            const SoRtnId id = kRoutines[i].id;
-            if (!(mask & routine_bit(id))) continue;
-            f_.set_so_rtn(id, id == SO_OUTCHAR && char_routine ? char_routine : table[i], proc_);
-        }
-        f_.set_user(reinterpret_cast<intptr_t>(&handler), kUser2, proc_);
+        register_routines(f_.set_so_rtn, f_.set_user, proc_, handler, mask, char_routine);
     }
     void set_user(intptr_t user1, intptr_t user2) { f_.set_user(user1, user2, proc_); }
 
-    // VwStreamOpen, then VwStreamSection unless told not to.
-    void open(bool section = true) {
-        FileInfo info{};
-        f_.stream_open(0, 0, 0, &info, proc_);
+    // VwStreamOpen, then VwStreamSection unless told not to; VwStreamOpen's
+    // result.
+    int32_t open(bool section = true) {
+        const int32_t r = f_.stream_open(0, 0, 0, &info_, proc_);
         opened_ = true;
         if (section) f_.stream_section(0, proc_);
+        return r;
     }
+    const FileInfo &info() const { return info_; }
     int32_t read() { return f_.stream_read(cf_, proc_); }
 
     using Block = std::array<uint8_t, VW_SAVE_SIZE>;
@@ -277,6 +322,7 @@ private:
     VwProc *proc_ = nullptr;
     CharFile *cf_ = nullptr;
     bool opened_ = false;
+    FileInfo info_{};
     const char *failure_ = nullptr;
 };
 

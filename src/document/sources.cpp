@@ -12,8 +12,8 @@ std::string too_large_message() {
     return "cannot read: the document is 4 GiB or larger, and the filter's positions are 32-bit";
 }
 
-SourceBlockFile::SourceBlockFile(Source &source)
-    : record_{{&on_close, &on_read, nullptr, &on_seek, &on_tell, nullptr, &on_open}, this}, source_(source) {}
+SourceBlockFile::SourceBlockFile(Source &source, uint64_t size)
+    : record_{{&on_close, &on_read, nullptr, &on_seek, &on_tell, nullptr, &on_open}, this}, source_(source), size_(size) {}
 
 SourceBlockFile *SourceBlockFile::self(BlockFile *file) { return reinterpret_cast<Record *>(file)->owner; }
 

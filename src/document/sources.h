@@ -20,16 +20,15 @@ namespace twdoc {
 // other files for a TotalWord document; open() refuses.
 class SourceBlockFile {
 public:
-    explicit SourceBlockFile(Source &source);
+    SourceBlockFile(Source &source, uint64_t size);
     SourceBlockFile(const SourceBlockFile &) = delete;
     SourceBlockFile &operator=(const SourceBlockFile &) = delete;
 
     BlockFile *handle() { return &record_.routines; }
     // The first failure ("" if none), and the exception that carried it.
     const std::string &failure() const { return failure_; }
-    // The filter's positions are 32-bit: the source's size, fixed at open.
+    // The source's size, fixed at open (seeks from the end count from it).
     uint64_t size() const { return size_; }
-    void set_size(uint64_t size) { size_ = size; }
 
 private:
     static SourceBlockFile *self(BlockFile *file);

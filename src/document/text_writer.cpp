@@ -464,6 +464,7 @@ void TextWriter::fill_single_spaced(const char *s, size_t i, size_t n, size_t fi
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     render(p, out);
+    out.flush();
 }
 
 void TextWriter::open_page(const Paragraph *header, bool first, ByteSink &to) {
@@ -473,6 +474,7 @@ void TextWriter::open_page(const Paragraph *header, bool first, ByteSink &to) {
         render(*header, out);
         out.buf() += '\n';
     }
+    out.flush();
 }
 
 void TextWriter::close_page(const Paragraph *footer, ByteSink &to) {
@@ -480,6 +482,7 @@ void TextWriter::close_page(const Paragraph *footer, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     out.buf() += '\n';
     render(*footer, out);
+    out.flush();
 }
 
 }  // namespace twdoc

@@ -89,7 +89,7 @@ TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
         EXPECT_EQ(doc.convert(Format::text, o), slurp(expected(name, "txt")));
         EXPECT_EQ(doc.convert(Format::html, o), slurp(expected(name, "html")));
         EXPECT_EQ(doc.convert(Format::trace, o), slurp(expected(name, "trace")));
-        EXPECT_FALSE(doc.convert(Format::markdown, o).empty());
+        EXPECT_EQ(doc.convert(Format::markdown, o), slurp(expected(name, "md")));
         // The same bytes into a stream and into a file.
         std::ostringstream os;
         doc.convert(Format::text, os, o);

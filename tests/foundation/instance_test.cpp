@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "recording_host.h"
@@ -53,14 +55,14 @@ struct CalledId {
     const char *routine;
 };
 
-const CalledId kCalledIds[] = {
-    {SO_OUTCHAR, "SOOutChar"},           {SO_OUTCHARKIND, "SOOutCharKind"},
-    {SO_OUTALIGN, "SOOutAlign"},         {SO_OUTINDENTS, "SOOutIndents"},
-    {SO_OUTTABSBEGIN, "SOOutTabsBegin"}, {SO_OUTTABSEND, "SOOutTabsEnd"},
-    {SO_OUTTABSTOP, "SOOutTabStop"},     {SO_OUTMARGINS, "SOOutMargins"},
-    {SO_OUTBREAK, "SOOutBreak"},         {SO_OUTSECTIONSTART, "SOOutSectionStart"},
-    {SO_OUTTYPESIZE, "SOOutTypeSize"},   {SO_OUTSPACING, "SOOutSpacing"},
-};
+// Every routine of the one table but the two the document does not call.
+std::vector<CalledId> called_ids() {
+    std::vector<CalledId> ids;
+    for (const auto &r : twdoc::protocol::kRoutines)
+        if (r.id != SO_OUTSPECIAL && r.id != SO_OUTATTR) ids.push_back({r.id, r.name});
+    return ids;
+}
+const std::vector<CalledId> kCalledIds = called_ids();
 
 class NullRoutine : public testing::TestWithParam<CalledId> {};
 
@@ -148,33 +150,30 @@ struct UserCall {
 std::vector<UserCall> g_user_calls;
 int32_t g_stop_at_break = 0;
 
-// One output routine per id, with exactly the signature of that id, that
-// records the user words it is given.
+// One output routine per id, with exactly the signature that the routine
+// table gives that id, that records the user words it is given.
+template <int Id, typename Fn>
+struct Words;
 template <int Id, typename... Args>
-struct Words {
-    static int32_t routine(Args..., intptr_t user1, intptr_t user2) {
-        g_user_calls.push_back({Id, user1, user2});
+struct Words<Id, int32_t (*)(Args...)> {
+    static int32_t routine(Args... args) {
+        const std::tuple<Args...> all(args...);
+        constexpr size_t n = sizeof...(Args);
+        g_user_calls.push_back({Id, std::get<n - 2>(all), std::get<n - 1>(all)});
         return Id == SO_OUTBREAK ? g_stop_at_break : 0;
     }
-    static SoRoutine address() { return reinterpret_cast<SoRoutine>(&routine); }
 };
 
+template <size_t... I>
+void register_word_recorders(VwProc *p, std::index_sequence<I...>) {
+    using twdoc::protocol::kRoutines;
+    using twdoc::protocol::Routine;
+    (VwSetSoRtn(kRoutines[I].id,
+                reinterpret_cast<SoRoutine>(&Words<kRoutines[I].id, typename Routine<kRoutines[I].id>::Fn>::routine), p),
+     ...);
+}
 void register_word_recorders(VwProc *p) {
-    using I = int32_t;
-    VwSetSoRtn(SO_OUTCHAR, Words<SO_OUTCHAR, I>::address(), p);
-    VwSetSoRtn(SO_OUTCHARKIND, Words<SO_OUTCHARKIND, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTSPECIAL, Words<SO_OUTSPECIAL, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTATTR, Words<SO_OUTATTR, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTALIGN, Words<SO_OUTALIGN, I>::address(), p);
-    VwSetSoRtn(SO_OUTINDENTS, Words<SO_OUTINDENTS, I, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTTABSBEGIN, Words<SO_OUTTABSBEGIN>::address(), p);
-    VwSetSoRtn(SO_OUTTABSEND, Words<SO_OUTTABSEND>::address(), p);
-    VwSetSoRtn(SO_OUTTABSTOP, Words<SO_OUTTABSTOP, const TabStopRec *>::address(), p);
-    VwSetSoRtn(SO_OUTMARGINS, Words<SO_OUTMARGINS, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTBREAK, Words<SO_OUTBREAK, I, I>::address(), p);
-    VwSetSoRtn(SO_OUTSECTIONSTART, Words<SO_OUTSECTIONSTART, I>::address(), p);
-    VwSetSoRtn(SO_OUTTYPESIZE, Words<SO_OUTTYPESIZE, I>::address(), p);
-    VwSetSoRtn(SO_OUTSPACING, Words<SO_OUTSPACING, I, I, I, I>::address(), p);
+    register_word_recorders(p, std::make_index_sequence<twdoc::protocol::kRoutineCount>());
 }
 
 // Wider than 32 bits where the platform has them, so that a word cut to 32

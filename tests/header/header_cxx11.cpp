@@ -64,7 +64,7 @@ int32_t mem_read(BlockFile *f, void *to, uint32_t count, uint32_t *got) {
 }
 int32_t mem_seek(BlockFile *f, int32_t origin, uint32_t offset) {
     MemoryFile &m = self_of(f);
-    m.at = origin == BLOCK_SEEK_END ? m.size - offset : offset;
+    m.at = origin == BLOCK_SEEK_END ? m.size + offset : offset;  // modulo 2^32: a signed distance
     return 0;
 }
 int32_t mem_tell(BlockFile *f, uint32_t *position) {
@@ -259,11 +259,29 @@ void check_stop_answer() {
     CHECK(std::string(text.begin(), text.end()) == "OneTwoThree");
 }
 
+// CHAR_SEEK_END hands the host's seek a signed distance from the end, and
+// the position it reaches is the one told back.
+void check_seek_from_end() {
+    static const char doc[] = "abcdef";
+    MemoryFile file = {{mem_close, mem_read, nullptr, mem_seek, mem_tell, nullptr, mem_open}, doc, 6, 0};
+    VwProc *proc = VwAllocProc();
+    CharFile *cf = nullptr;
+    VwLocalUp(&file.routines, &cf, proc);
+    CHECK(VwCharSeek(cf, static_cast<uint32_t>(-3), CHAR_SEEK_END) == 0);
+    CHECK(VwCharTell(cf) == 3);
+    CHECK(VwCharSeek(cf, 1, CHAR_SEEK_RELATIVE) == 0 && VwCharTell(cf) == 4);
+    CHECK(VwCharSeek(cf, 0, CHAR_SEEK_START) == 0 && VwCharTell(cf) == 0);
+    BlockFile *back = nullptr;
+    VwLocalDown(cf, &back, 0);
+    VwFreeProc(proc);
+}
+
 }  // namespace
 
 int main() {
     check_codes();
     check_stop_answer();
+    check_seek_from_end();
     std::printf("%s: header codes as the library sends them\n", failures ? "FAIL" : "ok");
     return failures == 0 ? 0 : 1;
 }

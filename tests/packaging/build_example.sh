@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds examples/minimal_host.c against the installed tree, the way an outside
-# host project would (find_package or pkg-config), and runs it: on a document
+# Builds the example host (examples/consumer) against the installed tree, the
+# way an outside host project would (find_package or pkg-config), and runs it: on a document
 # with known text, and on every sample, where it must print exactly what the
 # same example built inside this tree prints. With find_package the C++
-# example (examples/convert_document.cpp, twfilter::document) is built and
+# example (examples/consumer/convert_document.cpp, twfilter::document) is built and
 # checked the same way in every format.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
+: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
 mode=$1
 flags="${TW_CFLAGS:-} -Wall -Wextra -Wpedantic -Werror"
 
@@ -15,7 +15,7 @@ rm -rf "$TW_WORK_DIR"
 mkdir -p "$TW_WORK_DIR"
 case $mode in
 find_package)
-    cmake -S "$TW_SOURCE_DIR/examples/consumer" -B "$TW_WORK_DIR/build" -G "$TW_GENERATOR" \
+    cmake -S "$TW_PREFIX/$TW_DOCDIR/examples/consumer" -B "$TW_WORK_DIR/build" -G "$TW_GENERATOR" \
         -DCMAKE_MAKE_PROGRAM="$TW_MAKE_PROGRAM" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_C_FLAGS="$flags" \
         -DCMAKE_CXX_COMPILER="${TW_CXX:?}" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="${TW_LDFLAGS:-}" \
@@ -31,7 +31,7 @@ pkg-config)
     [ "$(pkg-config --modversion twfilter)" = "$TW_VERSION" ] || fail "pkg-config reports version $(pkg-config --modversion twfilter)"
     host=$TW_WORK_DIR/minimal_host
     # shellcheck disable=SC2046,SC2086 # the flags are lists of words
-    "$TW_CC" $flags -std=c99 "$TW_SOURCE_DIR/examples/minimal_host.c" $(pkg-config --cflags --libs twfilter) ${TW_LDFLAGS:-} -o "$host"
+    "$TW_CC" $flags -std=c99 "$TW_PREFIX/$TW_DOCDIR/examples/consumer/minimal_host.c" $(pkg-config --cflags --libs twfilter) ${TW_LDFLAGS:-} -o "$host"
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir twfilter)
     export LD_LIBRARY_PATH
     ;;

@@ -4,7 +4,7 @@
 # host developer relies on. The consumer tests build against the moved tree.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-: "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_INCLUDEDIR:?}" "${TW_BINDIR:?}" "${TW_MANDIR:?}"
+: "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_INCLUDEDIR:?}" "${TW_BINDIR:?}" "${TW_MANDIR:?}" "${TW_DOCDIR:?}"
 
 rm -rf "$TW_WORK_DIR"
 mkdir -p "$TW_WORK_DIR"
@@ -34,6 +34,11 @@ for sym in VwGetRtns VwStreamRead VwTwOverlayId TwInit; do
 done
 
 cmp -s "$TW_INCLUDEDIR/twfilter/twfilter.h" "$TW_SOURCE_DIR/include/twfilter/twfilter.h" || fail "header not installed as is"
+grep -qF "#define TWFILTER_VERSION_STRING \"$TW_VERSION\"" "$TW_INCLUDEDIR/twfilter/version.h" ||
+    fail "$TW_INCLUDEDIR/twfilter/version.h does not give version $TW_VERSION"
+for f in CMakeLists.txt minimal_host.c convert_document.cpp; do
+    cmp -s "$TW_DOCDIR/examples/consumer/$f" "$TW_SOURCE_DIR/examples/consumer/$f" || fail "no $TW_DOCDIR/examples/consumer/$f"
+done
 
 # The C++ document library beside the filter, where it looks for it.
 doc_real=libtwdoc.so.$TW_VERSION
@@ -51,7 +56,7 @@ done
 [ -f "$lib/pkgconfig/twfilter.pc" ] || fail "no $lib/pkgconfig/twfilter.pc"
 if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
     [ -x "$TW_BINDIR/twview" ] || fail "no $TW_BINDIR/twview"
-    [ -f "$TW_MANDIR/man1/twview.1" ] || fail "no $TW_MANDIR/man1/twview.1"
+    zcat "$TW_MANDIR/man1/twview.1.gz" | cmp -s - "$TW_SOURCE_DIR/man/twview.1" || fail "no $TW_MANDIR/man1/twview.1.gz"
     # The moved twview still finds the library installed beside it.
     mkdir "$TW_WORK_DIR/run"
     write_document "$TW_WORK_DIR/document.tw"

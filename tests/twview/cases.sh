@@ -234,6 +234,24 @@ too_large)
     one_line_naming huge.tw "4 GiB"
     converted dir letter.txt "$letter"
     [ ! -e dir/huge.txt ] || fail "an output was written for the huge file" ;;
+spill_fails)
+    # More than 4 MiB of shown command echoes before a page's first text wait
+    # in a temporary file; when none can be made, the document fails with the
+    # reason in every format that holds them, instead of losing them.
+    python3 - cmds.tw <<'PY'
+import sys
+with open(sys.argv[1], "wb") as f:
+    f.write(b"..LAYOUT001\r\n" + b"..XYZ command line\x14\r\n" * 60000 + b"Text.\x14\r\n")
+    f.write(b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n")
+PY
+    TMPDIR=$work/nowhere "$twview" --show-commands --format html -o dir cmds.tw "$letter" >out 2>err
+    [ $? = 1 ] || fail "a failed temporary file did not fail the document"
+    one_line_naming cmds.tw "cannot create a temporary file"
+    [ ! -e dir/cmds.html ] || fail "an output was written for the failed document"
+    converted dir letter.html "$letter" --format html --show-commands
+    no_temporaries dir
+    TMPDIR=$work/nowhere run 0 --format html cmds.tw
+    grep -q "Text." out || fail "without shown commands the document is not converted" ;;
 output_file_single)
     run 0 --format html -o letter.html "$letter"
     converted . letter.html "$letter" --format html

@@ -7,11 +7,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 twview=${1:-$root/build/dev/tools/twview}
 out=$root/tests/twview/expected
 mkdir -p "$out"
-rm -f "$out"/*.trace "$out"/*.txt "$out"/*.html
+rm -f "$out"/*.trace "$out"/*.txt "$out"/*.html "$out"/*.md
 for sample in "$root"/samples/*.tw; do
     name=$(basename "$sample" .tw)
     "$twview" --format trace "$sample" >"$out/$name.trace"
     "$twview" --format text "$sample" >"$out/$name.txt"
     "$twview" --format html "$sample" >"$out/$name.html"
+    "$twview" --format markdown "$sample" >"$out/$name.md"
 done
 echo "expected outputs rewritten in $out"

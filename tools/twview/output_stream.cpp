@@ -1,6 +1,5 @@
 #include "output_stream.h"
 
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,35 +75,6 @@ void OutputStream::write_through(const char *data, size_t n) {
     } else {
         std::memcpy(next_, data, n);
         next_ += n;
-    }
-}
-
-void OutputStream::write_file(int fd, size_t size) {
-    flush();
-    if (!error_.empty() || !ensure_open()) return;
-    off_t offset = 0;
-    while (static_cast<size_t>(offset) < size) {
-        const ssize_t n = sendfile(fd_, fd, &offset, size - static_cast<size_t>(offset));
-        if (n > 0) continue;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EINVAL || errno == ENOSYS)) break;  // copy it by hand below
-        if (n == 0) {
-            error_ = "the temporary file ended early";
-            return;
-        }
-        error_ = std::strerror(errno);
-        return;
-    }
-    while (static_cast<size_t>(offset) < size) {
-        const ssize_t n =
-            pread(fd, buffer_.data(), std::min(buffer_.size(), size - static_cast<size_t>(offset)), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? std::strerror(errno) : "the temporary file ended early";
-            return;
-        }
-        send(buffer_.data(), static_cast<size_t>(n));
-        offset += n;
     }
 }
 

@@ -3,10 +3,8 @@
 // file beside the target, created at the first flush and renamed over the
 // target by finish()).
 //
-// Formats write into the buffer directly: room() hands out space for a
-// bounded number of bytes and advance() takes what was used, so a line costs
-// no allocation and no call per byte. A failed write is remembered and later
-// writes are dropped; finish() reports it.
+// It is the document library's ByteSink. A failed write is remembered and
+// later writes are dropped; finish() reports it.
 #pragma once
 
 #include <cstring>
@@ -20,7 +18,9 @@ namespace twview {
 
 class OutputStream final : public twdoc::ByteSink {
 public:
-    static constexpr size_t kBufferSize = size_t{1} << 20;
+    // The document library hands over its output a megabyte at a time, which
+    // goes straight through; only smaller pieces are gathered here.
+    static constexpr size_t kBufferSize = size_t{64} << 10;
 
     // `path` "" is standard output.
     explicit OutputStream(std::string path);
@@ -28,17 +28,6 @@ public:
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
-    // Space for at least `n` bytes (n <= kBufferSize) at the end of the data.
-    char *room(size_t n) {
-        if (static_cast<size_t>(end_ - next_) < n) flush();
-        return next_;
-    }
-    void advance(char *to) { next_ = to; }
-
-    void put(char c) {
-        *room(1) = c;
-        ++next_;
-    }
     void write(const char *data, size_t n) {
         if (static_cast<size_t>(end_ - next_) >= n) {
             std::memcpy(next_, data, n);
@@ -48,9 +37,6 @@ public:
         }
     }
     void write(std::string_view s) override { write(s.data(), s.size()); }
-    // Appends the first `size` bytes of the file open on `fd`, read from its
-    // start.
-    void write_file(int fd, size_t size);
 
     // Writes what is left and, for a file, renames it into place. Returns ""
     // or the reason (strerror text) of the first failure.

@@ -6,8 +6,13 @@
  * that VwGetRtns fills), hands the filter a file of its own, registers a few
  * output routines and pulls the document through with VwStreamRead.
  *
- *   cc minimal_host.c $(pkg-config --cflags --libs twfilter) -o minimal_host
+ *   cc minimal_host.c $(pkg-config --cflags --libs twfilter) \
+ *       -Wl,-rpath,"$(pkg-config --variable=libdir twfilter)" -o minimal_host
  *   ./minimal_host letter.tw
+ *
+ * (the rpath lets it find libtwfilter.so.1 where pkg-config found it; a
+ * library installed in /usr needs none), or with CMake from the
+ * CMakeLists.txt beside this file.
  *
  * Characters are written as the document's 8-bit bytes, undecoded; a real
  * host converts them from the document's code page.
@@ -32,8 +37,15 @@ static int32_t fb_read(BlockFile *self, void *destination, uint32_t count, uint3
     return ferror(fp) ? -1 : 0; /* a short count at the end of the file is success */
 }
 
+/* From the end, offset is a signed 32-bit distance (0xFFFFFFFF: one byte
+ * before the end). */
 static int32_t fb_seek(BlockFile *self, int32_t origin, uint32_t offset) {
-    return fseek(((FileBlock *)self)->fp, (long)offset, origin == BLOCK_SEEK_END ? SEEK_END : SEEK_SET) == 0 ? 0 : -1;
+    FILE *fp = ((FileBlock *)self)->fp;
+    if (origin == BLOCK_SEEK_END) {
+        const long back = offset > 0x7FFFFFFFu ? -(long)(0xFFFFFFFFu - offset) - 1 : (long)offset;
+        return fseek(fp, back, SEEK_END) == 0 ? 0 : -1;
+    }
+    return fseek(fp, (long)offset, SEEK_SET) == 0 ? 0 : -1;
 }
 
 static int32_t fb_tell(BlockFile *self, uint32_t *position) {

@@ -1,0 +1,157 @@
+# Debian packages: `cpack -G DEB` in a tree configured for /usr (the `deb`
+# presets: `cmake --workflow --preset deb`) writes one package per install
+# component of Packaging.cmake, each with its copyright (machine-readable,
+# from LICENSE) and changelog (cmake/debian/changelog) in
+# /usr/share/doc/<package>. The runtime dependencies are read off the binaries
+# (dpkg-shlibdeps, from dpkg-dev); the library package carries shlibs and a
+# symbols file (cmake/debian/<package>.symbols).
+#
+# A new package is one more install component and one twfilter_deb_package()
+# call below: a second shared library gets a runtime package of its own (with
+# SHLIBS) and adds its headers and links to the Development component; a
+# second program adds its files to the Tools component; a Python module gets a
+# component and a package named python3-twfilter.
+
+set(CPACK_PACKAGE_NAME twfilter)
+set(CPACK_PACKAGE_VENDOR "The twfilter developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each package's description starts with its own synopsis; CPack puts the
+# summary before it unless the summary is CPack's own default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+set(CPACK_PACKAGE_CONTACT "The twfilter developers <twfilter@example.org>" CACHE STRING
+  "Maintainer of the Debian packages, as 'Name <address>'")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE twfilter)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# Hosts built against 1.x run with any later 1.x: the SONAME stays.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/" "/out/")
+
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CPACK_GENERATOR DEB)
+else()
+  # Debian packages install into /usr with the multiarch library directory,
+  # which GNUInstallDirs chooses only for that prefix.
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+endif()
+
+set(_deb_dir ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(_deb_out ${PROJECT_BINARY_DIR}/debian)
+file(MAKE_DIRECTORY ${_deb_out})
+
+# The copyright file in the machine-readable format, with the licence of
+# LICENSE (MIT, which Debian calls Expat) as its text.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _notice "${_license}")
+set(TWFILTER_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" _license_text "${_license}")
+string(REGEX REPLACE "\n+$" "" _license_text "${_license_text}")
+string(REPLACE "\n\n" "\n.\n" _license_text "${_license_text}")
+string(REPLACE "\n" "\n " TWFILTER_LICENSE_TEXT " ${_license_text}")
+configure_file(${_deb_dir}/copyright.in ${_deb_out}/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+
+# The changelog, compressed as Debian wants it; a native package (no Debian
+# revision) keeps it as changelog.gz. Its first entry is this version's.
+set(TWFILTER_DEB_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+configure_file(${_deb_dir}/changelog ${_deb_out}/changelog @ONLY)
+find_program(TWFILTER_GZIP gzip)
+if(TWFILTER_GZIP)
+  execute_process(COMMAND ${TWFILTER_GZIP} -9nc ${_deb_out}/changelog OUTPUT_FILE ${_deb_out}/changelog.gz)
+endif()
+
+set(CPACK_COMPONENTS_ALL "")
+
+# twfilter_deb_package(<component> NAME <package> SECTION <section>
+#   SUMMARY <one line> DESCRIPTION <paragraphs> [DEPENDS <component>...]
+#   [EXTRA_DEPENDS <Debian relation>...] [SHLIBS])
+# Makes <component> the Debian package <package>. DEPENDS names components
+# whose packages it needs at exactly this version (beyond what
+# dpkg-shlibdeps finds); SHLIBS marks a package holding shared libraries:
+# it gets a shlibs file, an ldconfig trigger, and cmake/debian/<package>.symbols.
+function(twfilter_deb_package component)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SHLIBS" "NAME;SECTION;SUMMARY;DESCRIPTION" "DEPENDS;EXTRA_DEPENDS")
+  string(TOUPPER ${component} up)
+  set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${up}_PACKAGE_NAME ${arg_NAME} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${up}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
+  set(CPACK_DEBIAN_${up}_PACKAGE_SECTION ${arg_SECTION} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${up}_DESCRIPTION "${arg_SUMMARY}\n${arg_DESCRIPTION}" PARENT_SCOPE)
+  set(CPACK_DEBIAN_${up}_PACKAGE_SHLIBDEPS ON PARENT_SCOPE)
+  set(CPACK_COMPONENT_${up}_DEPENDS ${arg_DEPENDS} PARENT_SCOPE)
+  if(arg_EXTRA_DEPENDS)
+    list(JOIN arg_EXTRA_DEPENDS ", " extra)
+    set(CPACK_DEBIAN_${up}_PACKAGE_DEPENDS "${extra}" PARENT_SCOPE)
+  endif()
+  if(arg_SHLIBS)
+    set(control ${_deb_out}/${arg_NAME})
+    # The loader's cache is renewed by libc's ldconfig trigger. (CPack also
+    # writes a postinst and postrm that call ldconfig, which lintian notes as
+    # redundant; they cannot be turned off.)
+    file(WRITE ${control}/triggers "activate-noawait ldconfig\n")
+    set(extra ${control}/triggers)
+    # A C library lists its symbols; a C++ one (whose mangled names change
+    # with the compiler) is covered by its shlibs file alone.
+    if(EXISTS ${_deb_dir}/${arg_NAME}.symbols)
+      configure_file(${_deb_dir}/${arg_NAME}.symbols ${control}/symbols COPYONLY)
+      list(PREPEND extra ${control}/symbols)
+    endif()
+    set(CPACK_DEBIAN_${up}_PACKAGE_CONTROL_EXTRA ${extra} PARENT_SCOPE)
+  endif()
+  install(FILES ${_deb_out}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${arg_NAME} COMPONENT ${component}
+          EXCLUDE_FROM_ALL)
+  if(EXISTS ${_deb_out}/changelog.gz)
+    install(FILES ${_deb_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${arg_NAME}
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endfunction()
+
+set(_about "twfilter reads documents of the TotalWord word processor for a host
+viewer, indexer or converter: the host hands it an open file and output
+routines and pulls the document through paragraph by paragraph, with its
+attributes, indents, tab stops, type sizes and page breaks.")
+
+twfilter_deb_package(Runtime
+  NAME libtwfilter${PROJECT_VERSION_MAJOR}
+  SECTION libs
+  SUMMARY "document filter for TotalWord files - shared library"
+  DESCRIPTION "${_about}\n\nThis package holds the shared library."
+  SHLIBS)
+twfilter_deb_package(DocRuntime
+  NAME libtwdoc${PROJECT_VERSION_MAJOR}
+  SECTION libs
+  SUMMARY "TotalWord documents for C++ programs - shared library"
+  DESCRIPTION "${_about}\n\nThis package holds libtwdoc, the C++ document library on top of the filter:
+pages, paragraphs with their layout and runs of attributes, positions to
+return to, and conversion to text, HTML and Markdown."
+  DEPENDS Runtime
+  SHLIBS)
+twfilter_deb_package(Development
+  NAME libtwfilter-dev
+  SECTION libdevel
+  SUMMARY "document filter for TotalWord files - development files"
+  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's header, the
+CMake package and the pkg-config file for building hosts, and example hosts."
+  DEPENDS Runtime DocRuntime)
+if(TARGET twview)
+  twfilter_deb_package(Tools
+    NAME twview
+    SECTION text
+    SUMMARY "convert TotalWord documents to text, HTML and Markdown"
+    DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8
+text, a standalone HTML page or GitHub-flavoured Markdown, several files in
+parallel, or traces every call that the twfilter document filter makes.
+
+It loads the filter from the libtwfilter package at run time."
+    DEPENDS Runtime)
+endif()
+
+include(CPack)

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs exactly the shell lines of README.md that a marker comment introduces
+# (install, a host built with pkg-config, the same host built with CMake), as
+# if pasted into a shell in the source directory with this build tree as
+# build/release and a home directory of its own. Then the hosts they built
+# must find the installed library by themselves and print what the example of
+# this tree prints.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+: "${TW_SOURCE_DIR:?}" "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
+command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian package pkg-config)"
+
+rm -rf "$TW_WORK_DIR"
+mkdir -p "$TW_WORK_DIR/home" "$TW_WORK_DIR/src/build" "$TW_WORK_DIR/bin"
+home=$TW_WORK_DIR/home
+src=$TW_WORK_DIR/src
+ln -s "$TW_BUILD_DIR" "$src/build/release"
+ln -s "$TW_SOURCE_DIR/samples" "$src/samples"
+
+# The marked blocks, in order.
+awk '/<!-- packaging\.ReadmeEmbeddingLinesWork runs/ { marked = 1; next }
+     marked && /^```sh$/ { inside = 1; marked = 0; next }
+     inside && /^```$/ { inside = 0; next }
+     inside { print }
+     { marked = marked && /^$/ }' "$TW_SOURCE_DIR/README.md" >"$TW_WORK_DIR/lines.sh"
+[ "$(grep -c 'cmake --install' "$TW_WORK_DIR/lines.sh")" = 1 ] || fail "README.md: no marked install line"
+grep -q 'pkg-config' "$TW_WORK_DIR/lines.sh" || fail "README.md: no marked pkg-config lines"
+grep -q 'CMAKE_PREFIX_PATH' "$TW_WORK_DIR/lines.sh" || fail "README.md: no marked CMake lines"
+
+# The compiler as the README calls it; in a sanitized build it adds the
+# flags a host of a sanitized library needs.
+cat >"$TW_WORK_DIR/bin/cc" <<WRAPPER
+#!/bin/sh
+exec "$TW_CC" ${TW_CFLAGS:-} "\$@" ${TW_LDFLAGS:-}
+WRAPPER
+chmod +x "$TW_WORK_DIR/bin/cc"
+
+(cd "$src" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH -u CC -u CFLAGS HOME="$home" PATH="$TW_WORK_DIR/bin:$PATH" \
+    CMAKE_GENERATOR="${TW_GENERATOR:-}" bash -euo pipefail "$TW_WORK_DIR/lines.sh") >"$TW_WORK_DIR/lines.log" 2>&1 ||
+    { cat "$TW_WORK_DIR/lines.log"; fail "the README's lines fail (log above)"; }
+
+installed=$home/twfilter/$TW_LIBDIR/libtwfilter.so.1
+[ -e "$installed" ] || fail "no $installed"
+for host in "$src/minimal_host" "$src/consumer/build/minimal_host"; do
+    [ -x "$host" ] || fail "the README's lines built no $host"
+    [ "$(realpath "$(env -u LD_LIBRARY_PATH ldd "$host" | sed -n 's/^[[:space:]]*libtwfilter\.so\.1 => \([^ ]*\) .*/\1/p')")" = \
+        "$(realpath "$installed")" ] || fail "$host does not find $installed by itself"
+    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+        name=$(basename "$sample" .tw)
+        env -u LD_LIBRARY_PATH "$host" "$sample" >"$TW_WORK_DIR/$name.txt"
+        "$TW_EXAMPLE" "$sample" >"$TW_WORK_DIR/$name.expected.txt"
+        cmp -s "$TW_WORK_DIR/$name.expected.txt" "$TW_WORK_DIR/$name.txt" || fail "$name: $host prints other text"
+    done
+done
+echo "the README's $(wc -l <"$TW_WORK_DIR/lines.sh") embedding lines work as pasted"
