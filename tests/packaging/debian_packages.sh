@@ -111,7 +111,7 @@ contains twview usr/bin/twview
 contains twview usr/share/man/man1/twview.1.gz
 gzip -t "$root/usr/share/man/man1/twview.1.gz" || fail "twview.1.gz is no gzip file"
 if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
-    for f in __init__.py __init__.pyi py.typed '_twfilter\.cpython-[0-9]+-.*\.so'; do
+    for f in __init__.py __init__.pyi py.typed '_twfilter\.cpython-[0-9][0-9]*-.*\.so'; do
         contains python3-twfilter "usr/lib/python3/dist-packages/twfilter/$f"
     done
 fi
