@@ -19,7 +19,6 @@ Run it from a Release build (cmake --build build/bench --target bench_python).
 
 import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -68,14 +67,16 @@ def threads_ratio(work, paths, runs):
 
 def peak_rss_kib(mode, path, out):
     """Peak RSS of a fresh interpreter that does `mode` to `path`."""
+    # VmHWM, not ru_maxrss, which a child forked from this big process
+    # starts with.
     code = (
-        "import resource, sys, twfilter\n"
+        "import sys, twfilter\n"
         "doc = twfilter.open(sys.argv[2])\n"
         "if sys.argv[1] == 'paragraphs':\n"
         "    n = sum(1 for _ in doc.paragraphs())\n"
         "else:\n"
         "    doc.save(sys.argv[3], 'text')\n"
-        "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
+        "print(next(l for l in open('/proc/self/status') if l.startswith('VmHWM')).split()[1])\n"
     )
     run = subprocess.run([sys.executable, "-c", code, mode, path, out], check=True, capture_output=True, text=True)
     return int(run.stdout.split()[-1])

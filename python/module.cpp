@@ -13,6 +13,7 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -234,10 +235,41 @@ struct Doc {
         doc.reset();
     }
 
+    // Paragraphs read ahead and made into Python objects, each with the
+    // position before it: the paragraph iterator hands them out holding the
+    // GIL, without the document's mutex, so threads that iterate do not pass
+    // the GIL back and forth for every paragraph. Filled and emptied with the
+    // document's mutex held; ahead_mutex guards the queue itself and is taken
+    // last, for no call of anything.
+    struct Ahead {
+        twdoc::Position position;
+        py::object paragraph;
+    };
+    std::mutex ahead_mutex;
+    std::deque<Ahead> ahead;
+    // The queue, for the caller to let go of with the GIL.
+    std::deque<Ahead> take_ahead() {
+        std::lock_guard<std::mutex> lock(ahead_mutex);
+        std::deque<Ahead> out;
+        out.swap(ahead);
+        return out;
+    }
+    // Where the next paragraph handed out begins.
+    twdoc::Position position() {
+        {
+            std::lock_guard<std::mutex> lock(ahead_mutex);
+            if (!ahead.empty()) return ahead.front().position;
+        }
+        ensure_cursor();
+        return cursor->position();
+    }
+
     // Where the cursor was when a reading failed. A reader whose source
     // failed keeps failing, so it is dropped, and the next call goes on with a
     // new one from here: a passing fault (a network file's) loses nothing.
     std::optional<twdoc::Position> resume;
+
+    bool closed() const { return !doc; }
 
     void ensure_cursor() {
         if (cursor) return;
@@ -378,9 +410,11 @@ std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, 
 void close_doc(Doc &d) {
     if (d.user.load() == std::this_thread::get_id())
         throw py::value_error("the document is being read on this thread (by a call its file object made)");
+    std::deque<Doc::Ahead> ahead;  // let go of with the GIL
     {
         py::gil_scoped_release nogil;
         std::lock_guard<std::mutex> lock(d.mutex);
+        ahead = d.take_ahead();
         d.cursor.reset();
         d.doc.reset();
         d.file = nullptr;
@@ -399,9 +433,9 @@ struct RunData {
 };
 
 struct ParagraphData {
-    twdoc::Paragraph::Kind kind;
-    twdoc::Paragraph::Role role;
-    uint32_t page;
+    twdoc::Paragraph::Kind kind = twdoc::Paragraph::text;
+    twdoc::Paragraph::Role role = twdoc::Paragraph::body;
+    uint32_t page = 1;
     std::string text;
     std::vector<RunData> runs;
     std::vector<std::string> commands;
@@ -441,15 +475,28 @@ ParagraphData extract(const twdoc::Paragraph &p) {
     return d;
 }
 
+// type(*args), for args that are new references (null where making one
+// failed). A NamedTuple is made as tuple.__new__(type, args) makes it,
+// without the Python-level __new__ that calling the class runs: that is most
+// of what a paragraph costs, with the GIL held.
 py::object call(PyObject *type, std::initializer_list<PyObject *> args) {
-    auto tuple = py::reinterpret_steal<py::object>(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    if (!tuple) throw py::error_already_set();
-    Py_ssize_t i = 0;
-    for (PyObject *a : args) {
-        if (!a) throw py::error_already_set();
-        PyTuple_SET_ITEM(tuple.ptr(), i++, a);  // steals
+    bool made = true;
+    for (PyObject *a : args) made = made && a != nullptr;
+    auto items = py::reinterpret_steal<py::object>(made ? PyTuple_New(static_cast<Py_ssize_t>(args.size())) : nullptr);
+    if (!items) {
+        for (PyObject *a : args) Py_XDECREF(a);
+        throw py::error_already_set();
     }
-    PyObject *r = PyObject_Call(type, tuple.ptr(), nullptr);
+    Py_ssize_t i = 0;
+    for (PyObject *a : args) PyTuple_SET_ITEM(items.ptr(), i++, a);  // steals
+    PyObject *r;
+    if (PyType_IsSubtype(reinterpret_cast<PyTypeObject *>(type), &PyTuple_Type)) {
+        auto packed = py::reinterpret_steal<py::object>(PyTuple_Pack(1, items.ptr()));
+        if (!packed) throw py::error_already_set();
+        r = PyTuple_Type.tp_new(reinterpret_cast<PyTypeObject *>(type), packed.ptr(), nullptr);
+    } else {
+        r = PyObject_Call(type, items.ptr(), nullptr);
+    }
     if (!r) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(r);
 }
@@ -516,33 +563,72 @@ py::object paragraph_object(Doc &d, const twdoc::Paragraph &p, const ParagraphDa
                                   new_ref(types.kind[data.kind <= 2 ? data.kind : 0]), commands.release().ptr()});
 }
 
+// At most this many paragraphs, or about this much text, are read ahead.
+constexpr size_t kAheadParagraphs = 64;
+constexpr size_t kAheadBytes = size_t{1} << 20;
+
+struct Taken {
+    twdoc::Position position;
+    twdoc::Paragraph paragraph;  // without its content, the bulk of it
+    ParagraphData data;
+};
+
+// Reads ahead; false at the end of the text.
+bool read_ahead(Doc &d) {
+    return locked(d, [](Doc &doc) {
+        std::vector<Taken> batch;
+        size_t bytes = 0;
+        try {
+            while (batch.size() < kAheadParagraphs && bytes < kAheadBytes) {
+                doc.ensure_cursor();
+                twdoc::Position at = doc.cursor->position();
+                const twdoc::Paragraph *p = doc.next();
+                if (!p) break;
+                Taken t;
+                t.position = std::move(at);
+                t.data = extract(*p);
+                t.paragraph.kind = p->kind;
+                t.paragraph.role = p->role;
+                t.paragraph.page = p->page;
+                t.paragraph.format = p->format;
+                t.paragraph.rest_left = p->rest_left;
+                t.paragraph.rest_right = p->rest_right;
+                bytes += t.data.text.size();
+                batch.push_back(std::move(t));
+            }
+        } catch (const twdoc::Error &) {
+            // What was read comes first; the next reading meets the fault
+            // again (the cursor went on from where it failed).
+            if (batch.empty()) throw;
+        }
+        if (batch.empty()) return false;
+        py::gil_scoped_acquire gil;
+        std::deque<Doc::Ahead> made;
+        for (Taken &t : batch) made.push_back({std::move(t.position), paragraph_object(doc, t.paragraph, t.data)});
+        std::lock_guard<std::mutex> lock(doc.ahead_mutex);
+        for (auto &a : made) doc.ahead.push_back(std::move(a));
+        return true;
+    });
+}
+
 // The paragraphs from the document's position on.
 struct ParagraphIterator {
     std::shared_ptr<Doc> doc;
 
     py::object next() {
         if (!types.paragraph) throw py::value_error("twfilter._twfilter is not initialised");
-        // The paragraph stays valid until the cursor's next call, which
-        // needs the mutex: take it, then build the objects with the GIL.
-        struct Taken {
-            twdoc::Paragraph paragraph;
-            ParagraphData data;
-        };
-        std::optional<Taken> taken = locked(*doc, [](Doc &d) -> std::optional<Taken> {
-            const twdoc::Paragraph *p = d.next();
-            if (!p) return std::nullopt;
-            // Content is the bulk of a paragraph and is not needed again.
-            twdoc::Paragraph header;
-            header.kind = p->kind;
-            header.role = p->role;
-            header.page = p->page;
-            header.format = p->format;
-            header.rest_left = p->rest_left;
-            header.rest_right = p->rest_right;
-            return Taken{std::move(header), extract(*p)};
-        });
-        if (!taken) throw py::stop_iteration();
-        return paragraph_object(*doc, taken->paragraph, taken->data);
+        Doc &d = *doc;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(d.ahead_mutex);
+                if (!d.ahead.empty()) {
+                    py::object p = std::move(d.ahead.front().paragraph);
+                    d.ahead.pop_front();
+                    return p;
+                }
+            }
+            if (!read_ahead(d)) throw py::stop_iteration();
+        }
     }
 };
 
@@ -702,10 +788,7 @@ its position, as a file's lines do; seek(0) goes back to the start.)")
         .def(
             "tell",
             [](Doc &d) {
-                const std::string bytes = locked(d, [](Doc &doc) {
-                    doc.ensure_cursor();
-                    return doc.cursor->position().to_bytes();
-                });
+                const std::string bytes = locked(d, [](Doc &doc) { return doc.position().to_bytes(); });
                 return py::bytes(bytes);
             },
             R"(The position of the next paragraph, as bytes.
@@ -719,7 +802,8 @@ process or a later session, for as long as the file is unchanged.)")
                 if (PyLong_Check(position.ptr()) && !PyBool_Check(position.ptr())) {
                     if (position.cast<long long>() != 0)
                         throw py::value_error("a document's position is bytes from tell(), or 0 for the start");
-                    locked(d, [](Doc &doc) {
+                    std::deque<Doc::Ahead> ahead;  // read ahead of the old position; let go of with the GIL
+                    locked(d, [&](Doc &doc) {
                         // A new cursor is at the start already.
                         std::optional<twdoc::Position> keep;
                         keep.swap(doc.resume);
@@ -730,6 +814,7 @@ process or a later session, for as long as the file is unchanged.)")
                             throw;
                         }
                         doc.seek(doc.start);
+                        ahead = doc.take_ahead();
                     });
                     return;
                 }
@@ -739,6 +824,7 @@ process or a later session, for as long as the file is unchanged.)")
                 if (PyObject_GetBuffer(position.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) throw py::error_already_set();
                 const std::string bytes(static_cast<const char *>(view.buf), static_cast<size_t>(view.len));
                 PyBuffer_Release(&view);
+                std::deque<Doc::Ahead> ahead;
                 locked(d, [&](Doc &doc) {
                     twdoc::Position p;
                     try {
@@ -747,6 +833,7 @@ process or a later session, for as long as the file is unchanged.)")
                         rethrow_named(doc.name);
                     }
                     doc.seek(p);
+                    ahead = doc.take_ahead();
                 });
             },
             "position"_a,
