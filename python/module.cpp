@@ -703,6 +703,10 @@ PYBIND11_MODULE(_twfilter, m) {
         "encoding"_a = std::string(twdoc::CodePage::kDefault),
         "The filter library that documents use: (its path, its build stamp).");
 
+    py::class_<ParagraphIterator>(m, "ParagraphIterator", "The paragraphs of a document, one at a time.")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &ParagraphIterator::next);
+    m.attr("ParagraphIterator").attr("__module__") = "twfilter";
     py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc);
     doc.attr("__module__") = "twfilter";
 
@@ -780,8 +784,8 @@ the formats it belongs to.)")
             "paragraphs", [](const std::shared_ptr<Doc> &d) { return ParagraphIterator{d}; },
             R"(An iterator of twfilter.Paragraph from the document's position on.
 
-It reads one paragraph at a time, so memory stays flat whatever the
-document's size. Every paragraph comes: text, empty and command-only ones,
+It reads a few paragraphs ahead at most, so memory stays flat whatever
+the document's size. Every paragraph comes: text, empty and command-only ones,
 of the body and running headers and footers (role "header" or "footer",
 given where the document defines them). Iterators of one document share
 its position, as a file's lines do; seek(0) goes back to the start.)")
@@ -850,8 +854,4 @@ twfilter.Error and leave the position as it was.)")
             return "<twfilter.Document " + py::repr(name).cast<std::string>() + (d.doc ? "" : " (closed)") + ">";
         });
 
-    py::class_<ParagraphIterator>(m, "ParagraphIterator", "The paragraphs of a document, one at a time.")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", &ParagraphIterator::next);
-    m.attr("ParagraphIterator").attr("__module__") = "twfilter";
 }
