@@ -119,6 +119,20 @@ viewer, indexer or converter: the host hands it an open file and output
 routines and pulls the document through paragraph by paragraph, with its
 attributes, indents, tab stops, type sizes and page breaks.")
 
+# What a build with the ODT writer adds to the descriptions.
+set(_doc_formats "conversion to text, HTML and Markdown.")
+set(_tools_summary "text, HTML and Markdown")
+set(_tools_formats "text, a standalone HTML page or GitHub-flavoured Markdown, several files in
+parallel, or traces every call that the twfilter document filter makes.")
+if(TWDOC_HAVE_ODT)
+  set(_doc_formats "conversion to text, HTML, Markdown and OpenDocument text, and a
+librevenge text interface.")
+  set(_tools_summary "text, HTML, Markdown and ODT")
+  set(_tools_formats "text, a standalone HTML page, GitHub-flavoured Markdown or an OpenDocument
+text that office suites open for editing, several files in parallel, or
+traces every call that the twfilter document filter makes.")
+endif()
+
 twfilter_deb_package(Runtime
   NAME libtwfilter${PROJECT_VERSION_MAJOR}
   SECTION libs
@@ -131,24 +145,23 @@ twfilter_deb_package(DocRuntime
   SUMMARY "TotalWord documents for C++ programs - shared library"
   DESCRIPTION "${_about}\n\nThis package holds libtwdoc, the C++ document library on top of the filter:
 pages, paragraphs with their layout and runs of attributes, positions to
-return to, and conversion to text, HTML and Markdown."
+return to, ${_doc_formats}"
   DEPENDS Runtime
   SHLIBS)
 twfilter_deb_package(Development
   NAME libtwfilter-dev
   SECTION libdevel
   SUMMARY "document filter for TotalWord files - development files"
-  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's header, the
+  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's headers, the
 CMake package and the pkg-config file for building hosts, and example hosts."
   DEPENDS Runtime DocRuntime)
 if(TARGET twview)
   twfilter_deb_package(Tools
     NAME twview
     SECTION text
-    SUMMARY "convert TotalWord documents to text, HTML and Markdown"
+    SUMMARY "convert TotalWord documents to ${_tools_summary}"
     DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8
-text, a standalone HTML page or GitHub-flavoured Markdown, several files in
-parallel, or traces every call that the twfilter document filter makes.
+${_tools_formats}
 
 It loads the filter from the libtwfilter package at run time."
     DEPENDS Runtime)

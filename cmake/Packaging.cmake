@@ -61,6 +61,11 @@ install(TARGETS twdoc
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+# Its librevenge adapter, in a build with the ODT writer.
+if(TWDOC_HAVE_ODT)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/revenge.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+endif()
 
 if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
