@@ -9,8 +9,8 @@
 # A new package is one more install component and one twfilter_deb_package()
 # call below: a second shared library gets a runtime package of its own (with
 # SHLIBS) and adds its headers and links to the Development component; a
-# second program adds its files to the Tools component; a Python module gets a
-# component and a package named python3-twfilter.
+# second program adds its files to the Tools component; the Python module has
+# the component Python and the package python3-twfilter.
 
 set(CPACK_PACKAGE_NAME twfilter)
 set(CPACK_PACKAGE_VENDOR "The twfilter developers")
@@ -170,6 +170,26 @@ ${_tools_formats}${_tools_twless}
 
 It loads the filter from the libtwfilter package at run time."
     DEPENDS Runtime)
+endif()
+if(TARGET twfilter_python)
+  # The module links libtwdoc of this build (a package of its own, DEPENDS
+  # below), which dpkg-shlibdeps finds here rather than installed.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src)
+  string(REPLACE "." ";" _py "${TWFILTER_PYTHON_VERSION}")
+  list(GET _py 0 _py_major)
+  list(GET _py 1 _py_minor)
+  math(EXPR _py_next "${_py_minor} + 1")
+  twfilter_deb_package(Python
+    NAME python3-twfilter
+    SECTION python
+    SUMMARY "TotalWord documents for Python"
+    DESCRIPTION "${_about}\n\nThis package holds the Python module twfilter: open a document from a
+path, bytes or a file object, convert it to text, HTML or Markdown, read
+it paragraph by paragraph with its runs, layout and pages, return to saved
+positions, and convert batches on threads."
+    DEPENDS DocRuntime
+    # Built for one Python version (the module's file name carries it).
+    EXTRA_DEPENDS "python3 (>= ${TWFILTER_PYTHON_VERSION})" "python3 (<< ${_py_major}.${_py_next})")
 endif()
 
 include(CPack)

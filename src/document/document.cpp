@@ -498,6 +498,9 @@ void Reader::seek(const Position &position) {
         s.builder_state = b;
         s.block = position.block();
         s.taken = 0;
+        // The bound on reads counts from where the reading goes on: a reader
+        // seeked back and forth never reaches it.
+        s.reads = 0;
         // The paragraphs of that read that were taken before it was saved.
         for (uint32_t k = 0; k < position.skip(); ++k)
             if (!s.next()) break;
