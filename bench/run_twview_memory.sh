@@ -22,8 +22,8 @@ peak() {  # FILE FORMAT [pipe]: peak RSS in KiB
     sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt"
 }
 printf '%-28s %10s %10s %10s\n' "document" "text KiB" "html KiB" "trace KiB"
-for spec in "plain 1" "plain 256" "pages 1" "pages 256" "tabs 16" "zeros 16" "zeros 64"; do
-    set -- $spec
+for kind_size in "plain 1" "plain 256" "pages 1" "pages 256" "tabs 16" "zeros 16" "zeros 64"; do
+    set -- $kind_size
     f=$(doc "$1" "$2")
     printf '%-28s %10s %10s %10s\n' "$1 $2 MiB" "$(peak "$f" text)" "$(peak "$f" html)" "$(peak "$f" trace)"
 done

@@ -9,8 +9,8 @@
 # A new package is one more install component and one twfilter_deb_package()
 # call below: a second shared library gets a runtime package of its own (with
 # SHLIBS) and adds its headers and links to the Development component; a
-# second program adds its files to the Tools component; a Python module gets a
-# component and a package named python3-twfilter.
+# second program adds its files to the Tools component; the Python module has
+# the component Python and the package python3-twfilter.
 
 set(CPACK_PACKAGE_NAME twfilter)
 set(CPACK_PACKAGE_VENDOR "The twfilter developers")
@@ -119,6 +119,20 @@ viewer, indexer or converter: the host hands it an open file and output
 routines and pulls the document through paragraph by paragraph, with its
 attributes, indents, tab stops, type sizes and page breaks.")
 
+# What a build with the ODT writer adds to the descriptions.
+set(_doc_formats "conversion to text, HTML and Markdown.")
+set(_tools_summary "text, HTML and Markdown")
+set(_tools_formats "text, a standalone HTML page or GitHub-flavoured Markdown, several files in
+parallel, or traces every call that the twfilter document filter makes.")
+if(TWDOC_HAVE_ODT)
+  set(_doc_formats "conversion to text, HTML, Markdown and OpenDocument text, and a
+librevenge text interface.")
+  set(_tools_summary "text, HTML, Markdown and ODT")
+  set(_tools_formats "text, a standalone HTML page, GitHub-flavoured Markdown or an OpenDocument
+text that office suites open for editing, several files in parallel, or
+traces every call that the twfilter document filter makes.")
+endif()
+
 twfilter_deb_package(Runtime
   NAME libtwfilter${PROJECT_VERSION_MAJOR}
   SECTION libs
@@ -131,27 +145,51 @@ twfilter_deb_package(DocRuntime
   SUMMARY "TotalWord documents for C++ programs - shared library"
   DESCRIPTION "${_about}\n\nThis package holds libtwdoc, the C++ document library on top of the filter:
 pages, paragraphs with their layout and runs of attributes, positions to
-return to, and conversion to text, HTML and Markdown."
+return to, ${_doc_formats}"
   DEPENDS Runtime
   SHLIBS)
 twfilter_deb_package(Development
   NAME libtwfilter-dev
   SECTION libdevel
   SUMMARY "document filter for TotalWord files - development files"
-  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's header, the
+  DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's headers, the
 CMake package and the pkg-config file for building hosts, and example hosts."
   DEPENDS Runtime DocRuntime)
 if(TARGET twview)
+  set(_tools_twless "")
+  if(TARGET twless)
+    set(_tools_twless "\n\ntwless pages through a TotalWord document in the terminal, laid out with
+its indents, alignment and tab stops, and searches it.")
+  endif()
   twfilter_deb_package(Tools
     NAME twview
     SECTION text
-    SUMMARY "convert TotalWord documents to text, HTML and Markdown"
+    SUMMARY "convert TotalWord documents to ${_tools_summary}"
     DESCRIPTION "twview converts documents of the TotalWord word processor to UTF-8
-text, a standalone HTML page or GitHub-flavoured Markdown, several files in
-parallel, or traces every call that the twfilter document filter makes.
+${_tools_formats}${_tools_twless}
 
 It loads the filter from the libtwfilter package at run time."
     DEPENDS Runtime)
+endif()
+if(TARGET twfilter_python)
+  # The module links libtwdoc of this build (a package of its own, DEPENDS
+  # below), which dpkg-shlibdeps finds here rather than installed.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/src)
+  string(REPLACE "." ";" _py "${TWFILTER_PYTHON_VERSION}")
+  list(GET _py 0 _py_major)
+  list(GET _py 1 _py_minor)
+  math(EXPR _py_next "${_py_minor} + 1")
+  twfilter_deb_package(Python
+    NAME python3-twfilter
+    SECTION python
+    SUMMARY "TotalWord documents for Python"
+    DESCRIPTION "${_about}\n\nThis package holds the Python module twfilter: open a document from a
+path, bytes or a file object, convert it to text, HTML or Markdown, read
+it paragraph by paragraph with its runs, layout and pages, return to saved
+positions, and convert batches on threads."
+    DEPENDS DocRuntime
+    # Built for one Python version (the module's file name carries it).
+    EXTRA_DEPENDS "python3 (>= ${TWFILTER_PYTHON_VERSION})" "python3 (<< ${_py_major}.${_py_next})")
 endif()
 
 include(CPack)

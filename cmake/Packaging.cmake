@@ -10,7 +10,7 @@
 #   Runtime      the shared library                       libtwfilter1
 #   Development  headers, .so link, CMake and pkg-config
 #                files, the example host                  libtwfilter-dev
-#   Tools        twview and its manual page               twview
+#   Tools        twview, twless and their manual pages    twview
 
 include(CMakePackageConfigHelpers)
 
@@ -61,10 +61,20 @@ install(TARGETS twdoc
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+# Its librevenge adapter, in a build with the ODT writer.
+if(TWDOC_HAVE_ODT)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/revenge.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+endif()
 
 if(TARGET twview)
   install(TARGETS twview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   twfilter_install_man_page(${PROJECT_SOURCE_DIR}/man/twview.1 1 Tools)
+endif()
+# twless, the terminal viewer, goes with twview.
+if(TARGET twless)
+  install(TARGETS twless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  twfilter_install_man_page(${PROJECT_SOURCE_DIR}/man/twless.1 1 Tools)
 endif()
 
 # find_package(twfilter CONFIG): the imported targets twfilter::twfilter and

@@ -4,7 +4,8 @@
 // document through call by call. This library is such a host, written once:
 // it loads the filter, feeds it a file, memory or any seekable stream, turns
 // its calls into a document of pages and paragraphs, and writes that document
-// as text, HTML, Markdown or a trace of the calls. twview is its command line.
+// as text, HTML, Markdown, OpenDocument (twfilter/revenge.hpp) or a trace of
+// the calls. twview is its command line.
 //
 // Converting, the common case:
 //
@@ -349,18 +350,21 @@ enum class Format {
     text,      // UTF-8 plain text laid out in ruler columns
     html,      // one standalone HTML5 page
     markdown,  // GitHub-flavoured Markdown
-    trace      // one line per output call of the filter, in call order
+    trace,     // one line per output call of the filter, in call order
+    odt,       // an OpenDocument text (twfilter/revenge.hpp says how it is made)
+    fodt       // the same as one flat XML file
 };
-// "text", "html", "markdown", "trace".
+// "text", "html", "markdown", "trace", "odt", "fodt".
 const char *format_name(Format format);
-// The file extension written for it: "txt", "html", "md", "trace".
+// The file extension written for it: "txt", "html", "md", "trace", "odt", "fodt".
 const char *extension(Format format);
 
 struct ConvertOptions {
-    bool show_commands = false;      // text, HTML, Markdown: keep dot-command echoes
+    bool show_commands = false;      // text, HTML, Markdown, ODT: keep dot-command echoes
     bool keep_tabs = false;          // text: '\t' instead of blanks to the layout's stops
     bool markdown_headers = false;   // Markdown: running headers and footers, once per page
     std::string title;               // HTML: the page's title; "" for the document's name
+    std::string font;                // ODT, FODT: the typeface; "" for Liberation Mono
     // The answer to every paragraph break: SO_BREAK_STOP reads one paragraph
     // per VwStreamRead (the trace shows it; other formats are the same).
     int32_t break_answer = SO_BREAK_GO_ON;

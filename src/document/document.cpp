@@ -14,6 +14,9 @@
 #include "driver.h"
 #include "html_writer.h"
 #include "markdown_writer.h"
+#if TWDOC_HAVE_ODT
+#include "odt_writer.h"
+#endif
 #include "output.h"
 #include "sources.h"
 #include "text_writer.h"
@@ -171,6 +174,8 @@ const char *format_name(Format format) {
         case Format::html: return "html";
         case Format::markdown: return "markdown";
         case Format::trace: return "trace";
+        case Format::odt: return "odt";
+        case Format::fodt: return "fodt";
     }
     return "unknown";
 }
@@ -181,6 +186,8 @@ const char *extension(Format format) {
         case Format::html: return "html";
         case Format::markdown: return "md";
         case Format::trace: return "trace";
+        case Format::odt: return "odt";
+        case Format::fodt: return "fodt";
     }
     return "out";
 }
@@ -292,6 +299,14 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
                 build(d, md, o.break_answer);
                 break;
             }
+            case Format::odt:
+            case Format::fodt:
+#if TWDOC_HAVE_ODT
+                write_odt(*this, format == Format::fodt, sink, o);
+                break;
+#else
+                throw Error("", "this build has no ODT writer (it needs librevenge, libodfgen and libzip)");
+#endif
         }
         out.flush();
     } catch (...) {
@@ -483,6 +498,9 @@ void Reader::seek(const Position &position) {
         s.builder_state = b;
         s.block = position.block();
         s.taken = 0;
+        // The bound on reads counts from where the reading goes on: a reader
+        // seeked back and forth never reaches it.
+        s.reads = 0;
         // The paragraphs of that read that were taken before it was saved.
         for (uint32_t k = 0; k < position.skip(); ++k)
             if (!s.next()) break;

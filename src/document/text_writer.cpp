@@ -250,7 +250,7 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     }
     const size_t first_col = columns(p.format.first) + lead;
     const size_t rest_col = columns(p.rest_left);
-    const int right = margin_right_ - p.format.right;
+    const int right = std::min(margin_right_ - p.format.right, right_edge_);
     const size_t end_col = std::max(columns(right), std::max(first_col, rest_col) + 20);
     const int align = p.format.align;
 

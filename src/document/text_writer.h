@@ -41,6 +41,15 @@ public:
         : PageWriter(out, show_commands), keep_tabs_(keep_tabs) {}
 
     void document_begins(const DocumentInfo &info) override { margin_right_ = info.margin_right; }
+    // One paragraph's lines as this format sets them, each ending in '\n',
+    // whatever its kind or role, with the lines' right end at most
+    // `right_edge` twips from the left margin: for a program that places
+    // paragraphs itself, such as a pager on a narrow screen.
+    void paragraph_lines(const Paragraph &p, int right_edge, ByteSink &to) {
+        right_edge_ = right_edge;
+        write_paragraph(p, to);
+        right_edge_ = INT32_MAX;
+    }
 
     // A position in a paragraph's text as the fill sees it: within a piece,
     // at a byte of text or at one of a run's members.
@@ -72,6 +81,7 @@ private:
 
     bool keep_tabs_;
     int margin_right_ = SO_MARGIN_RIGHT;
+    int right_edge_ = INT32_MAX;  // see paragraph_lines
     const ParagraphFormat *format_ = nullptr;  // of the paragraph being rendered
     std::string chunk_;
     std::string flat_;  // a paragraph's text with its runs of blanks made one

@@ -35,6 +35,8 @@ major=${version%%.*}
 runtime=libtwfilter$major
 docruntime=libtwdoc$major
 packages=("$runtime" "$docruntime" libtwfilter-dev twview)
+# The Python module's package, where the tree builds the module.
+[ "${TW_EXPECT_PYTHON:-0}" = 1 ] && packages+=(python3-twfilter)
 deb_of() { echo "$TW_WORK_DIR/packages/${1}_${version}_${arch}.deb"; }
 
 made=$(cd "$TW_WORK_DIR/packages" && ls ./*.deb | sort | tr '\n' ' ')
@@ -65,6 +67,12 @@ has_relation "$docruntime" "$runtime \(= $version\)" || fail "$docruntime: Depen
 # twview loads the library at run time, so no tool finds that dependency.
 has_relation twview "$runtime \(= $version\)" || fail "twview: Depends $(field twview Depends)"
 has_relation twview 'libc6 \(>= [0-9.]+\)' || fail "twview: Depends $(field twview Depends)"
+if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
+    [ "$(field python3-twfilter Section)" = python ] || fail "python3-twfilter: Section $(field python3-twfilter Section)"
+    for dep in "$docruntime \(= $version\)" 'python3 \(>= 3\.[0-9]+\)' 'python3 \(<< 3\.[0-9]+\)' 'libc6 \(>= [0-9.]+\)'; do
+        has_relation python3-twfilter "$dep" || fail "python3-twfilter: Depends $(field python3-twfilter Depends)"
+    done
+fi
 
 # Control files of the library package: shlibs, symbols, the ldconfig trigger.
 control=$TW_WORK_DIR/control
@@ -102,6 +110,15 @@ contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/minimal
 contains twview usr/bin/twview
 contains twview usr/share/man/man1/twview.1.gz
 gzip -t "$root/usr/share/man/man1/twview.1.gz" || fail "twview.1.gz is no gzip file"
+if [ -n "${TW_TWLESS:-}" ]; then
+    contains twview usr/bin/twless
+    contains twview usr/share/man/man1/twless.1.gz
+fi
+if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
+    for f in __init__.py __init__.pyi py.typed '_twfilter\.cpython-[0-9][0-9]*-.*\.so'; do
+        contains python3-twfilter "usr/lib/python3/dist-packages/twfilter/$f"
+    done
+fi
 dups=$(for p in "${packages[@]}"; do cat "$TW_WORK_DIR/$p.files"; done | sort | uniq -d)
 [ -z "$dups" ] || fail "in more than one package: $dups"
 
@@ -164,6 +181,31 @@ if [ -n "${TW_TWVIEW:-}" ]; then
         "$twview" --format trace "$sample" >"$TW_WORK_DIR/$name.trace"
         "$TW_TWVIEW" --format trace "$sample" >"$TW_WORK_DIR/$name.expected.trace"
         cmp -s "$TW_WORK_DIR/$name.expected.trace" "$TW_WORK_DIR/$name.trace" || fail "$name: packaged twview traces differently"
+    done
+fi
+
+# twless goes with twview: off a terminal it writes the text, through the
+# root's library.
+if [ -n "${TW_TWLESS:-}" ]; then
+    letter=$TW_SOURCE_DIR/samples/letter.tw
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$root/usr/bin/twless" "$letter")
+    [ "$(realpath "$loaded")" = "$(realpath "$root/$lib/libtwfilter.so.$version")" ] ||
+        fail "twless of the package loaded '$loaded'"
+    "$twview" --format text "$letter" | cmp -s - "$TW_WORK_DIR/run/stdout" || fail "packaged twless writes other text"
+fi
+# The Python module of the unpacked root converts the samples as twview does.
+if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
+    : "${TW_PYTHON:?}"
+    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+        name=$(basename "$sample" .tw)
+        LD_LIBRARY_PATH=$root/$lib PYTHONPATH=$root/usr/lib/python3/dist-packages "$TW_PYTHON" -c '
+import sys, twfilter
+assert twfilter.__file__.startswith(sys.argv[2]), twfilter.__file__
+assert twfilter._twfilter.filter_identity()[0].startswith(sys.argv[2]), twfilter._twfilter.filter_identity()
+sys.stdout.write(twfilter.open(sys.argv[1]).markdown())' "$sample" "$root/" >"$TW_WORK_DIR/$name.py.md" ||
+            fail "$name: the Python module of the package failed"
+        cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.md" "$TW_WORK_DIR/$name.py.md" ||
+            fail "$name: the Python module of the package converts differently"
     done
 fi
 

@@ -63,6 +63,10 @@ if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
     loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --format trace "$TW_WORK_DIR/document.tw")
     [ "$(realpath "$loaded")" = "$(realpath "$lib/$real")" ] || fail "installed twview loaded '$loaded'"
 fi
+if [ -n "${TW_TWLESS:-}" ]; then
+    [ -x "$TW_BINDIR/twless" ] || fail "no $TW_BINDIR/twless"
+    zcat "$TW_MANDIR/man1/twless.1.gz" | cmp -s - "$TW_SOURCE_DIR/man/twless.1" || fail "no $TW_MANDIR/man1/twless.1.gz"
+fi
 [ -z "$(find . -name '*twfilter_static*' -o -name '*.a')" ] || fail "the static library is installed"
 
 # Nothing installed may point back at the build or at where it was installed.

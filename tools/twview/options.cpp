@@ -52,30 +52,32 @@ std::string option_name(const char *arg, int code) {
 }  // namespace
 
 const char *help_text() {
-    return "usage: twview [--format text|html|markdown|trace] [--tabs layout|keep]\n"
-           "              [--break-answer N] [--encoding NAME] [--show-commands]\n"
-           "              [--markdown-headers] [--filter PATH] [-j|--jobs N]\n"
-           "              [-o|--output OUT] FILE...\n"
+    return "usage: twview [--format text|html|markdown|odt|fodt|trace]\n"
+           "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
+           "              [--show-commands] [--markdown-headers] [--filter PATH]\n"
+           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
            "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
            "\n"
            "  --format F        text (default): UTF-8 plain text; html: one standalone\n"
            "                    HTML page per document; markdown: GitHub-flavoured\n"
-           "                    Markdown; trace: one line per output call (the name in\n"
-           "                    any case)\n"
+           "                    Markdown; odt: an OpenDocument text for office suites;\n"
+           "                    fodt: the same as one flat XML file; trace: one line\n"
+           "                    per output call (the name in any case)\n"
            "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
            "                    to the layout's tab stop; keep writes a tab character\n"
            "  --break-answer N  answer every paragraph break with N (default 0)\n"
            "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
            "                    (default CP437; see iconv -l)\n"
-           "  --show-commands   keep dot-command echoes in text, HTML and Markdown\n"
+           "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
            "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
            "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
-           "                    named after it with .txt, .html, .md or .trace); without\n"
-           "                    -o a single FILE is written to standard output\n"
+           "                    named after it with .txt, .html, .md, .odt, .fodt or\n"
+           "                    .trace); without -o a single FILE is written to\n"
+           "                    standard output\n"
            "  -h, --help        show this help\n"
            "      --version     show the versions of twview and the filter\n"
            "\n"
@@ -117,8 +119,13 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
                     o.format = Format::markdown;
                 else if (!strcasecmp(value, "trace"))
                     o.format = Format::trace;
+                else if (!strcasecmp(value, "odt"))
+                    o.format = Format::odt;
+                else if (!strcasecmp(value, "fodt"))
+                    o.format = Format::fodt;
                 else
-                    return fail(std::string("unknown format '") + value + "' (text, html, markdown or trace)");
+                    return fail(std::string("unknown format '") + value +
+                                "' (text, html, markdown, odt, fodt or trace)");
                 break;
             case kTabs:
                 if (!strcasecmp(value, "layout"))

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Converts a batch of TotalWord documents on a Dask cluster.
+
+    dask_convert.py --format html --out out/ docs/*.tw       # a local cluster of this machine
+    dask_convert.py --scheduler tcp://scheduler:8786 --out /shared/out /shared/docs/*.tw
+
+A bag of paths is mapped, a partition at a time, through twfilter.convert on
+the workers; each output appears in the output directory only once complete.
+When a worker dies, the scheduler runs its tasks again elsewhere (Dask's
+retries): a task writes nothing half-way and may run twice, so nothing is
+lost or doubled (a killed task's temporary is removed at the end). Every
+document's outcome comes back: converted (input, output) or failed (input,
+reason). The exit status is 1 when any failed.
+
+On a real cluster every worker needs the twfilter package, and the inputs
+and the output directory on a file system they all see.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+import dask.bag
+from dask.distributed import Client, LocalCluster
+
+import twfilter
+
+
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16):
+    """Converts `paths` into `out_dir` on the client's cluster.
+
+    Returns (converted, failed): lists of (input, output) and (input, reason).
+    """
+    if fmt not in twfilter.FORMATS:
+        raise ValueError(f"unknown format '{fmt}' (one of {', '.join(twfilter.FORMATS)})")
+    # Outputs are named after their inputs' file names: of two inputs with one
+    # name, the second is refused here, as partitions cannot see each other.
+    owners, batch, failed = {}, [], []
+    for path in map(os.fspath, paths):
+        name = twfilter.output_name(path, fmt)
+        if name in owners:
+            failed.append((path, f"its output {name} would overwrite that of {owners[name]}"))
+        else:
+            owners[name] = path
+            batch.append(path)
+    os.makedirs(out_dir, exist_ok=True)
+    # A task converts one partition, a document at a time (a worker's
+    # threads take other partitions), with a function that the workers have
+    # already: they need twfilter, not this file.
+    bag = dask.bag.from_sequence(batch, partition_size=partition_size)
+    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding)
+    converted = []
+    for r in client.compute(tasks).result():
+        if r.ok:
+            converted.append((r.source, r.output))
+        else:
+            failed.append((r.source, str(r.error)))
+    remove_temporaries(out_dir, owners)
+    return converted, failed
+
+
+def remove_temporaries(out_dir, names):
+    """Removes what killed tasks left: an output is written as a temporary
+    beside it (its name and six characters) and renamed once complete, and a
+    worker killed in between cannot remove it. The batch is over, so no task
+    is writing any more."""
+    pattern = re.compile(r"(.*)\.[A-Za-z0-9]{6}")
+    for entry in os.scandir(out_dir):
+        m = pattern.fullmatch(entry.name)
+        if m and m.group(1) in names and entry.is_file(follow_symlinks=False):
+            os.unlink(entry.path)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("inputs", nargs="+", help="TotalWord documents")
+    parser.add_argument("--out", required=True, help="output directory (shared by the workers)")
+    parser.add_argument("--format", default="text", choices=twfilter.FORMATS)
+    parser.add_argument("--encoding", default="CP437", help="code page of the documents (default CP437)")
+    parser.add_argument("--scheduler", help="address of a running scheduler, as tcp://host:8786")
+    parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
+                        help="worker processes of the local cluster (without --scheduler)")
+    parser.add_argument("--partition-size", type=int, default=16, help="documents per task")
+    args = parser.parse_args(argv)
+
+    if args.scheduler:
+        client, cluster = Client(args.scheduler), None
+    else:
+        cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+                               host="127.0.0.1", dashboard_address=None)
+        client = Client(cluster)
+    try:
+        converted, failed = convert_batch(client, args.inputs, args.format, args.out, args.encoding,
+                                          args.partition_size)
+    finally:
+        client.close()
+        if cluster is not None:
+            cluster.close()
+    for source, reason in failed:
+        print(f"dask_convert.py: {source}: {reason}", file=sys.stderr)
+    print(f"{len(converted)} converted, {len(failed)} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,82 @@
+// Document sources that Python hands in: a binary file object, and bytes.
+//
+// Both are read by the filter with the GIL released. A file object is
+// called back into Python for each block read (the GIL taken for just that
+// call); a Python exception raised there is kept, so that the call into the
+// module that was reading raises it as it was.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <twfilter/document.hpp>
+
+namespace twpy {
+
+namespace py = pybind11;
+
+// A seekable binary file object (io.RawIOBase, io.BufferedIOBase, BytesIO, a
+// zip member...). The document is the object's bytes from the position it
+// had when opened to its end then. Reads go through a few 64 KiB windows, so
+// the filter's small reads, seeks and tells cost no Python call of their own.
+class FileObjectSource final : public twdoc::Source {
+public:
+    static constexpr size_t kWindow = 64 * 1024;
+    static constexpr size_t kWindows = 4;
+
+    // With the GIL held. Throws py::error_already_set when the object's
+    // tell() or seek() fail.
+    explicit FileObjectSource(py::object file);
+    ~FileObjectSource() override;  // takes the GIL to let go of the object
+
+    size_t read(void *into, size_t size) override;
+    uint64_t seek(int64_t offset, Whence whence) override;
+    uint64_t tell() override { return pos_; }
+
+    uint64_t size() const { return size_; }
+    // The Python exception that made a read fail, once; with it, the
+    // library's error about the failed read is only its echo.
+    std::optional<py::error_already_set> take_failure();
+
+private:
+    struct Window {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+        size_t len = 0;
+        uint64_t used = 0;
+    };
+    Window &window_at(uint64_t at);
+    void fill(Window &w);  // with the GIL held
+    [[noreturn]] void fail(py::error_already_set &&e);
+
+    PyObject *file_;  // a strong reference
+    bool has_readinto_ = false;
+    uint64_t base_ = 0;  // where the document starts in the object
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
+    uint64_t clock_ = 0;
+    Window windows_[kWindows];
+    std::optional<py::error_already_set> failure_;
+};
+
+// An immutable bytes object, read in place (the object is kept alive).
+class BytesSource final : public twdoc::Source {
+public:
+    explicit BytesSource(py::bytes bytes);  // with the GIL held
+    ~BytesSource() override;                // takes the GIL
+
+    size_t read(void *into, size_t size) override;
+    uint64_t seek(int64_t offset, Whence whence) override;
+    uint64_t tell() override { return pos_; }
+
+private:
+    PyObject *bytes_;
+    const uint8_t *data_;
+    uint64_t size_;
+    uint64_t pos_ = 0;
+};
+
+}  // namespace twpy

@@ -1,0 +1,321 @@
+"""TotalWord documents for Python.
+
+Open a document from a path, bytes or a seekable binary file object, then
+convert it or read it paragraph by paragraph:
+
+    import twfilter
+
+    with twfilter.open("letter.tw") as doc:
+        print(doc.markdown())                 # also .text(), .html()
+        doc.save("letter.html")               # the format from the extension
+        for p in doc.paragraphs():            # streams: memory stays flat
+            print(p.page, p.role, p.format.alignment, p.text)
+            for run in p.runs:
+                if run.bold:
+                    print("  bold:", run.text)
+
+    results = twfilter.convert(paths, "html", "out/", jobs=8)   # a batch
+    failed = [r for r in results if r.error]
+
+A viewer pages back and forth with positions: Document.tell() gives the
+position of the next paragraph as bytes, Document.seek() returns to it.
+
+Errors: FileNotFoundError, PermissionError and the other OSErrors for the
+system's reasons; twfilter.Error (with .file and .reason) for everything
+else, such as a position of another document. Damaged documents never
+crash the interpreter: the filter reads whatever bytes it is given.
+
+The GIL is released while the filter reads, so threads convert documents
+in parallel. Units: lengths are twips (1/1440 inch), type sizes points.
+"""
+
+import concurrent.futures as _futures
+import io as _io
+import os as _os
+from typing import NamedTuple, Optional, Tuple
+
+__all__ = [
+    "Conversion",
+    "Document",
+    "Error",
+    "FORMATS",
+    "Paragraph",
+    "ParagraphFormat",
+    "Run",
+    "TabStop",
+    "convert",
+    "open",
+    "output_name",
+]
+
+
+class Error(Exception):
+    """A document that cannot be read or converted, for a reason of its own.
+
+    file: the document's name ("" when it has none, as bytes in memory);
+    reason: why, in a few words. str(error) is "file: reason".
+    """
+
+    def __init__(self, file: str, reason: str) -> None:
+        super().__init__(file, reason)
+        self.file = file
+        self.reason = reason
+
+    def __str__(self) -> str:
+        return f"{self.file}: {self.reason}" if self.file else self.reason
+
+
+class TabStop(NamedTuple):
+    """A tab stop of a paragraph's layout."""
+
+    kind: str
+    """"left", "right", "center" or "char" (text aligned on align_char)."""
+    position: int
+    """Twips from the left margin."""
+    align_char: str
+    """"," or "." for kind "char", else ""."""
+
+
+class ParagraphFormat(NamedTuple):
+    """The layout in force when a paragraph's text began. Lengths in twips."""
+
+    alignment: str
+    """"left", "right", "center" or "justify"."""
+    left_indent: int
+    """The left indent, from the left margin."""
+    right_indent: int
+    """The right indent, back from the right margin."""
+    first_indent: int
+    """Where the first line starts, from the left margin."""
+    rest_left_indent: int
+    """The left indent of the lines after the first (a hanging indent)."""
+    rest_right_indent: int
+    """The right indent of the lines after the first."""
+    tab_stops: Tuple[TabStop, ...]
+    """The ruler's tab stops, left to right."""
+    type_size: int
+    """Points; 0 when the document gave none."""
+    line_height: int
+    """Line to line, in twips; 0 when the document gave none."""
+
+
+class Run(NamedTuple):
+    """Text with one set of attributes.
+
+    A tab is "\\t", a hyphen the document marks as its own "-", a blank at
+    which a line must not break U+00A0, as in Paragraph.text.
+    """
+
+    text: str
+    bold: bool
+    italic: bool
+    underline: bool
+    double_underline: bool
+    superscript: bool
+    subscript: bool
+    type_size: int
+    """Points; 0 when the document gave none."""
+
+
+class Paragraph(NamedTuple):
+    """A paragraph of a document, as Document.paragraphs() gives it."""
+
+    text: str
+    """The paragraph's text: its runs' text joined."""
+    runs: Tuple[Run, ...]
+    """The text in runs of one set of attributes each."""
+    format: ParagraphFormat
+    page: int
+    """The page it is on, from 1 (a page break starts the next)."""
+    role: str
+    """"body", or "header" or "footer" for a running header or footer,
+    delivered where the document defines it (an empty one ends it)."""
+    kind: str
+    """"text"; "empty" for the blank line that separates paragraphs;
+    "command" for a paragraph of dot commands only."""
+    commands: Tuple[str, ...]
+    """The echoes of the dot commands in it ("..PAGE"), which are not text."""
+
+
+class Conversion(NamedTuple):
+    """The outcome of one document of a twfilter.convert() batch."""
+
+    source: str
+    """The input path, as given."""
+    output: Optional[str]
+    """The file written, or None when it failed."""
+    error: Optional[Exception]
+    """None, or why it failed: an OSError or a twfilter.Error."""
+
+    @property
+    def ok(self) -> bool:
+        return self.error is None
+
+
+from . import _twfilter  # noqa: E402  (needs the types above)
+
+_twfilter._init(Error, TabStop, ParagraphFormat, Run, Paragraph)
+
+Document = _twfilter.Document
+ParagraphIterator = _twfilter.ParagraphIterator
+
+_FORMATS = tuple(_twfilter.formats())
+FORMATS: Tuple[str, ...] = tuple(name for name, _ in _FORMATS)
+"""The output formats, as the library names them ("text", "html", ...)."""
+_EXTENSIONS = {ext: name for name, ext in _FORMATS}
+_EXTENSION_OF = {name: ext for name, ext in _FORMATS}
+_DEFAULT_ENCODING = "CP437"
+
+
+def open(source, *, encoding: str = _DEFAULT_ENCODING, name: Optional[str] = None) -> Document:
+    """Opens a TotalWord document.
+
+    source: a path (str or os.PathLike); the document's bytes (bytes,
+    bytearray, memoryview); or a seekable binary file object, whose bytes
+    from its current position on are the document (it is read, not
+    closed, and should not be used elsewhere while the document is open).
+    encoding: the single-byte code page of the document's characters.
+    name: names bytes or a file object in errors and HTML titles (a file
+    object's own .name by default).
+
+    Raises FileNotFoundError, PermissionError (OSError) when the file
+    cannot be opened, ValueError for an unknown encoding.
+    """
+    if isinstance(source, (str, _os.PathLike)):
+        return _twfilter.open_path(_os.fsencode(source), encoding)
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return _twfilter.open_buffer(source, _os.fsencode(name or ""), encoding)
+    if hasattr(source, "read") and hasattr(source, "seek"):
+        if isinstance(source, _io.TextIOBase):
+            raise TypeError("twfilter.open needs a binary file object (opened with 'rb'), not a text one")
+        if not source.seekable():
+            raise ValueError("twfilter.open needs a seekable file object; pass its bytes (f.read()) instead")
+        if name is None:
+            own = getattr(source, "name", "")
+            name = own if isinstance(own, (str, bytes)) else ""
+        return _twfilter.open_file(source, _os.fsencode(name), encoding)
+    raise TypeError(f"twfilter.open takes a path, bytes or a binary file object, not {type(source).__name__}")
+
+
+def _save(
+    self,
+    path,
+    format: Optional[str] = None,
+    *,
+    show_commands: bool = False,
+    keep_tabs: bool = False,
+    headers: bool = False,
+    title: Optional[str] = None,
+) -> None:
+    """Writes the document to a file in a format of twfilter.FORMATS.
+
+    format: by default the one whose extension the path has (".txt",
+    ".html", ".md", ...). The file appears under its name only once
+    complete: a failure leaves no partial file, and a replaced file keeps
+    its permissions. Options as for text(), html() and markdown().
+    """
+    if format is None:
+        ext = _os.path.splitext(_os.fsdecode(path))[1].lstrip(".")
+        format = _EXTENSIONS.get(ext)
+        if format is None:
+            raise ValueError(f"no format has the extension '{ext}': give one of {', '.join(FORMATS)}")
+    self._save(
+        _os.fsencode(path),
+        format,
+        show_commands=show_commands,
+        keep_tabs=keep_tabs,
+        headers=headers,
+        title=title,
+    )
+
+
+Document._save = Document.save
+Document.save = _save
+
+
+def output_name(path, format: str) -> str:
+    """The file name convert() writes for the input `path` in `format`:
+    its file name with the extension replaced ("a/letter.tw" -> "letter.md")."""
+    if format not in _EXTENSION_OF:
+        raise ValueError(f"unknown format '{format}' (one of {', '.join(FORMATS)})")
+    base = _os.path.basename(_os.fspath(path))
+    stem, dot, _ = base.rpartition(".")
+    if dot and stem:
+        base = stem
+    return f"{base}.{_EXTENSION_OF[format]}"
+
+
+def _file_id(path: str):
+    try:
+        st = _os.stat(path)
+    except OSError:
+        return None
+    return (st.st_dev, st.st_ino)
+
+
+def convert(
+    paths,
+    format: str = "text",
+    out_dir=".",
+    jobs: Optional[int] = None,
+    *,
+    encoding: str = _DEFAULT_ENCODING,
+    show_commands: bool = False,
+    keep_tabs: bool = False,
+    headers: bool = False,
+) -> "list[Conversion]":
+    """Converts a batch of documents into out_dir, jobs at a time.
+
+    Each output is named as twview -o names it: the input's file name with
+    its extension replaced by the format's ("letter.tw" -> "letter.html").
+    An output that would replace one of the inputs, or the output of an
+    earlier input of the batch, is refused. One document's failure does not
+    stop the others: the result has one Conversion per path, in order, with
+    the file written or the error. jobs: threads (default: one per CPU).
+
+    Raises ValueError for an unknown format or encoding, OSError when
+    out_dir cannot be made.
+    """
+    if format not in _EXTENSION_OF:
+        raise ValueError(f"unknown format '{format}' (one of {', '.join(FORMATS)})")
+    if jobs is None:
+        jobs = _os.cpu_count() or 1
+    if jobs < 1:
+        raise ValueError("jobs must be at least 1")
+    paths = [_os.fspath(p) for p in paths]
+    out_dir = _os.fspath(out_dir)
+    _os.makedirs(out_dir, exist_ok=True)
+    _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
+
+    targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
+    inputs = {}
+    for p in paths:
+        inputs.setdefault(_file_id(p), p)
+    inputs.pop(None, None)
+    refused = [None] * len(paths)
+    owners = {}
+    for i, (p, target) in enumerate(zip(paths, targets)):
+        same = inputs.get(_file_id(target))
+        if same is not None:
+            refused[i] = Error(p, f"its output {target} is the input {same}; nothing written")
+        elif target in owners:
+            refused[i] = Error(p, f"its output {target} would overwrite that of {owners[target]}")
+        else:
+            owners[target] = p
+
+    def one(i: int) -> Conversion:
+        if refused[i] is not None:
+            return Conversion(paths[i], None, refused[i])
+        try:
+            with open(paths[i], encoding=encoding) as doc:
+                doc.save(targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers)
+        except (Error, OSError) as e:
+            return Conversion(paths[i], None, e)
+        return Conversion(paths[i], targets[i], None)
+
+    jobs = min(jobs, len(paths))
+    if jobs <= 1:
+        return [one(i) for i in range(len(paths))]
+    with _futures.ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="twfilter") as pool:
+        return list(pool.map(one, range(len(paths))))
+

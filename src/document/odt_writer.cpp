@@ -1,0 +1,277 @@
+#include "odt_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <libodfgen/libodfgen.hxx>
+#include <librevenge/librevenge.h>
+#include <twfilter/revenge.hpp>
+
+namespace twdoc {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr char kMimeType[] = "application/vnd.oasis.opendocument.text";
+
+// libodfgen's element events as XML text: attributes escaped for double
+// quotes, characters the XML 1.0 grammar does not allow (C0 controls other
+// than tab, line feed and carriage return) left out, empty elements closed
+// at once.
+class XmlWriter final : public OdfDocumentHandler {
+public:
+    explicit XmlWriter(ByteSink &to) : to_(to) {}
+
+    void startDocument() override { buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
+    void endDocument() override {
+        close_start();
+        buf_ += '\n';
+        flush();
+    }
+    void startElement(const char *name, const librevenge::RVNGPropertyList &attrs) override {
+        close_start();
+        buf_ += '<';
+        buf_ += name;
+        librevenge::RVNGPropertyList::Iter i(attrs);
+        for (i.rewind(); i.next();) {
+            if (i.child()) continue;
+            buf_ += ' ';
+            buf_ += i.key();
+            buf_ += "=\"";
+            escape(i()->getStr().cstr(), true);
+            buf_ += '"';
+        }
+        open_ = true;
+    }
+    void endElement(const char *name) override {
+        if (open_) {
+            buf_ += "/>";
+            open_ = false;
+        } else {
+            buf_ += "</";
+            buf_ += name;
+            buf_ += '>';
+        }
+        if (buf_.size() >= kChunk) flush();
+    }
+    void characters(const librevenge::RVNGString &text) override {
+        close_start();
+        escape(text.cstr(), false);
+        if (buf_.size() >= kChunk) flush();
+    }
+
+    void flush() {
+        if (!buf_.empty()) to_.write(buf_);
+        buf_.clear();
+    }
+
+private:
+    void close_start() {
+        if (open_) buf_ += '>';
+        open_ = false;
+    }
+    void escape(const char *s, bool attribute) {
+        for (; *s; ++s) {
+            const auto c = static_cast<unsigned char>(*s);
+            switch (c) {
+                case '&': buf_ += "&amp;"; break;
+                case '<': buf_ += "&lt;"; break;
+                case '>': buf_ += "&gt;"; break;
+                case '"': buf_ += attribute ? "&quot;" : "\""; break;
+                case '\t': buf_ += attribute ? "&#9;" : "\t"; break;
+                case '\n': buf_ += attribute ? "&#10;" : "\n"; break;
+                case '\r': buf_ += "&#13;"; break;
+                default:
+                    if (c >= 0x20) buf_ += static_cast<char>(c);
+                    break;
+            }
+        }
+    }
+
+    ByteSink &to_;
+    std::string buf_;
+    bool open_ = false;  // a start tag waits for its '>'
+};
+
+[[noreturn]] void fail(const std::string &what) { throw Error("", what + ": " + std::strerror(errno)); }
+
+// An unnamed temporary file, gone when closed.
+class TempFile final : public ByteSink {
+public:
+    TempFile() {
+        const char *env = std::getenv("TMPDIR");
+        const std::string dir = env && *env ? env : "/tmp";
+        int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // File systems without O_TMPFILE: a named one, unlinked at once.
+            std::string name = dir + "/twdoc-odt.XXXXXX";
+            fd = mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0) unlink(name.c_str());
+        }
+        if (fd < 0) fail("cannot create a temporary file in " + dir);
+        file_ = fdopen(fd, "w+b");
+        if (!file_) {
+            close(fd);
+            fail("cannot open a temporary file");
+        }
+    }
+    ~TempFile() override {
+        if (file_) std::fclose(file_);
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    void write(std::string_view bytes) override {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write a temporary file");
+    }
+    // The file from its start, handed over (libzip closes it).
+    FILE *release() {
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) fail("cannot write a temporary file");
+        FILE *f = file_;
+        file_ = nullptr;
+        return f;
+    }
+
+private:
+    FILE *file_ = nullptr;
+};
+
+struct ZipSourceFree {
+    void operator()(zip_source_t *s) const { zip_source_free(s); }
+};
+using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+
+struct ZipDiscard {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+
+[[noreturn]] void zip_fail(const char *what, zip_error_t *error) {
+    const std::string why = std::string("cannot make the ODF package (") + what + "): " + zip_error_strerror(error);
+    zip_error_fini(error);
+    throw Error("", why);
+}
+
+class Package {
+public:
+    Package() {
+        zip_error_t error;
+        zip_error_init(&error);
+        buffer_.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
+        if (!buffer_) zip_fail("a buffer", &error);
+        zip_.reset(zip_open_from_source(buffer_.get(), ZIP_TRUNCATE, &error));
+        if (!zip_) zip_fail("an archive", &error);
+        // The archive owns the source now; keep it for reading the result.
+        zip_source_keep(buffer_.get());
+    }
+
+    // `data` must outlive the package; `store` leaves it uncompressed.
+    void add(const char *name, std::string_view data, bool store) {
+        zip_source_t *s = zip_source_buffer(zip_.get(), data.data(), data.size(), 0);
+        if (!s) entry_fail(name);
+        put(name, s, store);
+    }
+    void add(const char *name, FILE *file) {
+        zip_source_t *s = zip_source_filep(zip_.get(), file, 0, -1);
+        if (!s) {
+            std::fclose(file);
+            entry_fail(name);
+        }
+        put(name, s, false);
+    }
+
+    // Writes the archive and hands its bytes to `sink`.
+    void write_to(ByteSink &sink) {
+        zip_t *z = zip_.release();
+        if (zip_close(z) != 0) {
+            const std::string why = zip_strerror(z);
+            zip_discard(z);
+            throw Error("", "cannot make the ODF package: " + why);
+        }
+        zip_source_t *b = buffer_.get();
+        if (zip_source_open(b) != 0) throw Error("", std::string("cannot read the ODF package: ") +
+                                                         zip_error_strerror(zip_source_error(b)));
+        std::string chunk(size_t{1} << 20, '\0');
+        for (;;) {
+            const zip_int64_t n = zip_source_read(b, chunk.data(), chunk.size());
+            if (n < 0) {
+                zip_source_close(b);
+                throw Error("", "cannot read the ODF package");
+            }
+            if (n == 0) break;
+            sink.write(std::string_view(chunk.data(), static_cast<size_t>(n)));
+        }
+        zip_source_close(b);
+    }
+
+private:
+    [[noreturn]] void entry_fail(const char *name) {
+        throw Error("", std::string("cannot add ") + name + " to the ODF package: " + zip_strerror(zip_.get()));
+    }
+    void put(const char *name, zip_source_t *s, bool store) {
+        const zip_int64_t i = zip_file_add(zip_.get(), name, s, ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(s);
+            entry_fail(name);
+        }
+        const auto index = static_cast<zip_uint64_t>(i);
+        // 1980-01-01 00:00, the first date a zip entry can hold.
+        if (zip_file_set_dostime(zip_.get(), index, 0, (1 << 5) | 1, 0) != 0 ||
+            zip_set_file_compression(zip_.get(), index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
+            entry_fail(name);
+    }
+
+    ZipSource buffer_;
+    std::unique_ptr<zip_t, ZipDiscard> zip_;
+};
+
+}  // namespace
+
+void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options) {
+    revenge::Options ro;
+    if (!options.font.empty()) ro.font = options.font;
+    ro.show_commands = options.show_commands;
+
+    if (flat) {
+        XmlWriter xml(sink);
+        OdtGenerator generator;
+        generator.addDocumentHandler(&xml, ODF_FLAT_XML);
+        revenge::parse(doc, generator, ro);
+        xml.flush();
+        return;
+    }
+
+    struct Stream {
+        const char *name;
+        OdfStreamType type;
+        TempFile file;
+    };
+    Stream streams[] = {{"content.xml", ODF_CONTENT_XML, {}},
+                        {"styles.xml", ODF_STYLES_XML, {}},
+                        {"meta.xml", ODF_META_XML, {}},
+                        {"META-INF/manifest.xml", ODF_MANIFEST_XML, {}}};
+    {
+        std::unique_ptr<XmlWriter> writers[std::size(streams)];
+        OdtGenerator generator;
+        for (size_t i = 0; i < std::size(streams); ++i) {
+            writers[i] = std::make_unique<XmlWriter>(streams[i].file);
+            generator.addDocumentHandler(writers[i].get(), streams[i].type);
+        }
+        revenge::parse(doc, generator, ro);
+        for (auto &w : writers) w->flush();
+    }  // the generator's copy of the document goes before the package is made
+
+    Package package;
+    package.add("mimetype", kMimeType, true);
+    for (Stream &s : streams) package.add(s.name, s.file.release());
+    package.write_to(sink);
+}
+
+}  // namespace twdoc

@@ -1,0 +1,427 @@
+// The librevenge adapter and the ODT writer, checked against librevenge's own
+// generators: the raw generator's call tree of every sample equals a
+// checked-in file, the text generator's words equal the text format's, the
+// blanks, tabs and specials of the text become the right calls, a librevenge
+// stream gives what the document gives, and the package is laid out as ODF
+// requires, the same bytes every time and on every thread.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <librevenge-generators/librevenge-generators.h>
+#include <librevenge-stream/librevenge-stream.h>
+#include <librevenge/librevenge.h>
+#include <twfilter/document.hpp>
+#include <twfilter/revenge.hpp>
+
+namespace {
+
+using twdoc::Document;
+using twdoc::Format;
+
+const char *const kSamples[] = {"headers-and-pages", "justified-essay", "letter", "many-layouts",
+                                "report-with-tables"};
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string sample(const std::string &name) { return std::string(TWDOC_SAMPLES) + "/" + name + ".tw"; }
+
+std::shared_ptr<const twdoc::Filter> filter() {
+    static const auto f = twdoc::Filter::load(TWDOC_FILTER);
+    return f;
+}
+
+Document open(const std::string &name) { return Document::open(sample(name), {filter(), nullptr}); }
+Document from(const std::string &bytes) {
+    return Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), "case.tw",
+                                {filter(), nullptr});
+}
+
+// The raw generator prints its call tree on standard output.
+std::string call_tree(const Document &doc, const twdoc::revenge::Options &options = {}) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    {
+        librevenge::RVNGRawTextGenerator raw(false);
+        twdoc::revenge::parse(doc, raw, options);
+    }
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+// The text-bearing calls of a call tree, without their indentation.
+std::string text_calls(const std::string &tree) {
+    std::istringstream in(tree);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.rfind("insert", 0) != 0) continue;
+        if (!out.empty()) out += '|';
+        out += line;
+    }
+    return out;
+}
+
+std::vector<std::string> words(std::string text) {
+    // The adapter's no-break hyphen and space are the text format's '-' and
+    // a blank.
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"\u2011", "-"}, {"\u00A0", " "}}) {
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    }
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+// Regenerate with TWDOC_REGENERATE=1 after a deliberate change, and read the
+// difference before committing it.
+TEST(CallTree, EverySampleMatchesItsExpectedFile) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(TWDOC_ODT_EXPECTED) + "/" + name + ".calls";
+        const std::string got = call_tree(open(name));
+        if (std::getenv("TWDOC_REGENERATE")) std::ofstream(path, std::ios::binary) << got;
+        EXPECT_EQ(got, slurp(path));
+    }
+}
+
+// The text generator without the running headers and footers (an office
+// suite's text export leaves them out too) against the text format, whose
+// pages start with their header and end with their footer.
+class BodyText final : public librevenge::RVNGTextTextGenerator {
+public:
+    explicit BodyText(librevenge::RVNGString &out) : RVNGTextTextGenerator(out) {}
+    void openHeader(const librevenge::RVNGPropertyList &) override { ++running_; }
+    void closeHeader() override { --running_; }
+    void openFooter(const librevenge::RVNGPropertyList &) override { ++running_; }
+    void closeFooter() override { --running_; }
+    void openParagraph(const librevenge::RVNGPropertyList &p) override {
+        if (!running_) RVNGTextTextGenerator::openParagraph(p);
+    }
+    void closeParagraph() override {
+        if (!running_) RVNGTextTextGenerator::closeParagraph();
+    }
+    void openSpan(const librevenge::RVNGPropertyList &p) override {
+        if (!running_) RVNGTextTextGenerator::openSpan(p);
+    }
+    void closeSpan() override {
+        if (!running_) RVNGTextTextGenerator::closeSpan();
+    }
+    void insertTab() override {
+        if (!running_) RVNGTextTextGenerator::insertTab();
+    }
+    void insertSpace() override {
+        if (!running_) RVNGTextTextGenerator::insertSpace();
+    }
+    void insertText(const librevenge::RVNGString &t) override {
+        if (!running_) RVNGTextTextGenerator::insertText(t);
+    }
+
+private:
+    int running_ = 0;
+};
+
+struct Pages final : twdoc::Listener {
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> running;  // per page
+    void paragraph(const twdoc::Paragraph &) override {}
+    void page_ends(const twdoc::PageInfo &p) override {
+        running.emplace_back(p.header ? words(p.header->content.plain_text()) : std::vector<std::string>{},
+                             p.footer ? words(p.footer->content.plain_text()) : std::vector<std::string>{});
+    }
+};
+
+TEST(TextGenerator, BodyWordsEqualTheTextFormatsWithoutRunningLines) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const Document doc = open(name);
+        librevenge::RVNGString text;
+        {
+            BodyText gen(text);
+            twdoc::revenge::parse(doc, gen);
+        }
+        Pages pages;
+        doc.read(pages);
+        const std::string format = doc.convert(Format::text);
+        std::vector<std::string> want;
+        size_t page = 0, from = 0;
+        for (;; ++page) {
+            const size_t ff = format.find("\f\n", from);
+            std::vector<std::string> w = words(format.substr(from, ff == std::string::npos ? ff : ff - from));
+            ASSERT_LT(page, pages.running.size());
+            const auto &[head, foot] = pages.running[page];
+            ASSERT_GE(w.size(), head.size() + foot.size());
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), w.begin()));
+            EXPECT_TRUE(std::equal(foot.rbegin(), foot.rend(), w.rbegin()));
+            want.insert(want.end(), w.begin() + static_cast<ptrdiff_t>(head.size()),
+                        w.end() - static_cast<ptrdiff_t>(foot.size()));
+            if (ff == std::string::npos) break;
+            from = ff + 2;
+        }
+        EXPECT_EQ(page + 1, pages.running.size());
+        EXPECT_EQ(words(text.cstr()), want);
+    }
+}
+
+// What the pieces of a paragraph become. The filter joins lines with a
+// blank and reads blanks at a line's start as indent, so the cases put
+// theirs inside the line.
+TEST(Text, BlanksTabsAndSpecialsBecomeTheirCalls) {
+    const struct {
+        const char *what, *document, *calls;
+    } cases[] = {
+        {"one blank stays in the text", "a b\x14\r\n", "insertText(text: a b)"},
+        {"the blanks after the first of a run are spaces", "a   b\x14\r\n",
+         "insertText(text: a )|insertSpace()|insertSpace()|insertText(text: b)"},
+        {"a blank after a tab is a space", "a\x09 b\x14\r\n", "insertText(text: a)|insertTab()|insertSpace()|insertText(text: b)"},
+        {"tabs in a row", "a\x09\x09\x09z\x14\r\n", "insertText(text: a)|insertTab()|insertTab()|insertTab()|insertText(text: z)"},
+        {"the document's hyphen is a no-break hyphen", "co\x16op\x14\r\n", "insertText(text: co\u2011op)"},
+        {"markup characters are text", "<a & b>\x14\r\n", "insertText(text: <a & b>)"},
+        {"a dot command is no text", "..XYZ 1\r\nword\x14\r\n", "insertText(text: word)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(text_calls(call_tree(from(c.document))), c.calls);
+    }
+}
+
+TEST(Text, HardSpacesAreNoBreakSpacesInTheirText) {
+    // Byte 0 cannot stand in a C string.
+    const std::string doc = std::string("a") + '\0' + '\0' + "z\x14\r\n";
+    EXPECT_EQ(text_calls(call_tree(from(doc))), "insertText(text: a\u00A0\u00A0z)");
+}
+
+TEST(Layout, NothingStartsLeftOfTheMargin) {
+    // A tab and an indent sequence at a layout line that the filter reads as
+    // a left indent of -30800 twips (found by the fuzzer).
+    const std::string doc("\xff\xff\x08\x02\x21\x03\x6a\r\n..TWFMT \x03\x08\xff\n\x09\x08\x04\x03", 25);
+    ASSERT_NE(from(doc).convert(Format::trace).find("SOOutIndents -30800 "), std::string::npos);
+    const std::string tree = call_tree(from(doc));
+    EXPECT_EQ(tree.find("fo:margin-left: -"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:margin-left: 0.0000in"), std::string::npos) << tree;
+}
+
+TEST(Layout, TypeSizeAndLineHeightStayWhatAnOfficeSuiteSets) {
+    // A layout of 5000-point type on lines of 144000 twips (100 inches).
+    const std::string doc =
+        "..LAYOUT001\r\nGross.\x14\r\n..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD0.01;TS5000;\r\n";
+    const std::string trace = from(doc).convert(Format::trace);
+    ASSERT_NE(trace.find("SOOutTypeSize 5000"), std::string::npos);
+    ASSERT_NE(trace.find("SOOutSpacing 3 144000 0 0"), std::string::npos);
+    const std::string tree = call_tree(from(doc));
+    EXPECT_NE(tree.find("fo:font-size: 999.0000pt"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:line-height: 792.0000pt"), std::string::npos) << tree;  // the page's 11 inches
+}
+
+TEST(Options, FontAndCommandEchoes) {
+    twdoc::revenge::Options o;
+    o.font = "DejaVu Sans Mono";
+    o.show_commands = true;
+    const std::string tree = call_tree(open("letter"), o);
+    EXPECT_NE(tree.find("style:font-name: DejaVu Sans Mono"), std::string::npos);
+    EXPECT_EQ(tree.find("Liberation Mono"), std::string::npos);
+    EXPECT_NE(tree.find("fo:color: #999999"), std::string::npos);
+    EXPECT_NE(tree.find("insertText(text: ..LAYOUT002)"), std::string::npos);
+    EXPECT_EQ(call_tree(open("letter")).find("LAYOUT"), std::string::npos);
+}
+
+TEST(Stream, ALibrevengeStreamGivesTheDocumentsCalls) {
+    const std::string bytes = slurp(sample("report-with-tables"));
+    librevenge::RVNGStringStream input(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                       static_cast<unsigned>(bytes.size()));
+    std::string error;
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    bool ok;
+    {
+        librevenge::RVNGRawTextGenerator raw(false);
+        ok = twdoc::revenge::parse(&input, &raw, {}, &error, {filter(), nullptr});
+    }
+    std::fflush(stdout);
+    const std::string got = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << error;
+    // A stream has no file name for the metadata; the rest is the same.
+    const std::string want = call_tree(open("report-with-tables"));
+    EXPECT_EQ(got.substr(got.find('\n')), want.substr(want.find('\n')));
+    EXPECT_EQ(got.substr(0, got.find('\n')), "setDocumentMetaData()");
+}
+
+TEST(Stream, NothingToReadIsFalseWithAReason) {
+    std::string error;
+    librevenge::RVNGString text;
+    librevenge::RVNGTextTextGenerator gen(text);
+    EXPECT_FALSE(twdoc::revenge::parse(nullptr, &gen, {}, &error, {filter(), nullptr}));
+    EXPECT_NE(error.find("no stream"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------
+// The package
+
+struct Entry {
+    std::string name, data;
+    uint16_t method;
+};
+
+std::vector<Entry> entries(const std::string &package) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(package.data(), package.size(), 0, &error);
+    zip_t *z = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!z) {
+        ADD_FAILURE() << "not a zip archive: " << zip_error_strerror(&error);
+        if (src) zip_source_free(src);
+        zip_error_fini(&error);
+        return {};
+    }
+    std::vector<Entry> out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        Entry e{st.name, std::string(st.size, '\0'), st.comp_method};
+        zip_file_t *f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        EXPECT_EQ(zip_fread(f, e.data.data(), e.data.size()), static_cast<zip_int64_t>(e.data.size()));
+        zip_fclose(f);
+        out.push_back(std::move(e));
+    }
+    zip_close(z);
+    return out;
+}
+
+TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
+    const std::string odt = open("letter").convert(Format::odt);
+    constexpr std::string_view mime = "application/vnd.oasis.opendocument.text";
+    // Where a program that sniffs the type looks: the first local header's
+    // name at offset 30 and the stored content right after it.
+    ASSERT_GT(odt.size(), 38 + mime.size());
+    EXPECT_EQ(odt.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(odt.substr(30, 8), "mimetype");
+    EXPECT_EQ(odt.substr(38, mime.size()), mime);
+
+    const auto e = entries(odt);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0].name, "mimetype");
+    EXPECT_EQ(e[0].method, ZIP_CM_STORE);
+    EXPECT_EQ(e[0].data, mime);
+    const std::string *manifest = nullptr;
+    for (const auto &x : e)
+        if (x.name == "META-INF/manifest.xml") manifest = &x.data;
+    ASSERT_NE(manifest, nullptr);
+    for (const char *name : {"content.xml", "styles.xml", "meta.xml"}) {
+        const auto it = std::find_if(e.begin(), e.end(), [&](const Entry &x) { return x.name == name; });
+        ASSERT_NE(it, e.end()) << name;
+        EXPECT_EQ(it->method, ZIP_CM_DEFLATE) << name;
+        EXPECT_EQ(it->data.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << name;
+        EXPECT_NE(manifest->find(std::string("manifest:full-path=\"") + name + "\""), std::string::npos) << name;
+    }
+    EXPECT_NE(manifest->find("manifest:full-path=\"/\" manifest:media-type=\"" + std::string(mime) + "\""),
+              std::string::npos);
+    // The same document, the same bytes.
+    EXPECT_EQ(open("letter").convert(Format::odt), odt);
+}
+
+TEST(Package, FlatXmlIsOneDocumentOfTheSameText) {
+    const std::string fodt = open("letter").convert(Format::fodt);
+    EXPECT_EQ(fodt.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document ", 0), 0u);
+    EXPECT_NE(fodt.find("office:mimetype=\"application/vnd.oasis.opendocument.text\""), std::string::npos);
+    EXPECT_NE(fodt.find("Hartmann &amp; S\u00f6hne"), std::string::npos);
+    EXPECT_NE(fodt.find("<office:master-styles>"), std::string::npos);
+}
+
+TEST(Package, ATemporaryFileThatCannotBeMadeIsAnErrorNamingTheDocument) {
+    const char *old = std::getenv("TMPDIR");
+    const std::string keep = old ? old : "";
+    setenv("TMPDIR", "/nonexistent/twdoc-odt-test", 1);
+    try {
+        open("letter").convert(Format::odt);
+        ADD_FAILURE() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.file(), sample("letter"));
+        EXPECT_NE(e.reason().find("cannot create a temporary file in /nonexistent/twdoc-odt-test"),
+                  std::string::npos)
+            << e.reason();
+    }
+    if (old)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    // The flat file needs no temporary file.
+    setenv("TMPDIR", "/nonexistent/twdoc-odt-test", 1);
+    EXPECT_NO_THROW(open("letter").convert(Format::fodt));
+    if (old)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+// A stream that breaks after `good` bytes.
+struct Breaking final : twdoc::Source {
+    Breaking(std::string b, size_t good) : bytes(std::move(b)), good(good) {}
+    size_t read(void *into, size_t size) override {
+        if (pos >= good) throw std::runtime_error("the stream broke");
+        const size_t n = std::min(size, std::min(good, bytes.size()) - pos);
+        std::memcpy(into, bytes.data() + pos, n);
+        pos += n;
+        return n;
+    }
+    uint64_t seek(int64_t offset, Whence whence) override {
+        const int64_t base = whence == Whence::start ? 0
+                             : whence == Whence::end ? static_cast<int64_t>(bytes.size())
+                                                     : static_cast<int64_t>(pos);
+        pos = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes.size())));
+        return pos;
+    }
+    uint64_t tell() override { return pos; }
+    std::string bytes;
+    size_t good, pos = 0;
+};
+
+TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
+    const std::string bytes = slurp(sample("report-with-tables"));
+    const std::string out = testing::TempDir() + "/twdoc-odt-broken.odt";
+    std::remove(out.c_str());
+    for (const Format format : {Format::odt, Format::fodt}) {
+        SCOPED_TRACE(twdoc::format_name(format));
+        const Document doc =
+            Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        try {
+            doc.convert(format, std::filesystem::path(out));
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), "broken.tw");
+            EXPECT_EQ(e.reason(), "cannot read: the stream broke");
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(Parallel, ConversionsOnSeveralThreadsGiveTheSameBytes) {
+    std::vector<std::string> want;
+    for (const char *name : kSamples) want.push_back(open(name).convert(Format::odt));
+    std::vector<std::vector<std::string>> got(4);
+    std::vector<std::thread> threads;
+    for (auto &g : got)
+        threads.emplace_back([&g] {
+            for (int round = 0; round < 3; ++round)
+                for (const char *name : kSamples) g.push_back(open(name).convert(Format::odt));
+        });
+    for (auto &t : threads) t.join();
+    for (const auto &g : got)
+        for (size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i], want[i % want.size()]) << kSamples[i % want.size()];
+}
+
+}  // namespace

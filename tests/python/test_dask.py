@@ -1,0 +1,131 @@
+"""examples/python/dask_convert.py on a local cluster of 2 worker processes:
+a few hundred generated documents, one worker killed mid-run, every output
+equal to twview's and every failure reported with its file.
+
+The batch cannot end before the test lets it: one input is a FIFO, which
+its task opens and waits on until the test writes the document into it,
+after the kill."""
+
+import importlib.util
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import pytest
+
+from conftest import SOURCE_DIR, many_paragraphs, twview
+
+EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
+
+
+def load_example():
+    spec = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules["dask_convert"] = module
+    spec.loader.exec_module(module)
+    return module
+
+
+def wait_for(condition, what, timeout=60):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        assert time.monotonic() < deadline, f"timed out waiting for {what}"
+        time.sleep(0.02)
+
+
+@pytest.fixture(scope="module")
+def batch(tmp_path_factory):
+    d = tmp_path_factory.mktemp("batch")
+    inputs = d / "in"
+    inputs.mkdir()
+    paths = []
+    for i in range(300):
+        path = inputs / f"doc-{i:03d}.tw"
+        path.write_bytes(many_paragraphs(20 + i % 40, seed=i))
+        paths.append(path)
+    fifo_content = many_paragraphs(60, seed=1000)
+    reference = d / "reference"
+    reference.mkdir()
+    (reference / "fifo.tw").write_bytes(fifo_content)
+    fifo = inputs / "fifo.tw"
+    os.mkfifo(fifo)
+    return d, paths, fifo, fifo_content
+
+
+def test_a_batch_survives_a_killed_worker(batch, tmp_path):
+    from dask.distributed import Client, LocalCluster
+
+    d, paths, fifo, fifo_content = batch
+    out = tmp_path / "out"
+    missing = d / "in" / "missing.tw"
+    directory = d / "in"
+    duplicate = d / "reference" / "fifo.tw"  # the name of the FIFO's output again
+    inputs = [fifo] + paths[:150] + [missing] + paths[150:] + [directory, duplicate]
+    example = load_example()
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        def pids():  # of the worker processes, which the nannies restart
+            return {n.process.pid for n in cluster.workers.values() if n.process is not None and n.process.pid}
+
+        first = pids()
+        assert len(first) == 2
+        result = {}
+
+        def run():
+            try:
+                result["value"] = example.convert_batch(client, inputs, "text", out, partition_size=5)
+            except BaseException as e:  # noqa: B902 (reported below)
+                result["error"] = e
+
+        runner = threading.Thread(target=run)
+        runner.start()
+        def started():
+            assert runner.is_alive(), result
+            return out.exists() and len([n for n in os.listdir(out) if n.endswith(".txt")]) >= 60
+
+        wait_for(started, "the first outputs")
+        victim = min(first)
+        os.kill(victim, signal.SIGKILL)
+        assert runner.is_alive()  # the FIFO holds the batch back
+        # A new worker takes the dead one's place and its tasks run again.
+        wait_for(lambda: victim not in pids() and len(client.scheduler_info()["workers"]) == 2,
+                 "the worker's replacement")
+        with open(fifo, "wb") as w:  # waits for the task that reads it
+            w.write(fifo_content)
+        runner.join(120)
+        assert not runner.is_alive()
+    assert "error" not in result, result.get("error")
+    converted, failed = result["value"]
+
+    failed = dict(failed)
+    assert set(failed) == {str(missing), str(directory), str(duplicate)}
+    assert "No such file or directory" in failed[str(missing)] and str(missing) in failed[str(missing)]
+    assert "Is a directory" in failed[str(directory)]
+    assert "would overwrite that of" in failed[str(duplicate)]
+
+    converted = dict(converted)
+    assert set(converted) == {str(p) for p in [fifo] + paths}
+    reference = d / "reference" / "twview"
+    twview("-j", 4, "-o", reference, *paths, d / "reference" / "fifo.tw")
+    for source, output in converted.items():
+        assert os.path.dirname(output) == str(out)
+        expected = reference / os.path.basename(output)
+        assert open(output, "rb").read() == expected.read_bytes(), source
+    # Nothing else: no temporaries of the killed worker's tasks are left.
+    assert sorted(os.listdir(out)) == sorted(os.path.basename(o) for o in converted.values())
+
+
+def test_the_command_line(batch, tmp_path):
+    d, paths, _, _ = batch
+    out = tmp_path / "out"
+    run = subprocess.run([sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
+                          *paths[:5], d / "in" / "missing.tw"], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 1, run.stderr
+    assert run.stdout.splitlines()[-1] == "5 converted, 1 failed"
+    assert f"dask_convert.py: {d / 'in' / 'missing.tw'}: [Errno 2]" in run.stderr
+    for p in paths[:5]:
+        assert (out / (p.stem + ".md")).read_bytes() == twview("--format", "markdown", p)

@@ -1,0 +1,55 @@
+"""Bad input never crashes the interpreter: every fuzz corpus and regression
+input (its first 8 bytes are the fuzz host's choices, the rest the document;
+both are tried) goes through text(), paragraphs() and positions, from bytes
+and from a file object. The only error allowed is twfilter.Error."""
+
+import io
+
+import pytest
+
+import twfilter
+from conftest import FUZZ_INPUTS
+
+
+def read_all(doc):
+    """text(), then every paragraph with the position before it."""
+    text = doc.text()
+    marks, paragraphs = [], []
+    it = doc.paragraphs()
+    while True:
+        marks.append(doc.tell())
+        try:
+            paragraphs.append(next(it))
+        except StopIteration:
+            return text, marks, paragraphs
+
+
+@pytest.mark.parametrize("path", FUZZ_INPUTS, ids=lambda p: p.name)
+def test_fuzz_input_is_read_or_refused(path):
+    data = path.read_bytes()
+    for document in (data[8:], data):
+        try:
+            text, marks, paragraphs = read_all(twfilter.open(document))
+        except twfilter.Error:
+            continue
+        assert isinstance(text, str)
+        for p in paragraphs:
+            assert "".join(r.text for r in p.runs) == p.text
+            assert p.role in ("body", "header", "footer") and p.kind in ("text", "empty", "command")
+        # The same from a file object, and back to a few of the positions.
+        doc = twfilter.open(io.BytesIO(document))
+        assert doc.text() == text
+        # (The format in force after a seek can differ in such documents:
+        # a read announces only what its layout defines, and the rest is
+        # what the reader had last, not what the document had there.)
+        for i in sorted({0, len(marks) // 2, len(marks) - 1}):
+            doc.seek(marks[i])
+            assert [content(p) for p in doc.paragraphs()] == [content(p) for p in paragraphs[i:]], i
+
+
+def content(p):
+    return p._replace(format=None)
+
+
+def test_the_corpus_is_found():
+    assert FUZZ_INPUTS, "no inputs under fuzz/corpus and fuzz/regressions"

@@ -1,0 +1,272 @@
+// The pager on its own: whatever way the rows are reached (forward, back,
+// from an anchor, after a resize) they are the rows of the document laid
+// out at that width; moves read a screen, not the document; the rows carry
+// the paragraphs' attributes; searches find hits across rows.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "layout.h"
+#include "pager.h"
+#include "search.h"
+#include "stream.h"
+
+namespace twless {
+namespace {
+
+const std::string kArea = "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/4B;\rFJf;LD6;TS12;\r\n";
+
+// Paragraph i of the test document: a bold and an underlined word, a page
+// break every 25; paragraph 40 runs over several screens.
+std::string numbered(int count) {
+    static const char *words[] = {"der", "die", "das", "und", "mit", "einer", "Zahl", "von", "Tabellen",
+                                  "im", "dritten", "Quartal", "deutlich", "mehr", "als", "geplant"};
+    std::string doc = "..HEAD2OC Testbericht\r\n..LAYOUT001\r\n";
+    for (int i = 1; i <= count; ++i) {
+        std::string p = "Absatz " + std::to_string(i);
+        const int n = i == 40 ? 600 : 18;
+        for (int k = 0; k < n; ++k) {
+            p += k % 14 == 0 ? "\r\n" : " ";
+            if (k == 3)
+                p += "\x12" "fett" + std::to_string(i) + "\x12";
+            else if (k == 9)
+                p += "\x1c" "unter" + std::to_string(i) + "\x1c";
+            else if (k == 12 && i % 50 == 7)
+                p += "Ziel" + std::to_string(i);
+            else
+                p += words[(i * 7 + k) % 16];
+        }
+        doc += p + ".\x14\r\n";
+        if (i % 25 == 0 && i < count) doc += "..PAGE\r\n";
+    }
+    return doc + kArea;
+}
+
+// A document opened as twless opens it, with its stream and layouter.
+struct Opened {
+    explicit Opened(const std::string &bytes) {
+        auto noting = std::make_unique<NotingSource>(
+            twdoc::Source::memory(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        source = noting.get();
+        const Check c = check_document(*source, bytes.size());
+        EXPECT_EQ(c.fault, "");
+        source->set_text_end(c.layout_area);
+        twdoc::OpenOptions o;
+        o.filter = twdoc::Filter::load(TWLESS_TEST_FILTER);
+        doc = std::make_unique<twdoc::Document>(twdoc::Document::open(std::move(noting), "test.tw", o));
+        stream = std::make_unique<Stream>(*doc, *source);
+    }
+    std::unique_ptr<Pager> pager(Geometry g) { return std::make_unique<Pager>(*stream, layouter, doc->size(), g); }
+
+    NotingSource *source;
+    std::unique_ptr<twdoc::Document> doc;
+    std::unique_ptr<Stream> stream;
+    Layouter layouter{true};
+};
+
+std::string row_text(const Pager::Shown &s) { return std::string(s.block->row_text(s.block->rows[s.row])); }
+
+std::vector<std::string> screen_text(Pager &p) {
+    std::vector<std::string> out;
+    for (const Pager::Shown &s : p.screen()) out.push_back(row_text(s));
+    return out;
+}
+
+struct Never final : Progress {
+    bool stop(double) override { return false; }
+};
+
+// Every row of the document, top to bottom, one row at a time.
+std::vector<std::string> all_rows(Pager &p) {
+    p.home();
+    std::vector<std::string> rows;
+    for (;;) {
+        const auto shown = p.screen();
+        if (shown.empty()) break;
+        rows.push_back(row_text(shown.front()));
+        if (p.at_end()) {
+            for (size_t k = 1; k < shown.size(); ++k) rows.push_back(row_text(shown[k]));
+            break;
+        }
+        p.down(1);
+    }
+    return rows;
+}
+
+class PagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { std::setlocale(LC_ALL, "C.UTF-8"); }
+};
+
+TEST_F(PagerTest, BackByScreensAndRowsGivesTheScreensAndRowsOfTheWayForward) {
+    for (const Geometry g : {Geometry{80, 23}, Geometry{40, 9}, Geometry{130, 50}}) {
+        SCOPED_TRACE(std::to_string(g.cols) + "x" + std::to_string(g.rows));
+        Opened o(numbered(200));
+        // Row by row: the rows a pager sees going forward.
+        const std::vector<std::string> forward = all_rows(*o.pager(g));
+        // Whole screens forward (short of the end, where the last move is
+        // shorter), then back.
+        auto p = o.pager(g);
+        std::vector<std::vector<std::string>> screens{screen_text(*p)};
+        while ((screens.size() + 1) * g.rows < forward.size()) {
+            p->down(g.rows);
+            screens.push_back(screen_text(*p));
+            ASSERT_EQ(screens.back().front(), forward[(screens.size() - 1) * g.rows]);
+        }
+        ASSERT_GT(screens.size(), 5u);
+        for (size_t k = screens.size() - 1; k-- > 0;) {
+            p->up(g.rows);
+            ASSERT_EQ(screen_text(*p), screens[k]) << "screen " << k;
+        }
+        // From the end, row by row back to the start.
+        Never never;
+        p->end(never);
+        std::vector<std::string> backward = screen_text(*p);
+        std::reverse(backward.begin(), backward.end());
+        while (backward.size() < forward.size()) {
+            p->up(1);
+            backward.push_back(screen_text(*p).front());
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward);
+        // One anchor per screen page of rows read, less the pages that begin
+        // in the paragraph of the one before.
+        EXPECT_LE(p->anchors(), (forward.size() + g.rows - 1) / g.rows);
+        EXPECT_GE(p->anchors(), forward.size() / g.rows / 2);
+    }
+}
+
+TEST_F(PagerTest, AfterAResizeTheRowsAreThoseOfTheNewWidthAndTheTopKeepsItsCharacter) {
+    Opened o(numbered(120));
+    auto p = o.pager(Geometry{80, 23});
+    p->down(23 * 6 + 5);
+    const Pager::Shown top = p->screen().front();
+    const std::string first_word = row_text(top).substr(0, row_text(top).find(' '));
+    p->resize(Geometry{45, 15});
+    const auto shown = p->screen();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(row_text(shown.front()).find(first_word), std::string::npos) << row_text(shown.front());
+    for (const auto &s : shown) EXPECT_LE(s.block->rows[s.row].cells, 45u);
+    // Back to the start through anchors saved at 80 columns, then forward:
+    // the rows of a pager that only ever saw 45 columns.
+    Opened fresh(numbered(120));
+    EXPECT_EQ(all_rows(*p), all_rows(*fresh.pager(Geometry{45, 15})));
+}
+
+TEST_F(PagerTest, MovesReadAboutAScreenWhereverTheyGo) {
+    Opened o(numbered(6000));
+    const uint64_t size = o.doc->size();
+    const uint64_t checked = o.source->bytes_read();
+    auto p = o.pager(Geometry{80, 23});
+    // The first screen: the filter's one pass for its layout index, and the
+    // screen itself.
+    EXPECT_LT(o.source->bytes_read() - checked, size + 256 * 1024);
+    Never never;
+    ASSERT_EQ(p->end(never), Pager::Outcome::done);
+    const auto cost = [&](auto move) {
+        const uint64_t before = o.source->bytes_read();
+        move();
+        (void)p->screen();
+        return o.source->bytes_read() - before;
+    };
+    // Each paragraph read also reads its layout definition: a few KiB each.
+    constexpr uint64_t kScreen = 128 * 1024;
+    for (int k = 0; k < 5; ++k) EXPECT_LT(cost([&] { p->up(23); }), kScreen) << "back " << k;
+    EXPECT_LT(cost([&] { p->up(23 * 40); }), 40 * kScreen);
+    EXPECT_LT(cost([&] { p->home(); }), kScreen);
+    EXPECT_LT(cost([&] { p->down(23); }), kScreen);
+    // What is kept: the screen's paragraphs and about a screen either side.
+    EXPECT_LE(p->blocks_kept(), 3 * 23u);
+}
+
+TEST_F(PagerTest, RowsCarryTheParagraphsAttributes) {
+    Opened o(numbered(3));
+    auto p = o.pager(Geometry{80, 23});
+    const auto shown = p->screen();
+    ASSERT_FALSE(shown.empty());
+    const Block &b = *shown.front().block;
+    // The look of the first cell of `word` in the block.
+    const auto look_at = [&](const std::string &word) -> int {
+        for (const Row &r : b.rows) {
+            const std::string text(b.row_text(r));
+            const size_t at = text.find(word);
+            if (at == std::string::npos) continue;
+            const uint32_t cell = static_cast<uint32_t>(at);  // ASCII text: a byte a cell
+            uint8_t look = 0;
+            for (uint32_t k = r.run; k < r.run + r.runs; ++k)
+                if (b.runs[k].cell <= cell) look = b.runs[k].look;
+            return look;
+        }
+        return -1;
+    };
+    EXPECT_EQ(look_at("fett1"), kBold);
+    EXPECT_EQ(look_at("unter1"), kUnderline);
+    EXPECT_EQ(look_at("Absatz"), 0);
+}
+
+TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
+    Opened o(numbered(400));
+    auto p = o.pager(Geometry{80, 23});
+    std::string error;
+    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    ASSERT_TRUE(target) << error;
+    Never never;
+    std::vector<std::string> found;
+    while (p->search(*target, true, false, never) == Pager::Outcome::done) found.push_back(screen_text(*p).front());
+    ASSERT_EQ(found.size(), 8u);  // paragraphs 7, 57, ..., 357
+    for (size_t k = 0; k < found.size(); ++k)
+        EXPECT_NE(found[k].find("Ziel" + std::to_string(7 + 50 * k)), std::string::npos) << found[k];
+    const auto last = screen_text(*p);
+    EXPECT_EQ(p->search(*target, true, false, never), Pager::Outcome::not_found);
+    EXPECT_EQ(screen_text(*p), last) << "a miss moved the screen";
+    for (size_t k = found.size() - 1; k-- > 0;) {
+        ASSERT_EQ(p->search(*target, false, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), found[k]);
+    }
+    // A phrase whose words lie on two rows: both rows show a hit.
+    p->home();
+    const auto shown = p->screen();
+    std::string phrase;
+    size_t first_row = 0;
+    for (size_t k = 0; k + 1 < shown.size() && phrase.empty(); ++k) {
+        if (shown[k].block != shown[k + 1].block) continue;
+        const std::string a = row_text(shown[k]), b = row_text(shown[k + 1]);
+        phrase = a.substr(a.rfind(' ') + 1) + " " + b.substr(0, b.find(' '));
+        first_row = k;
+    }
+    ASSERT_FALSE(phrase.empty());
+    auto across = Pattern::compile(phrase, false, 2, error);
+    ASSERT_TRUE(across);
+    const std::string expected_top = row_text(shown[first_row]);
+    ASSERT_EQ(p->search(*across, true, true, never), Pager::Outcome::done);
+    const auto now = p->screen();
+    EXPECT_EQ(row_text(now.front()), expected_top);
+    const auto &hits = across->hits(*now.front().block);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].row, now.front().row);
+    EXPECT_EQ(hits[1].row, now.front().row + 1);
+    EXPECT_EQ(hits[1].from, 0u);
+}
+
+TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
+    Opened o(numbered(2000));
+    auto p = o.pager(Geometry{80, 23});
+    struct After final : Progress {
+        int left;
+        explicit After(int n) : left(n) {}
+        bool stop(double) override { return left-- <= 0; }
+    } after(50);
+    EXPECT_EQ(p->end(after), Pager::Outcome::stopped);
+    EXPECT_FALSE(p->at_end());
+    EXPECT_EQ(p->screen().size(), 23u);
+    Never never;
+    EXPECT_EQ(p->end(never), Pager::Outcome::done);
+    EXPECT_TRUE(p->at_end());
+}
+
+}  // namespace
+}  // namespace twless

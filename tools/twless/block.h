@@ -1,0 +1,77 @@
+// A paragraph laid out as screen rows: what the pager keeps of the text on
+// and around the screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <twfilter/document.hpp>
+
+namespace twless {
+
+// What a cell shows besides its character.
+enum Look : uint8_t {
+    kBold = 1,
+    kUnderline = 2,
+    kItalic = 4,
+    kRule = 8,  // the line that marks a page break
+};
+
+// The running header and footer in force, as the status line shows them.
+struct Running {
+    std::string header, footer;
+};
+
+// Where a paragraph begins: the library's position before it, its number
+// among the document's shown paragraphs, and what the pager needs besides to
+// show it from there (the page before it for the page rule, the running
+// texts in force).
+struct Mark {
+    twdoc::Position position;
+    uint64_t ordinal = 0;
+    uint32_t page = 1;       // the paragraph's own page
+    uint32_t prev_page = 1;  // the page of the paragraph before it
+    std::shared_ptr<const Running> running;
+};
+
+struct Run {
+    uint32_t cell;  // from the row's start
+    uint8_t look;
+};
+
+struct Row {
+    uint32_t text = 0, bytes = 0;  // UTF-8 in Block::text
+    uint32_t run = 0, runs = 0;    // in Block::runs; a row without runs is plain
+    uint32_t cells = 0;
+    uint32_t chars = 0;  // the paragraph's visible characters before the row
+    bool rule = false;
+};
+
+// A search hit within one row, in cells.
+struct Hit {
+    uint32_t row, from, to;
+};
+
+struct Block {
+    Mark mark;
+    Mark after;           // of the paragraph after it
+    uint64_t offset = 0;  // how far into the file the paragraph's reading went
+    std::string text;
+    std::vector<Row> rows;
+    std::vector<Run> runs;
+
+    // The hits of the search pattern of that generation (0: none computed).
+    uint64_t hits_for = 0;
+    std::vector<Hit> hits;
+
+    size_t size() const { return rows.size(); }
+    std::string_view row_text(const Row &r) const { return std::string_view(text).substr(r.text, r.bytes); }
+    // The row that shows the paragraph's visible character `chars`: the
+    // first row of the paragraph for 0, else the row holding it.
+    size_t row_of(uint32_t chars) const;
+};
+
+}  // namespace twless

@@ -1,0 +1,167 @@
+// twless: shows a TotalWord document in the terminal a screen at a time,
+// paging forward and back through positions the filter saves.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include <twfilter/document.hpp>
+
+#include "check.h"
+#include "layout.h"
+#include "options.h"
+#include "pager.h"
+#include "stream.h"
+#include "terminal.h"
+#include "viewer.h"
+
+namespace {
+
+using namespace twless;
+
+std::string executable_dir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string exe(buf, static_cast<size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+// --filter PATH, else the first library found beside the executable (an
+// installed tree), in the build tree or through the loader's search.
+std::shared_ptr<const twdoc::Filter> load_filter(const std::optional<std::string> &path) {
+    if (path) return twdoc::Filter::load(*path);
+    const std::string name = TWLESS_LIBRARY_NAME;
+    const std::string candidates[] = {executable_dir() + "/" TWLESS_BIN_TO_LIB "/" + name,
+                                      std::string(TWLESS_BUILD_LIB_DIR) + "/" + name};
+    for (const auto &c : candidates)
+        if (access(c.c_str(), F_OK) == 0) return twdoc::Filter::load(c);
+    return twdoc::Filter::load(name);
+}
+
+int usage_error(const std::string &why) {
+    std::fprintf(stderr, "twless: %s\n%s\n", why.c_str(), kTryHelp);
+    return 2;
+}
+
+int fail(const std::string &line) {
+    std::fprintf(stderr, "twless: %s\n", line.c_str());
+    return 1;
+}
+
+// The interactive session; its result is the program's.
+int show(const twdoc::Document &doc, NotingSource &source, const Options &o) {
+    const char *codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    // Keys come from the terminal, also when the document comes from
+    // standard input.
+    FILE *keys = stdin;
+    std::unique_ptr<FILE, int (*)(FILE *)> tty(nullptr, &std::fclose);
+    if (!isatty(STDIN_FILENO)) {
+        tty.reset(std::fopen("/dev/tty", "re"));
+        if (!tty) return fail(std::string("no terminal to read keys from: /dev/tty: ") + std::strerror(errno));
+        keys = tty.get();
+    }
+    Stream stream(doc, source);
+    Layouter layouter(utf8);
+    int sig = 0;
+    std::string error;
+    try {
+        Terminal terminal(keys, stdout);
+        try {
+            Pager pager(stream, layouter, doc.size(), terminal.geometry());
+            Viewer viewer(terminal, pager, doc.name(), utf8, o.ignore_case);
+            sig = viewer.run();
+        } catch (const twdoc::Error &e) {
+            error = e.what();
+        }
+    } catch (const std::runtime_error &e) {
+        error = e.what();
+    }
+    // The terminal is restored here, before anything is said.
+    if (sig) Terminal::die_by(sig);
+    if (!error.empty()) return fail(error);
+    return 0;
+}
+
+int run(const Options &o) {
+    std::shared_ptr<const twdoc::CodePage> code_page;
+    try {
+        code_page = twdoc::CodePage::open(o.encoding);
+    } catch (const twdoc::Error &e) {
+        return usage_error(e.reason());
+    }
+    std::shared_ptr<const twdoc::Filter> filter;
+    try {
+        filter = load_filter(o.filter);
+    } catch (const twdoc::Error &e) {
+        return fail(e.what());
+    }
+    const std::string name = o.file == "-" ? "standard input" : o.file;
+    try {
+        std::unique_ptr<twdoc::Source> inner;
+        try {
+            inner = o.file == "-" ? twdoc::Source::descriptor(STDIN_FILENO) : twdoc::Source::file(o.file);
+        } catch (const twdoc::Error &e) {
+            throw twdoc::Error(name, e.reason());
+        }
+        auto noting = std::make_unique<NotingSource>(std::move(inner));
+        NotingSource &source = *noting;
+        uint64_t size = 0;
+        try {
+            size = source.seek(0, twdoc::Source::Whence::end);
+            source.seek(0, twdoc::Source::Whence::start);
+            const Check check = check_document(source, size);
+            if (!check.fault.empty() && !o.force)
+                return fail(name + ": " + check.fault + " (twless -f shows it anyway)");
+            source.set_text_end(check.layout_area);
+        } catch (const twdoc::Error &e) {
+            throw twdoc::Error(name, std::string("cannot read: ") + e.reason());
+        } catch (const std::exception &e) {
+            throw twdoc::Error(name, std::string("cannot read: ") + e.what());
+        }
+        twdoc::OpenOptions open;
+        open.filter = filter;
+        open.code_page = code_page;
+        const twdoc::Document doc = twdoc::Document::open(std::move(noting), name, open);
+        if (!isatty(STDOUT_FILENO)) {
+            // As a pager does in a pipe: the whole text, laid out.
+            doc.convert(twdoc::Format::text, std::cout);
+            return 0;
+        }
+        return show(doc, source, o);
+    } catch (const twdoc::Error &e) {
+        return fail(e.what());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::setlocale(LC_ALL, "");
+    Options o;
+    std::string error;
+    if (!parse_options(argc, argv, o, error)) return usage_error(error);
+    if (o.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("twless %s\n", TWLESS_VERSION);
+        try {
+            std::printf("filter %s\n", load_filter(o.filter)->identity().c_str());
+        } catch (const twdoc::Error &e) {
+            return fail(e.what());
+        }
+        return 0;
+    }
+    return run(o);
+}

@@ -1,0 +1,358 @@
+#include "pager.h"
+
+#include <algorithm>
+
+namespace twless {
+
+Pager::Pager(Stream &stream, Layouter &layouter, uint64_t document_size, Geometry geometry)
+    : stream_(stream), layouter_(layouter), size_(document_size), geometry_(geometry) {
+    geometry_.rows = std::max<size_t>(geometry_.rows, 1);
+    geometry_.cols = std::max<size_t>(geometry_.cols, 1);
+    home();
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and anchors
+
+Block Pager::make_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset) {
+    Block b;
+    b.mark = mark;
+    b.after = after;
+    b.offset = offset;
+    layouter_.lay_out(p, geometry_.cols, p.page != mark.prev_page, b);
+    note_frontier(b);
+    return b;
+}
+
+void Pager::note_frontier(const Block &b) {
+    if (b.mark.ordinal != frontier_) return;
+    ++frontier_;
+    for (size_t r = 0; r < b.rows.size(); ++r) {
+        // A page that begins in the paragraph of the last anchor has it.
+        if (since_anchor_ == 0 && (anchors_.empty() || anchors_.back().ordinal != b.mark.ordinal)) {
+            if (runnings_.empty() || runnings_.back() != b.mark.running) runnings_.push_back(b.mark.running);
+            const twdoc::Position &pos = b.mark.position;
+            if (!fingerprint_) fingerprint_ = pos.fingerprint();
+            anchors_.push_back(Anchor{pos.block(), static_cast<uint32_t>(b.mark.ordinal), pos.page(), pos.skip(),
+                                      b.mark.page, b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1)});
+        }
+        if (++since_anchor_ >= geometry_.rows) since_anchor_ = 0;
+    }
+}
+
+Mark Pager::mark_of(const Anchor &a) const {
+    Mark m;
+    m.position = twdoc::Position(a.block, fingerprint_, a.page, a.skip);
+    m.ordinal = a.ordinal;
+    m.page = a.paragraph_page;
+    m.prev_page = a.prev_page;
+    m.running = runnings_[a.running];
+    return m;
+}
+
+const Pager::Anchor &Pager::anchor_before(uint64_t ordinal) const {
+    // The first anchor is the document's first paragraph, so one lies before
+    // any later paragraph.
+    const auto it = std::lower_bound(anchors_.begin(), anchors_.end(), ordinal,
+                                     [](const Anchor &a, uint64_t o) { return uint64_t{a.ordinal} < o; });
+    return *(it - 1);
+}
+
+// ---------------------------------------------------------------------------
+// The blocks around the screen
+
+bool Pager::last_loaded() const {
+    if (blocks_.empty()) return stream_.total() && *stream_.total() == 0;
+    return stream_.total() && blocks_.back().mark.ordinal + 1 >= *stream_.total();
+}
+
+bool Pager::load_after() {
+    if (last_loaded()) return false;
+    if (blocks_.empty())
+        stream_.go_to(stream_.start());
+    else
+        stream_.go_to(blocks_.back().after);
+    Mark mark, after;
+    uint64_t offset = 0;
+    const twdoc::Paragraph *p = stream_.next(mark, after, offset);
+    if (!p) return false;
+    blocks_.push_back(make_block(*p, mark, after, offset));
+    return true;
+}
+
+bool Pager::load_before() {
+    if (blocks_.empty() || blocks_.front().mark.ordinal == 0) return false;
+    const uint64_t until = blocks_.front().mark.ordinal;
+    stream_.go_to(mark_of(anchor_before(until)));
+    std::vector<Block> read;
+    while (stream_.next_ordinal() < until) {
+        Mark mark, after;
+        uint64_t offset = 0;
+        const twdoc::Paragraph *p = stream_.next(mark, after, offset);
+        if (!p) break;
+        read.push_back(make_block(*p, mark, after, offset));
+    }
+    for (auto it = read.rbegin(); it != read.rend(); ++it) {
+        top_ += it->size();
+        blocks_.push_front(std::move(*it));
+    }
+    return !read.empty();
+}
+
+size_t Pager::rows_from_top() const {
+    size_t n = 0;
+    for (const Block &b : blocks_) n += b.size();
+    return n > top_ ? n - top_ : 0;
+}
+
+void Pager::fill_below(size_t rows) {
+    while (rows_from_top() < rows && load_after()) {
+    }
+}
+
+// Keeps about a screen of rows on either side of the screen.
+void Pager::trim() {
+    const size_t keep = geometry_.rows;
+    while (blocks_.size() > 1 && top_ >= blocks_.front().size() + keep) {
+        top_ -= blocks_.front().size();
+        blocks_.pop_front();
+    }
+    size_t total = 0;
+    for (const Block &b : blocks_) total += b.size();
+    while (blocks_.size() > 1 && total - blocks_.back().size() >= top_ + 2 * geometry_.rows + keep) {
+        total -= blocks_.back().size();
+        blocks_.pop_back();
+    }
+}
+
+// The screen is full unless the whole document is shorter.
+void Pager::clamp() {
+    fill_below(geometry_.rows);
+    const size_t below = rows_from_top();
+    if (below < geometry_.rows) {
+        size_t want = geometry_.rows - below;
+        while (top_ < want && load_before()) {
+        }
+        top_ -= std::min(top_, want);
+    }
+    trim();
+}
+
+void Pager::show_at(Block b, size_t row) {
+    blocks_.clear();
+    blocks_.push_back(std::move(b));
+    top_ = row;
+    clamp();
+}
+
+// ---------------------------------------------------------------------------
+// Moving
+
+void Pager::home() {
+    blocks_.clear();
+    top_ = 0;
+    load_after();
+    clamp();
+}
+
+// A screen at a time at most, so a long move keeps no more than a move of
+// one screen does.
+void Pager::down(size_t rows) {
+    while (rows > 0) {
+        const size_t step = std::min(rows, geometry_.rows);
+        rows -= step;
+        fill_below(step + geometry_.rows);
+        const size_t below = rows_from_top();
+        const size_t room = below > geometry_.rows ? below - geometry_.rows : 0;
+        top_ += std::min(step, room);
+        fill_below(geometry_.rows);
+        trim();
+        if (room < step) break;
+    }
+}
+
+void Pager::up(size_t rows) {
+    while (rows > 0) {
+        const size_t step = std::min(rows, geometry_.rows);
+        rows -= step;
+        while (top_ < step && load_before()) {
+        }
+        const bool short_of = top_ < step;
+        top_ -= std::min(top_, step);
+        trim();
+        if (short_of) break;
+    }
+}
+
+void Pager::resize(Geometry geometry) {
+    geometry.rows = std::max<size_t>(geometry.rows, 1);
+    geometry.cols = std::max<size_t>(geometry.cols, 1);
+    if (geometry.cols == geometry_.cols && geometry.rows == geometry_.rows) return;
+    const bool reflow = geometry.cols != geometry_.cols;
+    geometry_ = geometry;
+    if (blocks_.empty()) return;
+    if (!reflow) {
+        clamp();
+        return;
+    }
+    // The row that begins with the character at the top now.
+    size_t at = top_, i = 0;
+    while (at >= blocks_[i].size() && i + 1 < blocks_.size()) at -= blocks_[i++].size();
+    const Block &top = blocks_[i];
+    const bool rule = top.rows[at].rule;
+    const uint32_t chars = top.rows[at].chars;
+    const Mark mark = top.mark;
+    blocks_.clear();
+    stream_.go_to(mark);
+    Mark m, after;
+    uint64_t offset = 0;
+    const twdoc::Paragraph *p = stream_.next(m, after, offset);
+    if (!p) {
+        home();
+        return;
+    }
+    Block b = make_block(*p, m, after, offset);
+    const size_t row = rule ? 0 : b.row_of(chars);
+    show_at(std::move(b), row);
+}
+
+Pager::Outcome Pager::end(Progress &progress) {
+    if (blocks_.empty()) return Outcome::done;
+    const uint64_t size = std::max<uint64_t>(size_, 1);
+    bool stopped = false;
+    while (!last_loaded()) {
+        if (progress.stop(static_cast<double>(blocks_.back().offset) / static_cast<double>(size))) {
+            stopped = true;
+            break;
+        }
+        if (!load_after()) break;
+        // Only the last screen and a little more stay.
+        size_t total = 0;
+        for (const Block &b : blocks_) total += b.size();
+        while (blocks_.size() > 1 && total - blocks_.front().size() >= 2 * geometry_.rows) {
+            total -= blocks_.front().size();
+            blocks_.pop_front();
+        }
+    }
+    size_t total = 0;
+    for (const Block &b : blocks_) total += b.size();
+    top_ = total > geometry_.rows ? total - geometry_.rows : 0;
+    clamp();
+    return stopped ? Outcome::stopped : Outcome::done;
+}
+
+Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool including_top, Progress &progress) {
+    if (blocks_.empty()) return Outcome::not_found;
+    size_t at = top_, i = 0;
+    while (at >= blocks_[i].size() && i + 1 < blocks_.size()) at -= blocks_[i++].size();
+    const uint64_t size = std::max<uint64_t>(size_, 1);
+    // The row to bring to the top, as a global row of the kept blocks.
+    const auto to_top = [&](size_t block, size_t row) {
+        size_t g = row;
+        for (size_t k = 0; k < block; ++k) g += blocks_[k].size();
+        top_ = g;
+        clamp();
+        return Outcome::done;
+    };
+    if (forward) {
+        for (size_t k = i; k < blocks_.size(); ++k) {
+            for (const Hit &h : pattern.hits(blocks_[k])) {
+                if (k > i || h.row > at || (including_top && h.row == at)) return to_top(k, h.row);
+            }
+        }
+        // On past the kept blocks.
+        if (last_loaded()) return Outcome::not_found;
+        stream_.go_to(blocks_.back().after);
+        uint64_t reached = blocks_.back().offset;
+        for (;;) {
+            if (progress.stop(static_cast<double>(reached) / static_cast<double>(size))) return Outcome::stopped;
+            Mark mark, after;
+            const twdoc::Paragraph *p = stream_.next(mark, after, reached);
+            if (!p) return Outcome::not_found;
+            Block b = make_block(*p, mark, after, reached);
+            const auto &hits = pattern.hits(b);
+            if (!hits.empty()) {
+                const size_t row = hits.front().row;
+                show_at(std::move(b), row);
+                return Outcome::done;
+            }
+        }
+    }
+    // Backward: the kept blocks first, then from anchor to anchor.
+    for (size_t k = i + 1; k-- > 0;) {
+        const auto &hits = pattern.hits(blocks_[k]);
+        for (auto h = hits.rbegin(); h != hits.rend(); ++h)
+            if (k < i || h->row < at) return to_top(k, h->row);
+    }
+    uint64_t until = blocks_.front().mark.ordinal;
+    const double span = static_cast<double>(std::max<uint64_t>(until, 1));
+    while (until > 0) {
+        if (progress.stop(1.0 - static_cast<double>(until) / span)) return Outcome::stopped;
+        const Anchor &a = anchor_before(until);
+        const uint64_t from = a.ordinal;
+        stream_.go_to(mark_of(a));
+        std::optional<Block> found;
+        size_t found_row = 0;
+        while (stream_.next_ordinal() < until) {
+            Mark mark, after;
+            uint64_t offset = 0;
+            const twdoc::Paragraph *p = stream_.next(mark, after, offset);
+            if (!p) break;
+            Block b = make_block(*p, mark, after, offset);
+            const auto &hits = pattern.hits(b);
+            if (!hits.empty()) {
+                found_row = hits.back().row;
+                found = std::move(b);
+            }
+        }
+        if (found) {
+            show_at(std::move(*found), found_row);
+            return Outcome::done;
+        }
+        until = from;
+    }
+    return Outcome::not_found;
+}
+
+// ---------------------------------------------------------------------------
+// What the screen shows
+
+std::vector<Pager::Shown> Pager::screen() {
+    fill_below(geometry_.rows);
+    std::vector<Shown> out;
+    size_t at = top_;
+    for (Block &b : blocks_) {
+        if (at >= b.size()) {
+            at -= b.size();
+            continue;
+        }
+        for (size_t r = at; r < b.size() && out.size() < geometry_.rows; ++r) out.push_back(Shown{&b, r});
+        at = 0;
+        if (out.size() >= geometry_.rows) break;
+    }
+    return out;
+}
+
+const Block *Pager::top_block() {
+    size_t at = top_;
+    for (const Block &b : blocks_) {
+        if (at < b.size()) return &b;
+        at -= b.size();
+    }
+    return blocks_.empty() ? nullptr : &blocks_.back();
+}
+
+bool Pager::at_end() {
+    fill_below(geometry_.rows + 1);
+    return last_loaded() && rows_from_top() <= geometry_.rows;
+}
+
+double Pager::fraction() {
+    const std::vector<Shown> shown = screen();
+    if (shown.empty()) return 1.0;
+    if (at_end()) return 1.0;
+    const uint64_t size = std::max<uint64_t>(size_, 1);
+    return std::min(1.0, static_cast<double>(shown.back().block->offset) / static_cast<double>(size));
+}
+
+}  // namespace twless

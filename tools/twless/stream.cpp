@@ -1,0 +1,121 @@
+#include "stream.h"
+
+#include <algorithm>
+
+namespace twless {
+
+namespace {
+
+// A running header's or footer's text on one line: its blanks, tabs and
+// line ends made single blanks.
+std::string one_line(const twdoc::Paragraph &p) {
+    const std::string text = p.content.plain_text();
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+Stream::Stream(const twdoc::Document &doc, const NotingSource &source)
+    : source_(source),
+      reader_(doc.reader()),
+      first_(reader_.position()),
+      reader_running_(std::make_shared<Running>()) {}
+
+Mark Stream::start() const {
+    Mark m;
+    m.position = first_;
+    m.running = std::make_shared<Running>();
+    return m;
+}
+
+void Stream::go_to(const Mark &m) {
+    if (m.ordinal < kept_.size()) {
+        from_kept_ = true;
+        kept_at_ = static_cast<size_t>(m.ordinal);
+        ordinal_ = m.ordinal;
+        return;
+    }
+    from_kept_ = false;
+    ordinal_ = m.ordinal;
+    if (reader_ordinal_ == m.ordinal) return;
+    // The first paragraph after the kept ones has a mark of its own that
+    // leaves the first read alone.
+    const Mark &to = (m.ordinal == kept_.size() && after_kept_) ? *after_kept_ : m;
+    reader_.seek(to.position);
+    reader_ordinal_ = to.ordinal;
+    reader_prev_page_ = to.prev_page;
+    reader_running_ = to.running ? to.running : std::make_shared<Running>();
+}
+
+void Stream::take_running(const twdoc::Paragraph &p) {
+    auto r = std::make_shared<Running>(*reader_running_);
+    (p.role == twdoc::Paragraph::header ? r->header : r->footer) = one_line(p);
+    reader_running_ = std::move(r);
+}
+
+const twdoc::Paragraph *Stream::next(Mark &mark, Mark &after, uint64_t &offset) {
+    if (from_kept_) {
+        if (kept_at_ < kept_.size()) {
+            const Kept &k = kept_[kept_at_++];
+            mark = k.mark;
+            after = k.after;
+            offset = k.offset;
+            ordinal_ = mark.ordinal + 1;
+            return &k.paragraph;
+        }
+        if (total_ && *total_ == kept_.size()) return nullptr;
+        Mark to;
+        to.ordinal = kept_.size();
+        go_to(to);  // the reader in place, or sought to the mark after the kept ones
+    }
+    for (;;) {
+        const twdoc::Position before = reader_.position();
+        const twdoc::Paragraph *p = reader_.next();
+        if (!p) {
+            total_ = reader_ordinal_;
+            kept_all_ = true;
+            return nullptr;
+        }
+        if (p->role != twdoc::Paragraph::body) {
+            take_running(*p);
+            continue;
+        }
+        if (p->kind == twdoc::Paragraph::command) continue;
+        mark.position = before;
+        mark.ordinal = reader_ordinal_;
+        mark.page = p->page;
+        mark.prev_page = reader_prev_page_;
+        mark.running = reader_running_;
+        reader_prev_page_ = p->page;
+        ordinal_ = ++reader_ordinal_;
+        after.position = reader_.position();
+        after.ordinal = reader_ordinal_;
+        after.page = p->page;
+        after.prev_page = p->page;
+        after.running = reader_running_;
+        offset = source_.last_end();
+        if (!kept_all_) {
+            if (before.block() == first_.block() && mark.ordinal == kept_.size()) {
+                kept_.push_back(Kept{*p, mark, after, offset});
+                kept_at_ = kept_.size();
+            } else if (mark.ordinal == kept_.size()) {
+                kept_all_ = true;
+                after_kept_ = mark;
+            }
+        }
+        return p;
+    }
+}
+
+}  // namespace twless

@@ -1,0 +1,96 @@
+// The document's shown paragraphs in order, from any place the pager has
+// marked: one Reader of the library, sought to a Mark when the next
+// paragraph wanted is not the one it would read next.
+//
+// A position taken within the filter's first read makes the filter build its
+// layout index again (one pass over the file) when it is restored, so the
+// paragraphs of that first read are kept, and going back to the start reads
+// nothing.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <twfilter/document.hpp>
+
+#include "block.h"
+
+namespace twless {
+
+// A Source that notes how far the reading of the text went (reads that begin
+// in the layout area, where each read looks up its layout, do not count) and
+// how much was read in all.
+class NotingSource final : public twdoc::Source {
+public:
+    explicit NotingSource(std::unique_ptr<twdoc::Source> inner) : inner_(std::move(inner)) {}
+    size_t read(void *into, size_t size) override {
+        const uint64_t at = inner_->tell();
+        const size_t n = inner_->read(into, size);
+        bytes_read_ += n;
+        if (at < text_end_) last_end_ = std::min(at + n, text_end_);
+        return n;
+    }
+    uint64_t seek(int64_t offset, Whence whence) override { return inner_->seek(offset, whence); }
+    uint64_t tell() override { return inner_->tell(); }
+
+    void set_text_end(uint64_t at) { text_end_ = at; }
+    uint64_t last_end() const { return last_end_; }
+    uint64_t bytes_read() const { return bytes_read_; }
+
+private:
+    std::unique_ptr<twdoc::Source> inner_;
+    uint64_t text_end_ = UINT64_MAX;
+    uint64_t last_end_ = 0, bytes_read_ = 0;
+};
+
+class Stream {
+public:
+    // `source` is the document's own, which it keeps.
+    Stream(const twdoc::Document &doc, const NotingSource &source);
+
+    // The mark of the document's first paragraph.
+    Mark start() const;
+    // Reading goes on at the paragraph `m` marks.
+    void go_to(const Mark &m);
+    // The next shown paragraph (body text or empty; running headers and
+    // footers are taken into the marks, command paragraphs left out), with
+    // its mark, the mark of what follows it and how far into the file its
+    // reading went; null at the end. Valid until the next call.
+    const twdoc::Paragraph *next(Mark &mark, Mark &after, uint64_t &offset);
+    // The number of the paragraph next() gives next.
+    uint64_t next_ordinal() const { return ordinal_; }
+    // Shown paragraphs in the document, once its end has been read.
+    std::optional<uint64_t> total() const { return total_; }
+
+private:
+    struct Kept {
+        twdoc::Paragraph paragraph;
+        Mark mark, after;
+        uint64_t offset;
+    };
+    void take_running(const twdoc::Paragraph &p);
+
+    const NotingSource &source_;
+    twdoc::Reader reader_;
+    twdoc::Position first_;  // before the first read
+    // The paragraphs of the first read, and the mark of the one after them.
+    std::vector<Kept> kept_;
+    bool kept_all_ = false;
+    std::optional<Mark> after_kept_;
+    // Where next() goes on: a kept paragraph, or the reader.
+    bool from_kept_ = true;
+    size_t kept_at_ = 0;
+    uint64_t ordinal_ = 0;
+
+    // The paragraph the reader gives next, the page before it and the
+    // running texts in force there.
+    uint64_t reader_ordinal_ = 0;
+    uint32_t reader_prev_page_ = 1;
+    std::shared_ptr<const Running> reader_running_;
+    std::optional<uint64_t> total_;
+};
+
+}  // namespace twless
