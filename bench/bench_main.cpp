@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 using twbench::DocKind;
 
 constexpr size_t kMiB = size_t{1} << 20;
+constexpr size_t kScalingMiB[] = {1, 4, 16, 64};
 
 struct Doc {
     std::string name;
@@ -126,6 +128,13 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
+    // The documents whose cost once grew with the square of their size, at
+    // four sizes each: time per byte must not grow with the size.
+    struct Scaling {
+        DocKind kind;
+        std::vector<Doc *> sizes;
+    };
+    std::vector<Scaling> scaling;
     std::fprintf(stderr, "building documents...\n");
     Doc *plain64 = &doc(DocKind::kPlain, 64 * kMiB);
 #ifdef TWBENCH_LINKED
@@ -139,9 +148,16 @@ int main(int argc, char **argv) {
     for (DocKind k : {DocKind::kAttributes, DocKind::kTabs, DocKind::kFormats, DocKind::kLayouts, DocKind::kMixed}) {
         heavy.push_back(&doc(k, 16 * kMiB));
     }
+    for (DocKind k : {DocKind::kNoArea, DocKind::kWindows, DocKind::kLongDefinition, DocKind::kLayouts}) {
+        Scaling sc{k, {}};
+        for (size_t mib : kScalingMiB) sc.sizes.push_back(&doc(k, mib * kMiB));
+        scaling.push_back(sc);
+    }
 #endif
 
-    const auto reg = [](const std::string &name, auto fn) {
+    std::set<std::string> registered;
+    const auto reg = [&registered](const std::string &name, auto fn) {
+        if (!registered.insert(name).second) return;  // a document in two groups runs once
         benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond);
     };
 #ifdef TWBENCH_LINKED
@@ -159,6 +175,13 @@ int main(int argc, char **argv) {
     reg("plain_64MiB/filter_answer1", [plain64](benchmark::State &s) { run_filter(s, plain64, 1); });
     for (Doc *d : heavy) {
         reg(d->name + "/filter", [d](benchmark::State &s) { run_filter(s, d, 0); });
+        reg(d->name + "/filter_answer1", [d](benchmark::State &s) { run_filter(s, d, 1); });
+    }
+    for (const Scaling &sc : scaling) {
+        for (Doc *d : sc.sizes) {
+            reg(d->name + "/filter", [d](benchmark::State &s) { run_filter(s, d, 0); });
+            reg(d->name + "/filter_answer1", [d](benchmark::State &s) { run_filter(s, d, 1); });
+        }
     }
     reg("plain_1MiB/floor", [plain1](benchmark::State &s) { run_floor(s, plain1, &twbench::floor_pass); });
     reg("plain_1MiB/filter", [plain1](benchmark::State &s) { run_filter(s, plain1, 0); });
@@ -190,6 +213,25 @@ int main(int argc, char **argv) {
     for (Doc *d : heavy) {
         ratio_line(rep, (d->name + " filter / plain 64 MiB filter").c_str(), {d->name + "/filter", d},
                    {"plain_64MiB/filter", plain64}, "(no target)");
+    }
+    for (Doc *d : heavy) {
+        ratio_line(rep, (d->name + " answer 1 / answer 0").c_str(), {d->name + "/filter_answer1", d},
+                   {d->name + "/filter", d}, "target <= 1.5");
+    }
+    std::printf("\nDocuments that once cost the square of their size: time per byte against the smallest\n");
+    for (const Scaling &sc : scaling) {
+        for (const char *mode : {"filter", "filter_answer1"}) {
+            for (size_t i = 1; i < sc.sizes.size(); ++i) {
+                const std::string what = sc.sizes[i]->name + " / " + sc.sizes[0]->name + " " + mode;
+                ratio_line(rep, what.c_str(), {sc.sizes[i]->name + "/" + mode, sc.sizes[i]},
+                           {sc.sizes[0]->name + "/" + mode, sc.sizes[0]}, "target <= 1.3");
+            }
+        }
+        const Doc *big = sc.sizes[2];
+        ratio_line(rep, (big->name + " answer 1 / answer 0").c_str(), {big->name + "/filter_answer1", big},
+                   {big->name + "/filter", big}, "target <= 1.5");
+        ratio_line(rep, (big->name + " / plain 64 MiB").c_str(), {big->name + "/filter", big},
+                   {"plain_64MiB/filter", plain64}, sc.kind == DocKind::kLayouts ? "target <= 2" : "(no target)");
     }
     std::printf("\nHeavy documents (medians)\n");
     for (Doc *d : heavy) {

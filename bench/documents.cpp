@@ -164,6 +164,20 @@ void layouts_paragraph(Bytes &out, Lcg &rng) {
     paragraph_end(out);
 }
 
+// A selection of layout 1, 2, 201 or 202 in turn, below and above 200.
+void windows_paragraph(Bytes &out, Lcg &rng) {
+    static constexpr unsigned kLayouts[] = {1, 201, 2, 202};
+    char sel[32];
+    std::snprintf(sel, sizeof sel, "..LAYOUT%03u", kLayouts[rng.below(4)]);
+    put(out, sel);
+    crlf(out);
+    for (int i = 0; i < 2; ++i) {
+        plain_line(out, rng);
+        if (i == 0) crlf(out);
+    }
+    paragraph_end(out);
+}
+
 void mixed_paragraph(Bytes &out, Lcg &rng) {
     switch (rng.below(4)) {
         case 0: attributes_paragraph(out, rng); break;
@@ -181,6 +195,9 @@ void append_paragraph(DocKind kind, Bytes &out, Lcg &rng) {
         case DocKind::kFormats: formats_paragraph(out, rng); break;
         case DocKind::kLayouts: layouts_paragraph(out, rng); break;
         case DocKind::kMixed: mixed_paragraph(out, rng); break;
+        case DocKind::kNoArea:
+        case DocKind::kLongDefinition: plain_paragraph(out, rng); break;
+        case DocKind::kWindows: windows_paragraph(out, rng); break;
     }
 }
 
@@ -196,6 +213,37 @@ Bytes layout_area() {
     return out;
 }
 
+// Layouts in two windows, each with stops, for the alternating selections,
+// in a layout area of about `size` bytes: a switch between windows once
+// scanned all of it.
+Bytes windows_area(size_t size, Lcg &rng) {
+    Bytes out;
+    put(out, "..LYT ++\r\n+++LIFETREE\r\n");
+    put(out, "LYT 001;MR\\01;+0A;+14;/41;\rFJf;LD6;TS12;RP0;\r\n");
+    put(out, "LYT 002;MR\\01;<10;!1A;.26;,32;+3C;/41;\rFJf;LD6;TS10;RP0;\r\n");
+    put(out, "LYT 201;MR\\0B;/3C;#02;+12;\rFJt;FDt;BL12;LD8;TS11;RP0.5;\r\n");
+    put(out, "LYT 202;MR\\03;+0C;<18;/40;\rFJf;LD8;TS9;RP1;\r\n");
+    while (out.size() < size) {
+        plain_line(out, rng);
+        crlf(out);
+    }
+    put(out, 26);
+    return out;
+}
+
+// One layout whose item line holds `items` bytes of items that only set
+// values (so that applying it still announces one type size and one
+// spacing), before its justification and type size.
+Bytes long_definition_area(size_t items) {
+    Bytes out;
+    put(out, "..LYT ++\r\n+++LIFETREE\r\n");
+    put(out, "LYT 001;MR\\01;+0A;+14;/41;\r");
+    for (size_t n = 0; n < items; n += 16) put(out, "TS11;LD8;RP1;XY;");
+    put(out, "FJf;TS12;\r\n");
+    put(out, 26);
+    return out;
+}
+
 }  // namespace
 
 const char *kind_name(DocKind kind) {
@@ -206,13 +254,16 @@ const char *kind_name(DocKind kind) {
         case DocKind::kFormats: return "formats";
         case DocKind::kLayouts: return "layouts";
         case DocKind::kMixed: return "mixed";
+        case DocKind::kNoArea: return "no-area";
+        case DocKind::kWindows: return "windows";
+        case DocKind::kLongDefinition: return "long-definition";
     }
     return "?";
 }
 
 bool kind_from_name(const std::string &name, DocKind &kind) {
     for (DocKind k : {DocKind::kPlain, DocKind::kAttributes, DocKind::kTabs, DocKind::kFormats, DocKind::kLayouts,
-                      DocKind::kMixed}) {
+                      DocKind::kMixed, DocKind::kNoArea, DocKind::kWindows, DocKind::kLongDefinition}) {
         if (name == kind_name(k)) {
             kind = k;
             return true;
@@ -227,7 +278,10 @@ std::vector<uint8_t> make_document(DocKind kind, size_t bytes) {
     Lcg rng(0x7f4a7c15u + static_cast<uint32_t>(kind));
     std::vector<Bytes> paras(kDistinctParagraphs);
     for (Bytes &p : paras) append_paragraph(kind, p, rng);
-    const Bytes area = layout_area();
+    const Bytes area = kind == DocKind::kNoArea            ? Bytes{}
+                       : kind == DocKind::kWindows         ? windows_area(bytes / 10, rng)
+                       : kind == DocKind::kLongDefinition ? long_definition_area(bytes / 10)
+                                                           : layout_area();
 
     Bytes doc;
     doc.reserve(bytes + 4096);

@@ -16,6 +16,10 @@ enum class DocKind {
     kFormats,     // in-line type-size and indent-to-tab sequences
     kLayouts,     // a layout selection line before every paragraph
     kMixed,       // all of the above
+    // Documents whose cost once grew with the square of their size:
+    kNoArea,          // plain paragraphs and no layout area at all
+    kWindows,         // selections alternating between layouts below and above 200; the area a tenth of the file
+    kLongDefinition,  // plain paragraphs, one layout whose item line is a tenth of the file
 };
 
 const char *kind_name(DocKind kind);

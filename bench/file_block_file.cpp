@@ -23,14 +23,15 @@ int32_t do_read(BlockFile *self, void *dst, uint32_t count, uint32_t *got) {
         if (r == 0) break;
         n += static_cast<uint32_t>(r);
     }
+    reinterpret_cast<FileBlockFile *>(self)->delivered += n;
     *got = n;
     return 0;
 }
 
 int32_t do_seek(BlockFile *self, int32_t origin, uint32_t offset) {
     off_t r = -1;
-    if (origin == 0) r = ::lseek(fd_of(self), static_cast<off_t>(offset), SEEK_SET);
-    if (origin == 2) r = ::lseek(fd_of(self), static_cast<off_t>(static_cast<int32_t>(offset)), SEEK_END);
+    if (origin == BLOCK_SEEK_START) r = ::lseek(fd_of(self), static_cast<off_t>(offset), SEEK_SET);
+    if (origin == BLOCK_SEEK_END) r = ::lseek(fd_of(self), static_cast<off_t>(static_cast<int32_t>(offset)), SEEK_END);
     return r < 0 ? -1 : 0;
 }
 
@@ -48,7 +49,13 @@ int32_t do_open(BlockFile **, int32_t, const void *, int32_t) { return -1; }
 bool open_file_block(FileBlockFile &f, const char *path) {
     f.rtns = BlockFile{&do_close, &do_read, nullptr, &do_seek, &do_tell, nullptr, &do_open};
     f.fd = ::open(path, O_RDONLY);
-    return f.fd >= 0;
+    f.delivered = 0;
+    f.size = 0;
+    if (f.fd < 0) return false;
+    const off_t end = ::lseek(f.fd, 0, SEEK_END);
+    f.size = end > 0 ? static_cast<uint64_t>(end) : 0;
+    ::lseek(f.fd, 0, SEEK_SET);
+    return true;
 }
 
 void close_file_block(FileBlockFile &f) {

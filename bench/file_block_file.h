@@ -2,6 +2,8 @@
 // of its own: what a host streaming a document from disk hands the filter.
 #pragma once
 
+#include <cstdint>
+
 #include <twfilter/twfilter.h>
 
 namespace twbench {
@@ -9,6 +11,8 @@ namespace twbench {
 struct FileBlockFile {
     BlockFile rtns;  // first: the filter sees this address
     int fd;
+    uint64_t size;       // of the file when opened
+    uint64_t delivered;  // bytes handed out by read
 };
 
 // Opens `path` for reading; returns false when it cannot.

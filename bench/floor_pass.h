@@ -15,8 +15,10 @@ namespace twbench {
 void floor_pass(BlockFile *file, SOOutCharRtn send, intptr_t user1, intptr_t user2);
 void floor_pass_in_host(BlockFile *file, SOOutCharRtn send, intptr_t user1, intptr_t user2);
 
-// The loop itself, shared by both.
-inline void floor_loop(BlockFile *file, SOOutCharRtn send, intptr_t user1, intptr_t user2) {
+// The loop itself, shared by both. Internal to each: an inline function
+// with external linkage would be one weak symbol that the executable exports
+// too, and the library's floor would then run the executable's copy.
+static inline void floor_loop(BlockFile *file, SOOutCharRtn send, intptr_t user1, intptr_t user2) {
     uint8_t buffer[2048];
     file->seek(file, 0, 0);
     for (;;) {

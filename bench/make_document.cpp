@@ -8,7 +8,7 @@
 int main(int argc, char **argv) {
     twbench::DocKind kind{};
     if (argc != 4 || !twbench::kind_from_name(argv[1], kind)) {
-        std::fprintf(stderr, "usage: %s plain|attributes|tabs|formats|layouts|mixed MIB FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s plain|attributes|tabs|formats|layouts|mixed|no-area|windows|long-definition MIB FILE\n", argv[0]);
         return 2;
     }
     const auto doc = twbench::make_document(kind, std::strtoull(argv[2], nullptr, 10) << 20);

@@ -25,6 +25,17 @@ FAULTS = {
     "read-fails": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x04 | 0x18, 1, 0]),
     "seek-fails": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x05 | 0x18, 2, 0]),
     "tell-fails": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x02 | 0x08 | 0x20, 0, 3]),
+    "read-over-reports": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x00 | 0x18 | 0x40, 1, 0]),
+    "seek-fails-twice": bytes([0xFF, 0xFF, 0x10, 0, 0, 0x01 | 0x18 | 0x80, 1, 0]),
+    "short-reads-failing": bytes([0x0F, 0x0F, 0x10, 0, 5, 0x00 | 0x18, 6, 0]),
+}
+# A host that changes its routines or user words inside callbacks: trigger
+# and change, first time, then every so many.
+CHANGING = {
+    "char-swaps": bytes([0xFF, 0xFF, 0x30, 0, 0, 0x00 | 0x04, 3, 5]),
+    "char-drops-at-break": bytes([0x00, 0x00, 0x30, 0, 0, 0x01 | 0x08, 0, 1]),
+    "words-swap": bytes([0x0F, 0x0F, 0x30, 0, 0, 0x03 | 0x10, 2, 3]),
+    "all-change": bytes([0xFF, 0xFF, 0x30, 0, 7, 0x03 | 0x1C, 0, 2]),
 }
 TAMPER = bytes([0xFF, 0xFF, 0x60, 2, 0, 40, 12, 0x07])
 
@@ -94,6 +105,16 @@ CRAFTED = {
     "long-buffer": b"".join(b"Line %04d \x12x\x12\x14\r\n" % i for i in range(300)) + LAYOUTS,
     "long-layout-area": b"..LAYOUT150\r\nx\r\n..LYT ++\r\n" + b"y" * 2100 + b"+++LIFETREE\r\n"
     + b"".join(layout_def(b"%03d" % n) for n in range(1, 201)),
+    # Documents whose cost used to grow with the square of their size.
+    "no-area-paragraphs": b"".join(b"Paragraph %03d without a semicolon\x14\r\n" % i for i in range(120)),
+    "alternating-windows": b"".join(b"..LAYOUT%03d\r\nText %03d.\x14\r\n" % (n, i)
+                                    for i, n in enumerate([1, 201, 2, 402] * 20))
+    + b"..LYT ++\r\n+++LIFETREE\r\n"
+    + b"".join(layout_def(b"%03d" % n) for n in (1, 2, 201, 402)) + b"\x1a",
+    "long-definition": b"Start.\x14\r\n" * 40 + b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\r"
+    + b"FJt;FJf;" * 200 + b"TS12;\r\n\x1a",
+    "layout-every-paragraph": b"".join(b"..LAYOUT%03d\r\nShort paragraph.\x14\r\n" % (i % 3 + 1)
+                                       for i in range(100)) + LAYOUTS,
 }
 
 
@@ -119,6 +140,10 @@ def main():
             write(f"{name}.{hname}", header + docs[name])
         write(f"{name}.tampered", TAMPER + docs[name])
         write(f"{name}.silent", SILENT + docs[name])
+    for name in ("layout-area", "long-buffer", "attributes", "blanks-and-indents", "layout-every-paragraph",
+                 "sample-letter"):
+        for hname, header in CHANGING.items():
+            write(f"{name}.{hname}", header + docs[name])
     print(f"{count} inputs in {OUT.relative_to(ROOT)}", file=sys.stderr)
 
 

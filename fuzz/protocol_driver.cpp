@@ -22,16 +22,25 @@
 //              second instance makes before the restore
 //   byte 3     reads before the save
 //   byte 4     bits 0-5 reads after the save at which the first instance is
-//              restored a first time (it is restored again at the end); bits
-//              6-7 which routines the host registers: all, all but SOOutChar,
-//              only SOOutChar and SOOutBreak, none
+//              restored a first time (it is restored again at the end); with
+//              faults or a changing host, the most bytes the file hands out a
+//              read (0: all it is asked for); bits 6-7 which routines the host
+//              registers: all, all but SOOutChar, only SOOutChar and
+//              SOOutBreak, none
 //   byte 5     faults: bits 0-1 and 3-4 two routines (read, seek, tell, none),
-//              bits 2 and 5 whether each fault lasts
+//              bits 2 and 5 whether each fault lasts, bit 6 a failing read
+//              reports success with a count of 0xFFFFFFFF instead, bit 7 each
+//              fault that does not last strikes two calls in a row
 //   byte 6, 7  the call of each routine that fails (counted from 1)
 //   the rest   the document
 // Without faults, byte 7 is how many bytes the second instance's file hands
 // out a read (0: all it is asked for). With a tampered save block, bytes 5
-// to 7 choose two bytes of the block to alter.
+// to 7 choose two bytes of the block to alter. With a changing host (faults
+// and tampering both chosen), byte 5 bits 0-1 choose the callback that makes
+// the change (SOOutChar, SOOutBreak, SOOutAttr, any), bits 2-4 the change
+// (SOOutChar to another routine, SOOutChar to null and back, other user
+// words), byte 6 at which such callback it is made first (counted from 1)
+// and byte 7 after how many more it is made again (0: once).
 
 namespace twfuzz {
 
@@ -52,58 +61,195 @@ struct Event {
     bool operator==(const Event &) const = default;
 };
 
+enum class Trigger { kChar, kBreak, kAttr, kAny };
+constexpr uint8_t kSwapCharRoutine = 0x04;
+constexpr uint8_t kDropCharRoutine = 0x08;
+constexpr uint8_t kSwapWords = 0x10;
+
 // A handler of the project's one routine table: records every call and
-// checks what the filter promises about its arguments.
+// checks what the filter promises about its arguments. A changing host keeps
+// a second one as other user words, which records into the first (`home`);
+// calls must come with the words in force.
 struct Recorder : twdoc::protocol::Handler {
+    Recorder *home = this;
+    bool in_force = true;
+
     std::vector<Event> trace;
     uint16_t answers = 0;
     int32_t go_on = 0;
     int kind1 = 0;  // kind-1 breaks since the last save or restore
     bool kind2 = false;
+    bool tampered = false;  // a save block was altered: it may name any alignment
+
+    // For the position check in SOOutChar.
+    const std::vector<uint8_t> *doc = nullptr;
+    CharFile *cf = nullptr;
+    uint32_t last_char_end = 0;  // VwCharTell at the last SOOutChar of this read
+
+    // A changing host.
+    VwProc *proc = nullptr;
+    Recorder *other_words = nullptr;
+    int char_routine = 0;  // 0: the table's, 1: other_char, 2: none
+    bool changes = false;
+    Trigger trigger = Trigger::kChar;
+    uint8_t change = 0;
+    int next_change = 0;  // callbacks of the trigger's kind until the next change
+    int every = 0;
 
     int32_t add(int16_t id, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
-        trace.push_back(Event{id, a, b, c, d});
+        if (!in_force) fail("a call with user words that a callback had replaced");
+        home->trace.push_back(Event{id, a, b, c, d});
         return 0;
     }
     void on_bad_user_words() { fail("user words did not come back unchanged"); }
+    void callback(Trigger kind);
+    int32_t char_through(int32_t c, int routine);
 
-    int32_t out_char(int32_t c) {
-        if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
-        return add(SO_OUTCHAR, c);
-    }
+    int32_t out_char(int32_t c) { return char_through(c, 0); }
     int32_t out_char_kind(int32_t c, int32_t k) {
         if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
-        return add(SO_OUTCHARKIND, c, k);
+        add(SO_OUTCHARKIND, c, k);
+        callback(Trigger::kAny);
+        return 0;
     }
-    int32_t out_special(int32_t c, int32_t v) { return add(SO_OUTSPECIAL, c, v); }
+    int32_t out_special(int32_t c, int32_t v) {
+        const bool known = (c == SO_SPECIAL_TAB && v == SO_SPECIAL_TAB_VARIANT) ||
+                           (c == SO_SPECIAL_HYPHEN && v == SO_SPECIAL_HYPHEN_VARIANT) ||
+                           (c == SO_SPECIAL_PAGE_BREAK && v == SO_SPECIAL_PAGE_BREAK_VARIANT) ||
+                           (c == SO_SPECIAL_HARD_SPACE && v == SO_SPECIAL_HARD_SPACE_VARIANT);
+        if (!known) fail("SOOutSpecial with an unknown code and variant");
+        add(SO_OUTSPECIAL, c, v);
+        callback(Trigger::kAny);
+        return 0;
+    }
     int32_t out_attr(int32_t c, int32_t s) {
         if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
-        return add(SO_OUTATTR, c, s);
+        if (c != SO_ATTR_BOLD && c != SO_ATTR_ITALIC && c != SO_ATTR_DOUBLE_UNDERLINE && c != SO_ATTR_SUBSCRIPT &&
+            c != SO_ATTR_SUPERSCRIPT && c != SO_ATTR_UNDERLINE) {
+            fail("SOOutAttr with an unknown code");
+        }
+        add(SO_OUTATTR, c, s);
+        callback(Trigger::kAttr);
+        return 0;
     }
-    int32_t out_align(int32_t a) { return add(SO_OUTALIGN, a); }
-    int32_t out_indents(int32_t l, int32_t r, int32_t f) { return add(SO_OUTINDENTS, l, r, f); }
-    int32_t out_tabs_begin() { return add(SO_OUTTABSBEGIN); }
-    int32_t out_tabs_end() { return add(SO_OUTTABSEND); }
+    int32_t out_align(int32_t a) {
+        if ((a < SO_ALIGN_LEFT || a > SO_ALIGN_JUSTIFY) && !home->tampered) fail("SOOutAlign outside 1-4");
+        add(SO_OUTALIGN, a);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_indents(int32_t l, int32_t r, int32_t f) {
+        add(SO_OUTINDENTS, l, r, f);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_tabs_begin() {
+        add(SO_OUTTABSBEGIN);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_tabs_end() {
+        add(SO_OUTTABSEND);
+        callback(Trigger::kAny);
+        return 0;
+    }
     int32_t out_tab_stop(const TabStopRec *t) {
         if (t == nullptr) fail("SOOutTabStop without a stop");
-        return add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+        if (t->kind < SO_TAB_LEFT || t->kind > SO_TAB_CHAR) fail("SOOutTabStop with a kind outside 1-4");
+        const bool char_ok = t->kind == SO_TAB_CHAR
+                                 ? (t->align_char == SO_TAB_ALIGN_COMMA || t->align_char == SO_TAB_ALIGN_POINT)
+                                 : t->align_char == SO_TAB_ALIGN_NONE;
+        if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
+        add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
+        callback(Trigger::kAny);
+        return 0;
     }
-    int32_t out_margins(int32_t l, int32_t r) { return add(SO_OUTMARGINS, l, r); }
+    int32_t out_margins(int32_t l, int32_t r) {
+        add(SO_OUTMARGINS, l, r);
+        callback(Trigger::kAny);
+        return 0;
+    }
     int32_t out_break(int32_t kind, int32_t z) {
         if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0)
             fail("SOOutBreak with unknown arguments");
         add(SO_OUTBREAK, kind, z);
+        callback(Trigger::kBreak);
+        Recorder &h = *home;
         if (kind == SO_BREAK_END_OF_TEXT) {
-            kind2 = true;
-            return 0;
+            h.kind2 = true;
+            return SO_BREAK_GO_ON;
         }
-        const int n = kind1++;
-        return (answers >> (n % 16)) & 1 ? SO_BREAK_STOP : go_on;
+        const int n = h.kind1++;
+        return (h.answers >> (n % 16)) & 1 ? SO_BREAK_STOP : h.go_on;
     }
-    int32_t out_section_start(int32_t z) { return add(SO_OUTSECTIONSTART, z); }
-    int32_t out_type_size(int32_t size) { return add(SO_OUTTYPESIZE, size); }
-    int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) { return add(SO_OUTSPACING, a, b, c, d); }
+    int32_t out_section_start(int32_t z) {
+        add(SO_OUTSECTIONSTART, z);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_type_size(int32_t size) {
+        if (size < 0 || size > 65535) fail("SOOutTypeSize outside 0-65535");
+        add(SO_OUTTYPESIZE, size);
+        callback(Trigger::kAny);
+        return 0;
+    }
+    int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) {
+        if (a != SO_SPACING_LINE_HEIGHT || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
+        add(SO_OUTSPACING, a, b, c, d);
+        callback(Trigger::kAny);
+        return 0;
+    }
 };
+
+using Trampolines = twdoc::protocol::Trampolines<Recorder>;
+
+// The second SOOutChar routine a changing host registers.
+int32_t other_char(int32_t c, intptr_t u1, intptr_t u2) { return Trampolines::self(u1, u2).char_through(c, 1); }
+
+SoRoutine char_routine_of(int which) {
+    const SOOutCharRtn fn = which == 0 ? &Trampolines::out_char : &other_char;
+    return reinterpret_cast<SoRoutine>(fn);
+}
+
+void Recorder::callback(Trigger kind) {
+    Recorder &h = *home;
+    if (!h.changes || (h.trigger != Trigger::kAny && h.trigger != kind)) return;
+    if (--h.next_change > 0) return;
+    h.next_change = h.every > 0 ? h.every : 1 << 30;
+    if (h.change & kSwapCharRoutine) {
+        h.char_routine = h.char_routine == 0 ? 1 : 0;
+        VwSetSoRtn(SO_OUTCHAR, char_routine_of(h.char_routine), h.proc);
+    }
+    if (h.change & kDropCharRoutine) {
+        h.char_routine = h.char_routine == 2 ? 0 : 2;
+        VwSetSoRtn(SO_OUTCHAR, h.char_routine == 2 ? nullptr : char_routine_of(0), h.proc);
+    }
+    if (h.change & kSwapWords) {
+        Recorder &now = h.in_force ? h : *h.other_words;
+        Recorder &then = h.in_force ? *h.other_words : h;
+        now.in_force = false;
+        then.in_force = true;
+        VwSetUser(reinterpret_cast<intptr_t>(&then), twdoc::protocol::kUser2, h.proc);
+    }
+}
+
+// The character just sent stands just before the reader's position: the
+// byte itself, or for a blank, a blank or the line feed it replaces. Within
+// one read the positions only grow.
+int32_t Recorder::char_through(int32_t c, int routine) {
+    Recorder &h = *home;
+    if (c < 32 || c > 255) fail("SOOutChar outside 32-255");
+    if (routine != h.char_routine) fail("SOOutChar through a routine that a callback had replaced");
+    const uint32_t at = VwCharTell(h.cf);
+    if (at == 0 || at > h.doc->size()) fail("VwCharTell in SOOutChar outside the document");
+    const uint8_t b = (*h.doc)[at - 1];
+    if (b != c && !(c == ' ' && b == '\n')) fail("VwCharTell in SOOutChar is not just after the character sent");
+    if (at <= h.last_char_end) fail("VwCharTell in SOOutChar did not advance");
+    h.last_char_end = at;
+    add(SO_OUTCHAR, c);
+    callback(Trigger::kChar);
+    return 0;
+}
 
 const twdoc::protocol::EntryPoints &filter() {
     static const twdoc::protocol::EntryPoints f = twdoc::protocol::linked(&VwGetRtns);
@@ -133,8 +279,15 @@ public:
         rec.go_on = choices.go_on;
         if (!instance_.proc()) fail("VwAllocProc failed");
         if (!instance_.char_file()) fail("VwLocalUp gave no CharFile");
+        rec.doc = &file_.bytes();
+        rec.cf = instance_.char_file();
+        rec.proc = instance_.proc();
+        rec.other_words = &other_;
+        other_.home = &rec;
+        other_.in_force = false;
         const twdoc::protocol::RoutineMask mask = registered(routines);
         instance_.attach(rec, mask);
+        rec.char_routine = (mask & twdoc::protocol::routine_bit(SO_OUTCHAR)) ? 0 : 2;
         breaks_seen_ = (mask & twdoc::protocol::routine_bit(SO_OUTBREAK)) != 0;
         if (instance_.open(section) != 0) fail("VwStreamOpen failed");
         if (std::strcmp(instance_.info().name, TWFILTER_FORMAT_NAME) != 0) fail("FileInfo without the format name");
@@ -146,9 +299,10 @@ public:
     Instance &operator=(const Instance &) = delete;
 
     int32_t read() {
+        rec.last_char_end = 0;
         const int32_t r = instance_.read();
         if (r != VWREAD_STOPPED && r != VWREAD_END_OF_DATA) fail("VwStreamRead result other than 0 or -1");
-        rec.add(0, r);
+        rec.trace.push_back(Event{0, r, 0, 0, 0});  // whichever user words are in force
         return r;
     }
 
@@ -182,6 +336,7 @@ public:
 
     twtest::MemBlockFile &file() { return file_; }
     BlockFile *handle() { return chunked_ ? chunked_->handle() : file_.handle(); }
+    uint64_t delivered() const { return chunked_ ? chunked_->delivered() : file_.delivered(); }
     bool breaks_seen() const { return breaks_seen_; }
     Recorder rec;
 
@@ -189,6 +344,7 @@ private:
     twtest::MemBlockFile file_;
     std::unique_ptr<twtest::ViewBlockFile> chunked_;
     twdoc::protocol::Instance instance_;
+    Recorder other_;            // the other user words of a changing host
     bool breaks_seen_ = false;  // the host registered SOOutBreak
 };
 
@@ -229,13 +385,41 @@ bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t 
 }
 
 // `choice` names up to two routines (bits 0-1 and 3-4: read, seek, tell,
-// or none) and whether each fault lasts (bits 2 and 5).
+// or none), whether each fault lasts (bits 2 and 5), whether a failing read
+// over-reports (bit 6) and whether a fault that does not last strikes twice
+// (bit 7).
 void arm_faults(twtest::MemBlockFile &file, uint8_t choice, uint8_t nth1, uint8_t nth2) {
     constexpr twtest::Op kOps[3] = {twtest::Op::read, twtest::Op::seek, twtest::Op::tell};
     const int op1 = choice & 3;
     const int op2 = (choice >> 3) & 3;
-    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (choice & 0x04) != 0);
-    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (choice & 0x20) != 0);
+    const int times = (choice & 0x80) ? 2 : 1;
+    file.reads_over_report = (choice & 0x40) != 0;
+    if (op1 < 3) file.fail(kOps[op1], nth1 + 1, (choice & 0x04) != 0, times);
+    if (op2 < 3 && op2 != op1) file.fail(kOps[op2], nth2 + 1, (choice & 0x20) != 0, times);
+}
+
+size_t occurrences(const std::vector<uint8_t> &doc, const char *word) {
+    const size_t n = std::strlen(word);
+    size_t count = 0;
+    for (size_t i = 0; i + n <= doc.size(); ++i) count += std::memcmp(doc.data() + i, word, n) == 0;
+    return count;
+}
+
+// The reading's work bound: the host hands out each pass over the text once,
+// the first read's scan once, and each layout definition once when it is first
+// applied (its parse may read as far as the end of the data), with a buffer's
+// worth more for each positioning. What is repeated at every call, selection
+// line or window switch must not show here.
+void check_work(const Instance &in, const std::vector<uint8_t> &doc, int passes, int restores) {
+    const uint64_t size = doc.size();
+    const uint64_t definitions = occurrences(doc, "LYT") + 1;
+    const uint64_t bound = (passes + 1 + definitions) * (size + 4096) + (restores + 4) * 4096;
+    if (in.delivered() > bound) {
+        std::fprintf(stderr, "protocol driver: the host delivered %llu bytes for %llu bytes of document (bound %llu)\n",
+                     static_cast<unsigned long long>(in.delivered()), static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(bound));
+        fail("the host delivered more than the reading needs");
+    }
 }
 
 }  // namespace
@@ -258,9 +442,23 @@ void run_protocol(const uint8_t *data, size_t size) {
     // Every call that does not end the data reads on by at least one byte.
     const int limit = static_cast<int>(doc.size()) + 2;
 
+    if ((h[2] & kChanging) == kChanging) {
+        Instance a(doc, choices, true, routines);
+        a.file().chunk = h[4] & 0x3F;
+        a.rec.changes = true;
+        a.rec.trigger = static_cast<Trigger>(h[5] & 3);
+        a.rec.change = h[5] & (kSwapCharRoutine | kDropCharRoutine | kSwapWords);
+        a.rec.next_change = h[6] + 1;
+        a.rec.every = h[7];
+        if (a.read_to_end(true, limit) < 0) fail("reading does not end for a host that changes its routines");
+        check_work(a, doc, 1, 0);
+        return;
+    }
+
     if (h[2] & kFaults) {
         Instance a(doc, choices, true, routines);
         arm_faults(a.file(), h[5], h[6], h[7]);
+        a.file().chunk = h[4] & 0x3F;
         // A failing host may cost extra calls, never an endless read.
         if (a.read_to_end(true, 4 * limit + 16) < 0) fail("reading does not end under host faults");
         return;
@@ -276,6 +474,7 @@ void run_protocol(const uint8_t *data, size_t size) {
         block[h[6] % block.size()] ^= h[7];
         block[h[5] % block.size()] ^= h[6];
         Instance c(doc, choices, section, routines);
+        c.rec.tampered = true;
         for (int i = 0; i < pre_reads; ++i) c.read();
         c.restore(block);
         if (c.read_to_end(stop_at_kind2, limit) < 0) fail("reading does not end after a tampered restore");
@@ -312,6 +511,8 @@ void run_protocol(const uint8_t *data, size_t size) {
         a.rec.kind2 = false;
         if (a.read() != -1 || (a.breaks_seen() && !a.rec.kind2)) fail("a read after the end does not end again");
     }
+    check_work(a, doc, 3, 2);
+    check_work(c, doc, 2, 1);
 }
 
 }  // namespace twfuzz

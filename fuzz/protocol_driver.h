@@ -16,6 +16,9 @@ constexpr uint8_t kStopAtKind2 = 0x04;  // a host that stops at the first kind-2
 constexpr uint8_t kSection = 0x08;      // the second instance calls VwStreamSection
 constexpr uint8_t kFaults = 0x10;       // the host's file fails chosen calls
 constexpr uint8_t kTampered = 0x20;     // the save block is altered before its restore
+// Both: no faults and no tampering, but a host that re-registers SOOutChar
+// and changes its user words inside its callbacks.
+constexpr uint8_t kChanging = kFaults | kTampered;
 
 void run_protocol(const uint8_t *data, size_t size);
 

@@ -9,7 +9,7 @@
 static_assert(sizeof(OverlayIdEntry) == 44, "identity entries are 44 bytes apart");
 static_assert(offsetof(OverlayIdEntry, type_code) == 2 && offsetof(OverlayIdEntry, name) == 3);
 
-extern "C" const OverlayIdEntry VwTwOverlayId[10] = {{1024, 120, "TotalWord"}};
+extern "C" const OverlayIdEntry VwTwOverlayId[10] = {{TWFILTER_FILE_ID, TWFILTER_TYPE_CODE, TWFILTER_FORMAT_NAME}};
 
 namespace {
 
@@ -24,13 +24,13 @@ void put16(void *out, uint16_t v) { std::memcpy(out, &v, sizeof v); }
 
 extern "C" uint32_t VwGetInfo(void *out, uint32_t id, intptr_t) {
     switch (static_cast<uint16_t>(id)) {
-        case 1: put16(out, sizeof(TwSave)); break;
-        case 2: put16(out, sizeof(TwData)); break;
-        case 3: put16(out, sizeof(TwInit)); break;
-        case 4: put16(out, 400); break;
-        case 5: put16(out, sizeof(VwTwOverlayId)); break;
-        case 6: put16(out, kEntriesInUse); break;
-        case 7: {
+        case VWINFO_SAVE_SIZE: put16(out, sizeof(TwSave)); break;
+        case VWINFO_DATA_SIZE: put16(out, sizeof(TwData)); break;
+        case VWINFO_KEYWORDS_SIZE: put16(out, sizeof(TwInit)); break;
+        case VWINFO_FIXED_400: put16(out, 400); break;
+        case VWINFO_IDENTITY_SIZE: put16(out, sizeof(VwTwOverlayId)); break;
+        case VWINFO_IDENTITY_COUNT: put16(out, kEntriesInUse); break;
+        case VWINFO_FILE_IDS: {
             auto *dst = static_cast<unsigned char *>(out);
             const auto *entry = reinterpret_cast<const unsigned char *>(VwTwOverlayId);
             for (uint16_t i = 0; i < kEntriesInUse; ++i, entry += sizeof(OverlayIdEntry)) {
@@ -38,11 +38,11 @@ extern "C" uint32_t VwGetInfo(void *out, uint32_t id, intptr_t) {
             }
             break;
         }
-        case 8: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
-        case 9: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
-        case 10:
-        case 11: put16(out, 0); break;
-        case 12: {
+        case VWINFO_BUILD_DATE: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
+        case VWINFO_BUILD_TIME: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
+        case VWINFO_FIXED_ZERO10:
+        case VWINFO_FIXED_ZERO11: put16(out, 0); break;
+        case VWINFO_PATTERN: {
             const uint32_t pattern = 0x12345678u;
             std::memcpy(out, &pattern, sizeof pattern);
             break;

@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filter/instance.h"
 #include "filter/vw_proc.h"
+#include "tw/memo.h"
 
 namespace twf {
 
@@ -10,13 +12,28 @@ void reset_routines(VwProc *proc) {
     for (SoRoutine &r : proc->so_rtns) r = &SODummy;
 }
 
+void hand_over(VwProc *proc) {
+    reset_routines(proc);
+    forget_file(proc);
+}
+
 }  // namespace twf
 
 extern "C" {
 
-VwProc *VwAllocProc(void) { return static_cast<VwProc *>(std::malloc(sizeof(VwProc))); }
+// Zeroed, with every routine SODummy: an instance read before VwStreamOpen
+// ends its read at once instead of running on undefined state.
+VwProc *VwAllocProc(void) {
+    auto *proc = static_cast<VwProc *>(std::calloc(1, sizeof(VwProc)));
+    if (proc) twf::reset_routines(proc);
+    return proc;
+}
 
-void VwFreeProc(VwProc *proc) { std::free(proc); }
+void VwFreeProc(VwProc *proc) {
+    if (!proc) return;
+    twf::free_memo(proc);
+    std::free(proc);
+}
 
 void *SUAlloc(uint32_t size) { return std::calloc(size, 1); }
 

@@ -43,10 +43,10 @@ inline void tab_stop(VwProc *p, const TabStopRec *stop) {
 inline void margins(VwProc *p, int32_t left, int32_t right) {
     if (auto f = routine<SOOutMarginsRtn, SO_OUTMARGINS>(p)) f(left, right, p->user1, p->user2);
 }
-// The host's answer; SODummy answers 0.
+// The host's answer; SODummy answers SO_BREAK_GO_ON.
 inline int32_t brk(VwProc *p, int32_t kind) {
     if (auto f = routine<SOOutBreakRtn, SO_OUTBREAK>(p)) return f(kind, 0, p->user1, p->user2);
-    return 0;
+    return SO_BREAK_GO_ON;
 }
 inline void section_start(VwProc *p) {
     if (auto f = routine<SOOutSectionStartRtn, SO_OUTSECTIONSTART>(p)) f(0, p->user1, p->user2);
@@ -55,7 +55,7 @@ inline void type_size(VwProc *p, uint16_t size) {
     if (auto f = routine<SOOutTypeSizeRtn, SO_OUTTYPESIZE>(p)) f(size, p->user1, p->user2);
 }
 inline void spacing(VwProc *p, int32_t value) {
-    if (auto f = routine<SOOutSpacingRtn, SO_OUTSPACING>(p)) f(3, value, 0, 0, p->user1, p->user2);
+    if (auto f = routine<SOOutSpacingRtn, SO_OUTSPACING>(p)) f(SO_SPACING_LINE_HEIGHT, value, 0, 0, p->user1, p->user2);
 }
 
 }  // namespace twf::out

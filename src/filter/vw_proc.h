@@ -1,9 +1,14 @@
-// The instance record: stream state, output-routine table and user words.
+// The instance record: stream state, output-routine table and user words,
+// then what the reader remembers of the file (hosts never see past TwData).
 #pragma once
 
 #include <twfilter/twfilter.h>
 
 #include "tw/vsd_tw.h"
+
+namespace twf {
+struct Memo;
+}
 
 struct VwProc {
     TwData data;
@@ -11,6 +16,7 @@ struct VwProc {
     SoRoutine so_rtns[SO_RTN_MAX];
     intptr_t user1;
     intptr_t user2;
+    twf::Memo *memo;  // null until the first scan of a file; see tw/memo.h
 };
 
 namespace twf {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include <twfilter/twfilter.h>
+#include "filter/vw_proc.h"
+#include "io/char_file.h"
 
 namespace twf {
 
@@ -28,54 +29,74 @@ inline const uint8_t *find_control(const uint8_t *p, const uint8_t *end) {
     return p;
 }
 
-// One call per byte of [p, end). Kept out of line so that its few live
-// values stay in registers across the host's calls.
-[[gnu::noinline]] inline void send_bytes(SOOutCharRtn send, const uint8_t *p, const uint8_t *end, intptr_t u1,
-                                         intptr_t u2) {
-    if (!send) return;
-    for (; end - p >= 4; p += 4) {
-        send(p[0], u1, u2);
-        send(p[1], u1, u2);
-        send(p[2], u1, u2);
-        send(p[3], u1, u2);
+// One SOOutChar call per byte of [p, stop), a run of buffered bytes. The
+// host may register another routine or other user words in any call, and
+// may ask for the position: each call finds the routine and the words in the
+// table, and the buffer's position just after its byte.
+// Returns where sending ended: `stop`, or earlier at a routine of SODummy,
+// which no call can change any more in this run.
+[[gnu::noinline]] inline const uint8_t *send_bytes(VwProc *proc, CharFile *cf, const uint8_t *p, const uint8_t *stop) {
+    SoRoutine *const slot = &proc->so_rtns[so_slot(SO_OUTCHAR)];
+    const auto send = [&](const uint8_t *at) {
+        const SoRoutine r = *slot;
+        if (r == &SODummy) return false;
+        take_in_run(cf, at + 1);
+        reinterpret_cast<SOOutCharRtn>(r)(*at, proc->user1, proc->user2);
+        return true;
+    };
+    for (; stop - p >= 4; p += 4) {
+        if (!send(p)) return p;
+        if (!send(p + 1)) return p + 1;
+        if (!send(p + 2)) return p + 2;
+        if (!send(p + 3)) return p + 3;
     }
-    for (; p < end; ++p) send(*p, u1, u2);
+    for (; p < stop; ++p) {
+        if (!send(p)) break;
+    }
+    return p;
+}
+
+// One character sent while the buffer stands just after `at`.
+inline void send_at(VwProc *proc, CharFile *cf, int32_t c, const uint8_t *at, const uint8_t *end) {
+    const SoRoutine r = proc->so_rtns[so_slot(SO_OUTCHAR)];
+    if (r == &SODummy) return;
+    take_run(cf, at + 1, end);
+    reinterpret_cast<SOOutCharRtn>(r)(c, proc->user1, proc->user2);
 }
 
 struct TextRun {
-    const uint8_t *stop;  // the first byte not taken
-    int32_t sent;         // the characters count after the run
-    bool joined;          // a line feed joined lines inside the run
+    int32_t sent;  // the characters count after the run
+    bool joined;   // a line feed joined lines inside the run
 };
 
-// Sends the ordinary bytes of [p, end), where `sent` characters have been
-// counted so far. A line feed that only joins two lines (CR LF or LF after
-// counted characters, then blanks, then an ordinary byte that is not a dot,
-// all in [p, end)) sends its blank and does not end the run; anything else
-// does, and is left to the caller.
-inline TextRun send_text(SOOutCharRtn send, intptr_t u1, intptr_t u2, const uint8_t *p, const uint8_t *end,
-                         int32_t sent) {
+// Sends the ordinary bytes that the buffer holds next, where `sent`
+// characters have been counted so far, and takes them. A line feed that only
+// joins two lines (CR LF or LF after counted characters, then blanks, then an
+// ordinary byte that is not a dot, all buffered) sends its blank and does not
+// end the run; anything else does, and is left to the caller.
+inline TextRun send_text(VwProc *proc, CharFile *cf, int32_t sent) {
+    const uint8_t *p = buffered_begin(cf);
+    const uint8_t *const end = buffered_end(cf);
     bool joined = false;
     for (;;) {
         const uint8_t *const stop = find_control(p, end);
-        send_bytes(send, p, stop, u1, u2);
+        send_bytes(proc, cf, p, stop);
         sent += static_cast<int32_t>(stop - p);
         p = stop;
         const uint8_t *q = p;
         if (q < end && *q == '\r') ++q;
         if (q >= end || *q != '\n' || static_cast<int16_t>(sent) <= 0) break;
-        ++q;
+        const uint8_t *const lf = q++;
         while (q < end && *q == ' ') ++q;
         if (q >= end || *q < 32 || *q == '.') break;
-        if (send) {
-            send(' ', u1, u2);
-            send(*q, u1, u2);
-        }
+        send_at(proc, cf, ' ', lf, end);
+        send_at(proc, cf, *q, q, end);
         joined = true;
         ++sent;
         p = q + 1;
     }
-    return {p, sent, joined};
+    take_run(cf, p, end);
+    return {sent, joined};
 }
 
 }  // namespace twf

@@ -13,13 +13,14 @@ namespace {
 constexpr int16_t kEnd = -1;
 constexpr int16_t kLF = 10;
 constexpr int16_t kBlank = 32;
-constexpr int16_t kTextMode = 16;  // ordinary bytes go out through SOOutChar
-constexpr int16_t kKindMode = 6;   // ... through SOOutCharKind with kind 6
-constexpr int16_t kBlankWidth = 144;
-constexpr uint32_t kPageWidth = 12240;
+constexpr int16_t kTextMode = 16;                   // ordinary bytes go out through SOOutChar
+constexpr int16_t kKindMode = SO_CHARKIND_COMMAND;  // ... through SOOutCharKind
+constexpr int16_t kBlankWidth = TWFILTER_COLUMN_TWIPS;
+constexpr uint32_t kPageWidth = SO_MARGIN_RIGHT;
 
 // attr_on flags in record order, and the order byte 20 switches them off in.
-constexpr int32_t kAttrCode[6] = {2, 12, 4, 11, 10, 8};
+constexpr int32_t kAttrCode[6] = {SO_ATTR_BOLD,        SO_ATTR_UNDERLINE, SO_ATTR_ITALIC,
+                                  SO_ATTR_SUPERSCRIPT, SO_ATTR_SUBSCRIPT, SO_ATTR_DOUBLE_UNDERLINE};
 constexpr int kOffOrder[6] = {3, 4, 2, 5, 0, 1};
 
 // Every read re-announces the layout in force; the first one after open also
@@ -29,13 +30,13 @@ void call_start(CharFile *cf, VwProc *proc) {
     TwSave &s = d.save;
     if (s.first_read) {
         get_ruler_info(cf, proc);
-        out::margins(proc, 0, static_cast<int32_t>(kPageWidth));
+        out::margins(proc, SO_MARGIN_LEFT, SO_MARGIN_RIGHT);
         s.first_read = 0;
         s.seek_pos = 0;
         seek_to(cf, 0);
         get_them_tabs(s.layout_num, cf, proc);
-        out::align(proc, 1);
-        s.align = 1;
+        out::align(proc, SO_ALIGN_LEFT);
+        s.align = SO_ALIGN_LEFT;
         out::type_size(proc, s.type_size);
         out::spacing(proc, static_cast<int32_t>(s.line_height * s.spacing / 120u));
     } else {
@@ -64,7 +65,7 @@ LineKind keyword_test(CharFile *cf, VwProc *proc, int16_t cur, char (&cand)[9]) 
     std::memcpy(prefix, cand, 6);
     prefix[6] = '\0';
     if (std::strcmp(cand, kw[kw::kLytPlus]) == 0 || std::strcmp(prefix, kw[kw::kLyt]) == 0) {
-        out::brk(proc, 2);
+        out::brk(proc, SO_BREAK_END_OF_TEXT);
         return LineKind::kTextEnd;
     }
     seek_to(cf, noted);
@@ -90,7 +91,7 @@ bool selection_line(CharFile *cf, VwProc *proc, const char (&cand)[9], int16_t &
     } while (b != kLF && b != kEnd);
     s.seek_pos = VwCharTell(cf);
     window_check(cf, proc);
-    if (out::brk(proc, 1) == 1) return true;
+    if (out::brk(proc, SO_BREAK_PARAGRAPH) == SO_BREAK_STOP) return true;
     get_them_tabs(s.layout_num, cf, proc);
     cur = read_byte(cf);
     return false;
@@ -136,16 +137,16 @@ int32_t stop_position(const TwData &d, int16_t n) {
 
 void toggle(VwProc *proc, int flag) {
     uint8_t &on = proc->data.save.attr_on[flag];
-    on = on == 0 ? 1 : 0;
+    on = on == SO_ATTR_OFF ? SO_ATTR_ON : SO_ATTR_OFF;
     out::attr(proc, kAttrCode[flag], on);
 }
 
 // Bytes 24 and 25 share codes 11 and 10: each first ends the other's code.
 void exclusive_toggle(VwProc *proc, int own, int other) {
     uint8_t &o = proc->data.save.attr_on[other];
-    if (o == 1) {
-        o = 0;
-        out::attr(proc, kAttrCode[other], 0);
+    if (o == SO_ATTR_ON) {
+        o = SO_ATTR_OFF;
+        out::attr(proc, kAttrCode[other], SO_ATTR_OFF);
     } else {
         toggle(proc, own);
     }
@@ -167,13 +168,14 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
     int16_t line_chars = 0;
     bool reuse_byte = false;
 
+    // An instance that was never opened has no document to read.
+    if (!d.init_table) {
+        out::brk(proc, SO_BREAK_END_OF_TEXT);
+        return VWREAD_END_OF_DATA;
+    }
     call_start(cf, proc);
-    // Nothing can re-register a routine while this call runs.
-    const SOOutCharRtn send = out::routine<SOOutCharRtn, SO_OUTCHAR>(proc);
-    const intptr_t u1 = proc->user1;
-    const intptr_t u2 = proc->user2;
     for (int i = 0; i < 6; ++i) {
-        if (s.attr_on[i] == 1) out::attr(proc, kAttrCode[i], 1);
+        if (s.attr_on[i] == SO_ATTR_ON) out::attr(proc, kAttrCode[i], SO_ATTR_ON);
     }
     out::align(proc, s.align);
     int16_t cur_byte = read_byte(cf);
@@ -194,18 +196,18 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                     }
                 }
             }
-            if (line_tests(cf, proc, cur_byte, char_mode)) return 0;
+            if (line_tests(cf, proc, cur_byte, char_mode)) return VWREAD_STOPPED;
         }
 
         switch (cur_byte) {
-            case kEnd: out::brk(proc, 2); return -1;
+            case kEnd: out::brk(proc, SO_BREAK_END_OF_TEXT); return VWREAD_END_OF_DATA;
 
             case kLF:
                 tab_count = 0;
                 if (line_chars > 0) {
                     out::ch(proc, kBlank);
                 } else {
-                    if (out::brk(proc, 1) == 1) return 0;
+                    if (out::brk(proc, SO_BREAK_PARAGRAPH) == SO_BREAK_STOP) return VWREAD_STOPPED;
                     line_start = true;
                     line_chars = 0;
                 }
@@ -213,10 +215,10 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                     cur_byte = read_byte(cf);
                 } while (cur_byte == kBlank);
                 reuse_byte = true;
-                if (line_tests(cf, proc, cur_byte, char_mode)) return 0;
+                if (line_tests(cf, proc, cur_byte, char_mode)) return VWREAD_STOPPED;
                 break;
 
-            case 0: out::special(proc, 6, 1); break;
+            case 0: out::special(proc, SO_SPECIAL_HARD_SPACE, SO_SPECIAL_HARD_SPACE_VARIANT); break;
             case 7: break;
 
             case 8: {  // format sequence, closed by the next 8
@@ -247,7 +249,7 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
 
             case 9:
                 tab_count = static_cast<int16_t>(tab_count + 1);
-                out::special(proc, 1, 1);
+                out::special(proc, SO_SPECIAL_TAB, SO_SPECIAL_TAB_VARIANT);
                 break;
 
             case 13: char_mode = kTextMode; break;
@@ -261,16 +263,16 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                 read_byte(cf);
                 read_byte(cf);
                 for (const int flag : kOffOrder) {
-                    if (s.attr_on[flag] == 1) {
-                        s.attr_on[flag] = 0;
-                        out::attr(proc, kAttrCode[flag], 0);
+                    if (s.attr_on[flag] == SO_ATTR_ON) {
+                        s.attr_on[flag] = SO_ATTR_OFF;
+                        out::attr(proc, kAttrCode[flag], SO_ATTR_OFF);
                     }
                 }
                 s.dot_seen = 0;
-                if (out::brk(proc, 1) == 1) return 0;
+                if (out::brk(proc, SO_BREAK_PARAGRAPH) == SO_BREAK_STOP) return VWREAD_STOPPED;
                 break;
 
-            case 22: out::special(proc, 3, 2); break;
+            case 22: out::special(proc, SO_SPECIAL_HYPHEN, SO_SPECIAL_HYPHEN_VARIANT); break;
             case 24: exclusive_toggle(proc, 3, 4); break;
             case 25: exclusive_toggle(proc, 4, 3); break;
             case 28: toggle(proc, 1); break;
@@ -304,10 +306,9 @@ extern "C" int32_t VwStreamRead(CharFile *charFile, VwProc *proc) {
                 }
                 // Ordinary text goes out in runs, the read rule applied to a
                 // whole run of buffered bytes at once.
-                if (send) send(cur_byte, u1, u2);
+                out::ch(proc, cur_byte);
                 {
-                    const TextRun run = send_text(send, u1, u2, cf->next, buffered_end(cf), line_chars + 1);
-                    take_buffered(cf, run.stop);
+                    const TextRun run = send_text(proc, cf, line_chars + 1);
                     line_chars = static_cast<int16_t>(run.sent);
                     if (run.joined) tab_count = 0;
                 }

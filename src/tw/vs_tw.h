@@ -21,7 +21,8 @@ void get_them_tabs(int32_t layout, CharFile *cf, VwProc *proc);
 // Finds the layout area from the current position and indexes the window
 // of layout_base.
 void get_ruler_info(CharFile *cf, VwProc *proc);
-// Indexes the window of layout_base, scanning from the current position.
+// Indexes the window of layout_base (and remembers every window), scanning
+// from the current position.
 void store_ruler_seeks(CharFile *cf, VwProc *proc);
 // Builds the index from the start of the file if this instance has none
 // (a save block restored into a fresh instance).
@@ -33,6 +34,10 @@ void window_check(CharFile *cf, VwProc *proc);
 // atoi of a 3-byte field: blanks, an optional sign, digits.
 int32_t field_number(const char *text);
 
-inline void seek_to(CharFile *cf, uint32_t pos) { VwCharSeek(cf, pos, 0); }
+// Absolute positioning; none at all where the reader already stands, which
+// would only cost the host a seek and the same bytes again.
+inline void seek_to(CharFile *cf, uint32_t pos) {
+    if (VwCharTell(cf) != pos) VwCharSeek(cf, pos, 0);
+}
 
 }  // namespace twf

@@ -6,7 +6,7 @@ namespace twf {
 
 namespace {
 
-constexpr int32_t kKind = 6;
+constexpr int32_t kKind = SO_CHARKIND_COMMAND;
 
 int16_t upper(int16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<int16_t>(c - 32) : c; }
 
@@ -43,7 +43,7 @@ void head_foot_tail(CharFile *cf, VwProc *proc) {
         } else {
             seek_to(cf, noted);
         }
-        out::align(proc, ua == 'R' ? 2 : ua == 'C' ? 3 : 1);
+        out::align(proc, ua == 'R' ? SO_ALIGN_RIGHT : ua == 'C' ? SO_ALIGN_CENTER : SO_ALIGN_LEFT);
     }
     proc->data.save.dot_seen = 1;
 }
@@ -65,7 +65,7 @@ int32_t dot_command(CharFile *cf, VwProc *proc) {
             proc->data.save.dot_seen = 1;
             return 0;
         case 'P':
-            if (match_word(cf, proc, "AGE")) out::special(proc, 4, 1);
+            if (match_word(cf, proc, "AGE")) out::special(proc, SO_SPECIAL_PAGE_BREAK, SO_SPECIAL_PAGE_BREAK_VARIANT);
             return 1;
         case 'H':
             if (!match_word(cf, proc, "EAD")) return 1;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "filter/so_out.h"
+#include "tw/memo.h"
 #include "tw/vs_tw.h"
 
 extern "C" {
@@ -16,7 +17,7 @@ int32_t VwStreamOpen(intptr_t, intptr_t, intptr_t, FileInfo *info, VwProc *proc)
     TwSave &s = d.save;
     s.layout_num = 1;
     s.right_edge = 9360;
-    s.align = 1;
+    s.align = SO_ALIGN_LEFT;
     s.line_height = 240;
     s.spacing = 120;
     s.first_read = 1;
@@ -25,6 +26,7 @@ int32_t VwStreamOpen(intptr_t, intptr_t, intptr_t, FileInfo *info, VwProc *proc)
     d.layout_base = 0;
     for (int16_t &t : d.tab_list) t = -1;
     d.first_indent = 0;
+    twf::forget_file(proc);
     return 0;
 }
 
@@ -40,6 +42,7 @@ int32_t VwStreamTell(CharFile *charFile, VwProc *proc) {
 
 int32_t VwStreamSeek(CharFile *charFile, VwProc *proc) {
     TwData &d = proc->data;
+    if (!d.init_table) return 0;  // never opened: nothing to position
     // Before the first read the index is built by that read; until then
     // there is nothing to check the layout against.
     if (d.index_built || !d.save.first_read) {

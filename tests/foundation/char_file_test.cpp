@@ -153,6 +153,63 @@ TEST_F(CharFileTest, FailedHostReadIsTheEndOfTheDataWhateverCountItReports) {
     VwCharToBlock(other);
 }
 
+// A host whose read reports success with a count it was not asked for (the
+// -1 of a failed read(2) stored as the count, say).
+struct OverReporting {
+    explicit OverReporting(MemBlockFile &f, uint32_t count) : inner(f.handle()), count(count) {}
+    BlockFile rtns{
+        [](BlockFile *b) { return of(b)->inner->close(of(b)->inner); },
+        [](BlockFile *b, void *dst, uint32_t n, uint32_t *got) {
+            OverReporting *o = of(b);
+            if (o->lying-- > 0) {
+                *got = o->count;
+                return 0;
+            }
+            return o->inner->read(o->inner, dst, n, got);
+        },
+        nullptr,
+        [](BlockFile *b, int32_t origin, uint32_t offset) { return of(b)->inner->seek(of(b)->inner, origin, offset); },
+        [](BlockFile *b, uint32_t *pos) { return of(b)->inner->tell(of(b)->inner, pos); },
+        nullptr,
+        nullptr};
+    BlockFile *inner;
+    uint32_t count;
+    int lying = 1;
+    static OverReporting *of(BlockFile *b) { return reinterpret_cast<OverReporting *>(b); }
+};
+
+TEST_F(CharFileTest, CountLargerThanAskedIsAFailedRead) {
+    for (const uint32_t count : {kBuffer + 1, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+        for (const uint32_t size : {0u, 100u}) {
+            MemBlockFile mem(pattern(size));
+            OverReporting host(mem, count);
+            CharFile *other = VwBlockToChar(&host.rtns);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(vxfilbuf(other), -1) << count << " of " << size;
+            EXPECT_EQ(VwCharTell(other), 0u);
+            // The next read that tells the truth goes on where the data is.
+            EXPECT_EQ(vxfilbuf(other), size ? byte_at(0) : -1) << count << " of " << size;
+            VwCharToBlock(other);
+        }
+    }
+}
+
+// A refill that finds the host elsewhere and cannot seek back reads nothing
+// from where the host stands; the next refill seeks again.
+TEST_F(CharFileTest, RefillWhoseSeekFailsReadsNothing) {
+    open(5000);
+    ASSERT_EQ(vxfilbuf(cf), byte_at(0));
+    file->set_position(3000);
+    file->fail(Op::seek, 1, false, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(vxfilbuf(cf), -1);
+        EXPECT_EQ(VwCharTell(cf), kBuffer);
+    }
+    EXPECT_EQ(file->calls(Op::read), 1);
+    EXPECT_EQ(vxfilbuf(cf), byte_at(kBuffer));
+    EXPECT_EQ(VwCharTell(cf), kBuffer + 1);
+}
+
 TEST_F(CharFileTest, LocalUpAndLocalDownHandTheFileOverAndBack) {
     file = std::make_unique<MemBlockFile>(pattern(10));
     VwProc *proc = VwAllocProc();

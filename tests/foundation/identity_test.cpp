@@ -130,6 +130,14 @@ TEST(IdentityTable, OneTotalWordEntryThenZeros) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 440), expected);
 }
 
+// The keywords the reader compares against, slot by slot, with the bytes
+// after each one's NUL.
+TEST(KeywordTable, HoldsTheFormatsKeywordsInTheirSlots) {
+    const char expected[8][10] = {";MR", "LIFETREE", "..LAYOUT", "..TWFMT ", "..LYT ++", "..", "..LYT ", ";LU"};
+    ASSERT_EQ(sizeof TwInit, sizeof expected);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::memcmp(TwInit[i], expected[i], 10), 0) << "slot " << i;
+}
+
 TEST(IdentityTable, InfoSizesMatchTheExportedTables) {
     uint16_t v = 0;
     VwGetInfo(&v, 5, 0);

@@ -282,6 +282,54 @@ TEST_F(UserWords, LocalUpResetsTheRoutinesButKeepsTheWordsAndTheState) {
 
 TEST(Allocation, FreeProcIgnoresNull) { VwFreeProc(nullptr); }
 
+// A host that reads before VwStreamOpen (an ordering mistake) finds a zeroed
+// instance: the read ends at once, with the end-of-data break, and nothing
+// is read from the file; opened afterwards, it reads as any instance does.
+TEST(Allocation, ReadBeforeOpenEndsAtOnce) {
+    MemBlockFile file(kTwoParagraphs);
+    VwProc *proc = VwAllocProc();
+    ASSERT_NE(proc, nullptr);
+    std::vector<uint8_t> block(VW_SAVE_SIZE, 0xEE);
+    VwGetData(block.data(), proc);
+    EXPECT_EQ(block, std::vector<uint8_t>(VW_SAVE_SIZE, 0));
+    CharFile *cf = nullptr;
+    VwLocalUp(file.handle(), &cf, proc);
+    ASSERT_NE(cf, nullptr);
+    RecordingHost host;
+    host.attach(proc);
+    EXPECT_EQ(VwStreamSeek(cf, proc), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_END_OF_DATA);
+        EXPECT_EQ(host.calls, Calls{"SOOutBreak 2 0"});
+        host.clear();
+    }
+    EXPECT_EQ(file.host_calls(), 0);
+
+    alignas(4) char info[32] = {};
+    VwStreamOpen(0, 0, 0, reinterpret_cast<FileInfo *>(info), proc);
+    VwStreamSection(0, proc);
+    for (int i = 0; i < 20 && VwStreamRead(cf, proc) != VWREAD_END_OF_DATA;) ++i;
+    EXPECT_EQ(host.calls, read_all(kTwoParagraphs));
+    BlockFile *back = nullptr;
+    VwLocalDown(cf, &back, 0);
+    VwFreeProc(proc);
+}
+
+// Without even VwLocalUp, every routine is SODummy: nothing is called.
+TEST(Allocation, FreshInstanceHasNoRoutines) {
+    MemBlockFile file(kTwoParagraphs);
+    VwProc *proc = VwAllocProc();
+    ASSERT_NE(proc, nullptr);
+    CharFile *cf = VwBlockToChar(file.handle());
+    ASSERT_NE(cf, nullptr);
+    EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_END_OF_DATA);
+    FileInfo info{};
+    VwStreamOpen(0, 0, 0, &info, proc);
+    EXPECT_EQ(VwStreamRead(cf, proc), VWREAD_STOPPED);  // at the layout area
+    VwCharToBlock(cf);
+    VwFreeProc(proc);
+}
+
 TEST(Allocation, SUAllocReturnsZeroedMemory) {
     for (uint32_t size : {1u, 3u, 44u, 1000u, 4096u, 70000u}) {
         auto *p = static_cast<unsigned char *>(SUAlloc(size));

@@ -3,6 +3,7 @@
 // -1 however often it is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -162,6 +163,70 @@ TEST_F(ReadByte, FailedRefillReadIsTheEndOfTheData) {
     EXPECT_EQ(read(), -1);
     EXPECT_EQ(VwCharTell(cf), kBuffer);
     EXPECT_EQ(read(), data[kBuffer]);  // a later read that succeeds goes on
+}
+
+// A file of more than 4 GiB that exists only as a rule for its bytes; its
+// position is 64-bit, and its tell gives the low 32 bits, as a 32-bit
+// interface over a large file does.
+class HugeFile {
+public:
+    static constexpr uint64_t kSize = (uint64_t{1} << 32) + 5000;
+    static uint8_t byte_at(uint64_t p) { return static_cast<uint8_t>(p % 251); }
+
+    BlockFile *handle() { return &h_.rtns; }
+    uint64_t delivered = 0;
+
+private:
+    struct Handle {
+        BlockFile rtns;
+        HugeFile *self;
+    };
+    static HugeFile *of(BlockFile *b) { return reinterpret_cast<Handle *>(b)->self; }
+    Handle h_{{[](BlockFile *) { return 0; },
+               [](BlockFile *b, void *dst, uint32_t n, uint32_t *got) {
+                   HugeFile *f = of(b);
+                   const uint64_t left = f->pos_ < kSize ? kSize - f->pos_ : 0;
+                   const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n, left));
+                   for (uint32_t i = 0; i < k; ++i) static_cast<uint8_t *>(dst)[i] = byte_at(f->pos_ + i);
+                   f->pos_ += k;
+                   f->delivered += k;
+                   *got = k;
+                   return 0;
+               },
+               nullptr,
+               [](BlockFile *b, int32_t origin, uint32_t offset) {
+                   if (origin != BLOCK_SEEK_START) return -1;
+                   of(b)->pos_ = offset;
+                   return 0;
+               },
+               [](BlockFile *b, uint32_t *pos) {
+                   *pos = static_cast<uint32_t>(of(b)->pos_);
+                   return 0;
+               },
+               nullptr, nullptr},
+              this};
+    uint64_t pos_ = 0;
+};
+
+// Positions are 32-bit: the data ends before a position would wrap, and
+// reading never starts again from the beginning.
+TEST(PositionLimit, DataEndsWhereThePositionWouldWrap) {
+    for (const uint32_t from : {0xFFFFF000u, 0xFFFFF800u, 0xFFFFFFFEu}) {
+        HugeFile file;
+        CharFile *cf = VwBlockToChar(file.handle());
+        ASSERT_NE(cf, nullptr);
+        ASSERT_EQ(VwCharSeek(cf, from, CHAR_SEEK_START), 0);
+        uint64_t count = 0;
+        for (int16_t b; (b = twf::read_byte(cf)) != -1; ++count) {
+            ASSERT_EQ(b, HugeFile::byte_at(from + count)) << "at " << from + count;
+        }
+        EXPECT_EQ(count, 0xFFFFFFFFu - from) << from;
+        EXPECT_EQ(VwCharTell(cf), 0xFFFFFFFFu);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(twf::read_byte(cf), -1);
+        EXPECT_EQ(VwCharTell(cf), 0xFFFFFFFFu);
+        EXPECT_LE(file.delivered, 4096u);
+        VwCharToBlock(cf);
+    }
 }
 
 }  // namespace

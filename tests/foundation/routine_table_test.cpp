@@ -2,6 +2,7 @@
 // registration and the reset leave alone.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -19,7 +20,9 @@ protected:
     void SetUp() override {
         proc = VwAllocProc();
         ASSERT_NE(proc, nullptr);
-        std::memset(static_cast<void *>(proc), 0x5A, sizeof(VwProc));
+        // Everything a host's calls could reach; the memo after it is the
+        // reader's own.
+        std::memset(static_cast<void *>(proc), 0x5A, offsetof(VwProc, memo));
         CharFile *cf = nullptr;
         VwLocalUp(file.handle(), &cf, proc);
         ASSERT_NE(cf, nullptr);
@@ -28,7 +31,7 @@ protected:
     void TearDown() override { VwFreeProc(proc); }
 
     std::vector<uint8_t> image() const {
-        std::vector<uint8_t> v(sizeof(VwProc));
+        std::vector<uint8_t> v(offsetof(VwProc, memo));
         std::memcpy(v.data(), proc, v.size());
         return v;
     }

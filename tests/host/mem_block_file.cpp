@@ -20,17 +20,18 @@ int MemBlockFile::host_calls() const {
     return n;
 }
 
-void MemBlockFile::fail(Op op, int nth, bool and_later) {
+void MemBlockFile::fail(Op op, int nth, bool and_later, int times) {
     const int i = static_cast<int>(op);
     fail_at_[i] = calls_[i] + nth;
     fail_later_[i] = and_later;
+    fail_times_[i] = times;
 }
 
 bool MemBlockFile::hit(Op op) {
     const int i = static_cast<int>(op);
     const int n = ++calls_[i];
     if (fail_at_[i] == 0) return false;
-    return fail_later_[i] ? n >= fail_at_[i] : n == fail_at_[i];
+    return n >= fail_at_[i] && (fail_later_[i] || n < fail_at_[i] + fail_times_[i]);
 }
 
 int32_t MemBlockFile::do_close(BlockFile *self) {
@@ -42,15 +43,21 @@ int32_t MemBlockFile::do_close(BlockFile *self) {
 int32_t MemBlockFile::do_read(BlockFile *self, void *dst, uint32_t count, uint32_t *got) {
     MemBlockFile *f = from(self);
     if (f->hit(Op::read)) {
+        if (f->reads_over_report) {
+            *got = 0xFFFFFFFFu;
+            return 0;
+        }
         *got = 0;
         return -1;
     }
     uint32_t n = 0;
     if (f->pos_ < f->data_.size()) {
         n = static_cast<uint32_t>(std::min<size_t>(count, f->data_.size() - f->pos_));
+        if (f->chunk) n = std::min(n, f->chunk);
         std::memcpy(dst, f->data_.data() + f->pos_, n);
     }
     f->pos_ += n;
+    f->delivered_ += n;
     *got = n;
     return 0;
 }

@@ -39,9 +39,17 @@ public:
     int host_calls() const;  // all routines together
     void reset_counts() { calls_.fill(0); }
 
-    // The nth call (1-based, counted from now on) of op fails; with `and_later`
-    // every call from the nth on fails.
-    void fail(Op op, int nth, bool and_later = false);
+    // The nth call (1-based, counted from now on) of op fails, and the
+    // `times` - 1 calls after it; with `and_later` every call from the nth on.
+    void fail(Op op, int nth, bool and_later = false, int times = 1);
+    // A failing read reports success with a count of 0xFFFFFFFF and stores
+    // nothing, as `*got = read(...)` does after a failed read(2).
+    bool reads_over_report = false;
+    // At most this many bytes a read (0: all that are asked for), as a pipe
+    // or a slow device may hand out.
+    uint32_t chunk = 0;
+    // Bytes handed out by read since the file was made.
+    uint64_t delivered() const { return delivered_; }
 
     // Files that `open` can produce, by the name it is given (kind 1 name or
     // kind 9 bare name), and the requests it has seen.
@@ -60,9 +68,11 @@ private:
     Handle handle_;
     std::vector<uint8_t> data_;
     uint32_t pos_ = 0;
+    uint64_t delivered_ = 0;
     std::array<int, 5> calls_{};
     std::array<int, 5> fail_at_{};
     std::array<bool, 5> fail_later_{};
+    std::array<int, 5> fail_times_{};
 
     static int32_t do_close(BlockFile *self);
     static int32_t do_read(BlockFile *self, void *dst, uint32_t count, uint32_t *got);

@@ -23,6 +23,7 @@ public:
     ViewBlockFile &operator=(const ViewBlockFile &) = delete;
 
     BlockFile *handle() { return &h_.rtns; }
+    uint64_t delivered() const { return delivered_; }  // bytes handed out by read
 
 private:
     struct Handle {
@@ -38,6 +39,7 @@ private:
         n = std::min(n, f->chunk_);
         if (n) std::memcpy(dst, f->bytes_.data() + f->pos_, n);
         f->pos_ += n;
+        f->delivered_ += n;
         *got = n;
         return 0;
     }
@@ -56,6 +58,7 @@ private:
     const std::vector<uint8_t> &bytes_;
     uint32_t chunk_;
     uint32_t pos_ = 0;
+    uint64_t delivered_ = 0;
 };
 
 }  // namespace twtest

@@ -156,12 +156,14 @@ TEST_F(SeekScan, LayoutInTheCurrentWindowNeedsNoScan) {
     EXPECT_EQ(read_once(s).calls, rec.reads[20]);
 }
 
-TEST_F(SeekScan, LayoutInAnotherWindowIsScannedFor) {
+// The first read's scan indexed every window: switching needs no scan.
+TEST_F(SeekScan, LayoutInAnotherWindowNeedsNoScanEither) {
     s.restore(in_layout3());
     read_once(s);
     s.file.reset_counts();
     s.restore(in_layout250());
-    EXPECT_GT(s.file.calls(Op::read), 0);
+    EXPECT_EQ(s.file.calls(Op::read), 0);
+    EXPECT_LE(s.file.calls(Op::seek), 1);
     EXPECT_EQ(read_once(s).calls, rec.reads[rec.blocks.size() - 10]);
 }
 

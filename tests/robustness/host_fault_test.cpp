@@ -2,6 +2,7 @@
 // still returns a valid result, nothing crashes, and reading ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "recording_host.h"
@@ -95,6 +96,65 @@ TEST_P(HostFaults, EveryFaultStillEndsTheDocument) {
                 EXPECT_TRUE(run.ended) << op_name(op) << " from call " << nth << (lasting ? " on" : " only") << ", "
                                        << run.reads << " reads";
                 EXPECT_FALSE(run.bad_result) << op_name(op) << " call " << nth;
+            }
+        }
+    }
+}
+
+// A read that reports success with a count of 0xFFFFFFFF (what storing a
+// failed read(2)'s result as the count gives) is a failed read: reading
+// ends, on an empty file at the first call, and nothing is sent that the
+// file does not hold.
+TEST_P(HostFaults, OverReportingReadEndsTheData) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    for (const int nth : fault_points(clean.host_reads)) {
+        for (const bool lasting : {false, true}) {
+            Session s(GetParam().bytes);
+            s.host.break_answer = 1;
+            s.file.reads_over_report = true;
+            s.file.fail(Op::read, nth, lasting);
+            s.read_to_end(4 * (static_cast<int>(GetParam().bytes.size()) + 2) + 16);
+            EXPECT_TRUE(s.host.saw_kind2) << "read " << nth << (lasting ? " on" : " only");
+            EXPECT_LE(s.file.delivered(), 2 * GetParam().bytes.size() + 16 * 4096) << "read " << nth;
+        }
+    }
+    Session empty(std::vector<uint8_t>{});
+    empty.file.reads_over_report = true;
+    empty.file.fail(Op::read, 1, true);
+    EXPECT_EQ(empty.read(), VWREAD_END_OF_DATA);
+    EXPECT_EQ(empty.host.calls.back(), "SOOutBreak 2 0");
+}
+
+// Two seeks failing in a row (the positioning, then the refill that retries
+// it) must not make the buffer read from wherever the host stands: that
+// refill is the end of the data. Text comes out as in a clean reading up to
+// where it stops, and no indent or stop appears that a clean reading lacks.
+TEST_P(HostFaults, TwoFailedSeeksInARowNeverReadFromTheWrongPlace) {
+    const Outcome clean = read_document(GetParam(), nullptr);
+    const auto only = [](const std::vector<std::string> &calls, const std::string &routine) {
+        std::vector<std::string> out;
+        for (const auto &c : calls) {
+            if (c.rfind(routine + " ", 0) == 0) out.push_back(c);
+        }
+        return out;
+    };
+    const std::vector<std::string> clean_chars = only(clean.calls, "SOOutChar");
+    std::vector<std::string> clean_layout = only(clean.calls, "SOOutIndents");
+    for (const auto &c : only(clean.calls, "SOOutTabStop")) clean_layout.push_back(c);
+    for (const int nth : fault_points(clean.seeks)) {
+        if (nth > clean.seeks) continue;
+        Session s(GetParam().bytes);
+        s.host.break_answer = 1;
+        s.file.fail(Op::seek, nth, false, 2);
+        s.read_to_end(4 * (static_cast<int>(GetParam().bytes.size()) + 2) + 16);
+        ASSERT_TRUE(s.host.saw_kind2) << "seek " << nth;
+        const std::vector<std::string> chars = only(s.host.calls, "SOOutChar");
+        ASSERT_LE(chars.size(), clean_chars.size()) << "seek " << nth;
+        EXPECT_TRUE(std::equal(chars.begin(), chars.end(), clean_chars.begin())) << "seek " << nth;
+        for (const char *routine : {"SOOutIndents", "SOOutTabStop"}) {
+            for (const auto &c : only(s.host.calls, routine)) {
+                EXPECT_NE(std::find(clean_layout.begin(), clean_layout.end(), c), clean_layout.end())
+                    << c << " after seek " << nth;
             }
         }
     }
