@@ -331,7 +331,10 @@ enum VwReadResult {
  *   close  closes the file; the result is ignored.
  *   read   reads up to count bytes at the current position into
  *          destination, stores the number read through got (0 at the end of
- *          the file) and advances the position by that many.
+ *          the file) and advances the position by that many. A failed
+ *          read, or a count larger than was asked for, is the end of the
+ *          data for that refill of the filter's buffer, and so is a refill
+ *          whose seek failed; the next refill tries again.
  *   seek   origin BLOCK_SEEK_START: to offset from the start; BLOCK_SEEK_END:
  *          to the end plus offset taken as a signed 32-bit number
  *          (0xFFFFFFF6 is 10 bytes before the end). The filter seeks from the
@@ -344,7 +347,8 @@ enum VwReadResult {
  *   slot2, slot5 are never called.
  *
  * Positions and offsets are unsigned 32-bit byte counts: a file of 4 GiB or
- * more cannot be read whole.
+ * more cannot be read whole. The data ends before position 0xFFFFFFFF;
+ * bytes at or beyond it are never read.
  */
 struct BlockFile {
     int32_t (*close)(BlockFile *self);
@@ -456,13 +460,19 @@ TWFILTER_API void VwGetSectionData(intptr_t, intptr_t);
 TWFILTER_API void VwSetSectionData(intptr_t, intptr_t);
 
 /* Instances and output routines. */
-TWFILTER_API VwProc *VwAllocProc(void);     /* uninitialised; null when out of memory */
+/* A new instance, zeroed, every routine SODummy; null when out of memory. A
+ * VwStreamRead before VwStreamOpen returns VWREAD_END_OF_DATA after
+ * SOOutBreak(SO_BREAK_END_OF_TEXT, 0); a VwStreamSeek before it does nothing. */
+TWFILTER_API VwProc *VwAllocProc(void);
 TWFILTER_API void VwFreeProc(VwProc *proc); /* null is ignored */
 TWFILTER_API void *SUAlloc(uint32_t size);  /* zeroed; null when out of memory; release with free() */
 /* id (low 16 bits, signed; SoRtnId) 1..65, others ignored; a null routine
- * registers SODummy. Register after VwLocalUp, which resets them all. */
+ * registers SODummy. Register after VwLocalUp, which resets them all. A
+ * registration takes effect at once for every later call, also when made
+ * inside an output routine during VwStreamRead. */
 TWFILTER_API void VwSetSoRtn(int32_t id, SoRoutine routine, VwProc *proc);
-/* The two words every output routine receives last. */
+/* The two words every output routine receives last; like a registration,
+ * a change takes effect at once, also inside an output routine. */
 TWFILTER_API void VwSetUser(intptr_t user1, intptr_t user2, VwProc *proc);
 /* Accepts anything and does nothing: every routine not registered. */
 TWFILTER_API void SODummy(void);
@@ -491,6 +501,9 @@ TWFILTER_API BlockFile *VwCharToBlock(CharFile *charFile); /* frees charFile */
 TWFILTER_API void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc);
 /* Frees charFile and gives back the BlockFile it was made from. */
 TWFILTER_API void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t unused);
+/* The position of the next byte to be read; inside SOOutChar, the position
+ * just after the character being sent (for the blank that joins two lines,
+ * just after the line feed). Never calls the host. */
 TWFILTER_API uint32_t VwCharTell(CharFile *charFile);
 TWFILTER_API int32_t vxfilbuf(CharFile *charFile);
 /* mode: CharSeekMode. */
