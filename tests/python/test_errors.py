@@ -37,7 +37,9 @@ def test_opening_fails_with_the_systems_reason(tmp_path, make_path, error, code)
 
 
 def test_a_file_without_read_permission_is_a_permission_error():
-    # Root reads any file, so the attempt is made as another user.
+    # Root reads any file, so as root the attempt is made without the
+    # capabilities that override file permissions (as root still, so the
+    # module stays readable wherever the build tree lies).
     work = tempfile.mkdtemp()
     try:
         os.chmod(work, 0o755)
@@ -51,8 +53,10 @@ def test_a_file_without_read_permission_is_a_permission_error():
             "except PermissionError as e:\n"
             "    print(e.errno, e.filename)\n"
         )
-        kwargs = {"user": 65534} if os.geteuid() == 0 else {}
-        run = subprocess.run([sys.executable, "-c", code, path], capture_output=True, text=True, **kwargs)
+        command = [sys.executable, "-c", code, path]
+        if os.geteuid() == 0:
+            command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search"] + command
+        run = subprocess.run(command, capture_output=True, text=True)
         assert run.returncode == 0, run.stderr
         assert run.stdout.split() == [str(errno.EACCES), path]
     finally:
