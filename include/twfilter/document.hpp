@@ -50,10 +50,12 @@
 //
 // A Position is the filter's 44-byte save block plus what the library needs
 // to check and complete it (the document's fingerprint, the page number, the
-// header and footer in force). A reader that has read (or been seeked) once
-// has its layout index, and restoring then reads only from the saved place
-// on: a viewer that keeps one Reader and one Position per screen page (a
-// terminal viewer paging back) jumps to any page at the cost of one screen. A position of
+// format in force, the header and footer in force): the paragraphs a reader
+// gives after seeking to it are those of reading straight through, format
+// and all. A reader that has read (or been seeked) once has its layout
+// index, and restoring then reads only from the saved place on: a viewer
+// that keeps one Reader and one Position per screen page (a terminal viewer
+// paging back) jumps to any page at the cost of one screen. A position of
 // another document, or bytes that are no position at all, are refused with
 // an Error, never read.
 //
@@ -220,6 +222,7 @@ struct ParagraphFormat {
     int32_t type_size = 0;    // points; 0 when the document gave none
     int32_t line_height = 0;  // line to line; 0 when the document gave none
     std::vector<TabStop> tabs;
+    bool operator==(const ParagraphFormat &) const = default;
 };
 
 // One piece of a paragraph's content.
@@ -373,27 +376,47 @@ struct ConvertOptions {
 // ---------------------------------------------------------------------------
 // Positions and the pull reader
 
+// What a reading has in force besides the filter's save block: the layout
+// as the paragraphs take it, and the attributes and type size of the text.
+// The filter announces again at every read only what the layout in force
+// has items for (its indents, type size, line spacing and justification, and
+// always its tab stops, the attributes that are on and the alignment), so a
+// position brings the rest back itself.
+struct FormatState {
+    ParagraphFormat layout;
+    AttrSet attrs = 0;      // attribute codes on
+    int32_t type_size = 0;  // points, of the text from here on; 0 for none
+    bool operator==(const FormatState &) const = default;
+};
+
 class Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
-    static constexpr size_t kBytesSize = 68;  // to_bytes()
+    // to_bytes(): kBytesFixed, and kBytesPerTab for each tab stop in force.
+    static constexpr size_t kBytesFixed = 104;
+    static constexpr size_t kBytesPerTab = 8;
 
     Position() = default;
-    // A position kept elsewhere as its parts.
-    Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip = 0);
+    // A position kept elsewhere as its parts (as block(), fingerprint(),
+    // page(), skip() and format() gave them).
+    Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip, FormatState format);
 
     // The filter's save block, as VwGetData wrote it.
     const std::array<uint8_t, kBlockSize> &block() const { return block_; }
     uint64_t fingerprint() const { return fingerprint_; }  // of the document it belongs to
     uint32_t page() const { return page_; }
     uint32_t skip() const { return skip_; }  // paragraphs of that read already taken
+    const FormatState &format() const { return format_; }
     bool valid() const { return fingerprint_ != 0; }
 
-    // 68 bytes: a tag, the fingerprint, page, skip and the block. The header
-    // and footer in force are not kept: a position made from bytes shows
-    // none until the document defines one again.
+    // A tag with the form's version, the fingerprint, page, skip, the block
+    // and the format in force (kBytesFixed bytes, kBytesPerTab more a tab
+    // stop), little-endian. The header and footer in force are not kept: a
+    // position made from bytes shows none until the document defines one
+    // again.
     std::string to_bytes() const;
-    // Error("", "not a saved position ...") for anything to_bytes did not make.
+    // Error("", "not a saved position ...") for anything to_bytes did not
+    // make (another version of the form included).
     static Position from_bytes(std::string_view bytes);
 
 private:
@@ -402,6 +425,7 @@ private:
     uint64_t fingerprint_ = 0;
     uint32_t page_ = 1;
     uint32_t skip_ = 0;
+    FormatState format_;
     std::shared_ptr<const Paragraph> header_, footer_;
 };
 
