@@ -68,8 +68,12 @@
 // pickling. Exceptions a Source or Listener throws (a Python error) come back
 // out of the call that read, after the filter has returned.
 //
-// Errors: every failure throws twdoc::Error, whose file() names the document
-// (or library) and reason() says why; what() is "file: reason".
+// Errors: every failure of the library's own throws twdoc::Error, whose
+// file() names the document (or library) and reason() says why; what() is
+// "file: reason". What a Source, Listener or ByteSink of the caller's throws
+// comes out of the call that met it as the same exception object, whatever
+// its type; a twdoc::Error among them that names no file is given the
+// document's name.
 //
 // Threads: there is no global state. A Document and the Readers made from it
 // are used by one thread at a time; different Documents may be used on
@@ -173,7 +177,10 @@ private:
 // A seekable stream of bytes (what the filter reads as its BlockFile). Any
 // stream a program has can be one: implement these three (a Python file
 // object maps onto them directly). Failures are thrown; the library catches
-// them at the filter's boundary and rethrows them from the call that read.
+// them at the filter's boundary, lets the filter end its read, and rethrows
+// the same exception object from the call that read (Document::open for the
+// size, Document::fingerprint, Reader::next, convert, read). The library's
+// own sources throw twdoc::Error("", "cannot read: ...").
 class Source {
 public:
     enum class Whence { start, current, end };

@@ -41,7 +41,8 @@ struct Document::Impl {
         i.name = name;
         return i;
     }
-    // Errors of the library's own parts name the document.
+    // Errors of the library's own parts (and a Source's twdoc::Error) name
+    // the document; anything else goes on as it was thrown.
     [[noreturn]] void rethrow() const {
         try {
             throw;
@@ -218,12 +219,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         if (!source) throw Error("", "no source given");
         impl->filter = options.filter ? std::move(options.filter) : Filter::find();
         impl->code_page = options.code_page ? std::move(options.code_page) : CodePage::open(CodePage::kDefault);
-        try {
-            impl->size = source->seek(0, Source::Whence::end);
-            source->seek(0, Source::Whence::start);
-        } catch (const std::exception &e) {
-            throw Error("", std::string("cannot read: ") + e.what());
-        }
+        impl->size = source->seek(0, Source::Whence::end);
+        source->seek(0, Source::Whence::start);
         if (impl->size >= kMaxDocumentSize) throw Error("", too_large_message());
         impl->source = std::move(source);
     } catch (...) {
@@ -240,10 +237,8 @@ uint64_t Document::Impl::fingerprint() const {
     if (!fingerprint_cache) {
         try {
             fingerprint_cache = fingerprint_of(*source, size);
-        } catch (const Error &) {
+        } catch (...) {
             rethrow();
-        } catch (const std::exception &e) {
-            throw Error(name, std::string("cannot read: ") + e.what());
         }
     }
     return *fingerprint_cache;

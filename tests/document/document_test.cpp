@@ -340,8 +340,15 @@ TEST(Reader, KnowsTheRunningHeaderAtAPosition) {
     EXPECT_EQ(back.header()->content.plain_text(), "Protokoll der Sitzung");
 }
 
+// What a stream of the caller's throws: a type of its own, no std::exception.
+struct StreamBroke {
+    uint64_t after;
+};
+
 // A source over bytes that hands out at most seven bytes a read and counts
-// what it was asked for, as a slow or chunked stream would.
+// what it was asked for, as a slow or chunked stream would; it can be made
+// to break after some bytes, or at its first seek, with StreamBroke or a
+// twdoc::Error that names no file.
 struct Trickle final : twdoc::Source {
     explicit Trickle(std::string b) : bytes(std::move(b)) {}
     size_t read(void *into, size_t size) override {
@@ -349,10 +356,15 @@ struct Trickle final : twdoc::Source {
         std::memcpy(into, bytes.data() + pos, n);
         pos += n;
         read_bytes += n;
-        if (fail_after && read_bytes > fail_after) throw std::runtime_error("the stream broke");
+        if (fail_after && read_bytes > fail_after) fail();
         return n;
     }
+    void fail() const {
+        if (as_error) throw twdoc::Error("", "the stream broke");
+        throw StreamBroke{fail_after};
+    }
     uint64_t seek(int64_t offset, Whence whence) override {
+        if (fail_seek) fail();
         const int64_t base = whence == Whence::start ? 0 : whence == Whence::end ? static_cast<int64_t>(bytes.size())
                                                                                   : static_cast<int64_t>(pos);
         pos = static_cast<size_t>(base + offset);
@@ -363,9 +375,10 @@ struct Trickle final : twdoc::Source {
     size_t pos = 0;
     uint64_t read_bytes = 0;
     uint64_t fail_after = 0;
+    bool fail_seek = false, as_error = false;
 };
 
-TEST(Sources, AnyStreamServesAndItsFailureIsReported) {
+TEST(Sources, AnyStreamServes) {
     const std::string bytes = slurp(sample("letter"));
     auto own = std::make_unique<Trickle>(bytes);
     const Document doc = Document::open(std::move(own), "stream", {filter(), nullptr});
@@ -373,17 +386,6 @@ TEST(Sources, AnyStreamServesAndItsFailureIsReported) {
     const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
     EXPECT_EQ(Document::from_bytes(raw, "memory", {filter(), nullptr}).convert(Format::text),
               slurp(expected("letter", "txt")));
-
-    auto broken = std::make_unique<Trickle>(bytes);
-    broken->fail_after = 100;
-    const Document bad = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
-    try {
-        bad.convert(Format::text);
-        FAIL() << "no error";
-    } catch (const twdoc::Error &e) {
-        EXPECT_EQ(e.file(), "broken-stream");
-        EXPECT_EQ(e.reason(), "cannot read: the stream broke");
-    }
 }
 
 // A document of many paragraphs, as make_samples.py lays one out.
@@ -393,6 +395,56 @@ std::string long_document(int paragraphs) {
         d += "Paragraph " + std::to_string(i) + " holds a line of words to read.\x14\r\n";
     d += "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n";
     return d;
+}
+
+TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
+    // Long enough for the filter to read it again after its first read.
+    const std::string bytes = long_document(400);
+    struct Case {
+        const char *what;
+        uint64_t fail_after;  // 0: at the first seek, which opening makes
+        std::function<void(const Document &)> call;
+    };
+    const auto read_on = [](const Document &d) {
+        twdoc::Reader r = d.reader();
+        while (r.next()) {
+        }
+    };
+    struct Nothing final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {}
+    };
+    const Case cases[] = {
+        {"open", 0, [](const Document &) {}},
+        {"text", 100, [](const Document &d) { d.convert(Format::text); }},
+        {"trace", 100, [](const Document &d) { d.convert(Format::trace); }},
+        {"html into a stream", 100, [](const Document &d) { std::ostringstream os; d.convert(Format::html, os); }},
+        {"events", 100, [](const Document &d) { Nothing n; d.read(n); }},
+        {"reader, early", 100, read_on},
+        {"reader, past its first read", static_cast<uint64_t>(bytes.size()) * 5 / 4, read_on},
+        {"fingerprint", 1, [](const Document &d) { (void)d.fingerprint(); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool as_error : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (as_error ? ", a twdoc::Error" : ", a type of its own"));
+            auto broken = std::make_unique<Trickle>(bytes);
+            broken->fail_after = c.fail_after;
+            broken->as_error = as_error;
+            broken->fail_seek = c.fail_after == 0;
+            try {
+                const Document doc = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
+                c.call(doc);
+                ADD_FAILURE() << "no error";
+            } catch (const StreamBroke &e) {
+                EXPECT_FALSE(as_error);
+                EXPECT_EQ(e.after, c.fail_after);
+            } catch (const twdoc::Error &e) {
+                EXPECT_TRUE(as_error) << e.what();
+                // Given the document's name, the reason as the stream said it.
+                EXPECT_EQ(e.file(), "broken-stream");
+                EXPECT_EQ(e.reason(), "the stream broke");
+            }
+        }
+    }
 }
 
 TEST(Positions, RestoringReadsFromThePositionOnNotFromTheStart) {

@@ -398,12 +398,14 @@ TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
         SCOPED_TRACE(twdoc::format_name(format));
         const Document doc =
             Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        // The stream's own exception comes out.
         try {
             doc.convert(format, std::filesystem::path(out));
             ADD_FAILURE() << "no error";
         } catch (const twdoc::Error &e) {
-            EXPECT_EQ(e.file(), "broken.tw");
-            EXPECT_EQ(e.reason(), "cannot read: the stream broke");
+            ADD_FAILURE() << "the stream's exception became " << e.what();
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "the stream broke");
         }
         EXPECT_FALSE(std::filesystem::exists(out));
     }
