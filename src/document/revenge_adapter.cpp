@@ -139,7 +139,7 @@ public:
     }
     uint64_t tell() override {
         const long at = in_.tell();
-        if (at < 0) throw Error("", "the librevenge stream cannot tell its position");
+        if (at < 0) throw Error("", "cannot read: the librevenge stream cannot tell its position");
         return static_cast<uint64_t>(at);
     }
 
