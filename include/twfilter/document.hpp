@@ -376,7 +376,11 @@ struct ConvertOptions {
     std::string title;               // HTML: the page's title; "" for the document's name
     std::string font;                // ODT, FODT: the typeface; "" for Liberation Mono
     // The answer to every paragraph break: SO_BREAK_STOP reads one paragraph
-    // per VwStreamRead (the trace shows it; other formats are the same).
+    // per VwStreamRead, as a Reader does. Trace, text, HTML and Markdown
+    // honour it (ODT and FODT always read on). The trace shows the reads; the
+    // other formats are the same for documents of the usual form, but every
+    // read applies the layout again, so a type size or an indent set within
+    // the text lasts only to its paragraph's end (twview(1) says more).
     int32_t break_answer = SO_BREAK_GO_ON;
 };
 
