@@ -267,6 +267,20 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     librevenge::RVNGTextTextGenerator gen(text);
     EXPECT_FALSE(twdoc::revenge::parse(nullptr, &gen, {}, &error, {filter(), nullptr}));
     EXPECT_NE(error.find("no stream"), std::string::npos) << error;
+
+    // A stream that throws is a stream that could not be read: false too.
+    struct Breaking final : librevenge::RVNGStringStream {
+        using RVNGStringStream::RVNGStringStream;
+        const unsigned char *read(unsigned long n, unsigned long &got) override {
+            if (tell() > 100) throw std::runtime_error("the stream broke");
+            return RVNGStringStream::read(n, got);
+        }
+    };
+    const std::string bytes = slurp(sample("letter"));
+    Breaking input(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    error.clear();
+    EXPECT_FALSE(twdoc::revenge::parse(&input, &gen, {}, &error, {filter(), nullptr}));
+    EXPECT_NE(error.find("cannot read: the stream broke"), std::string::npos) << error;
 }
 
 // ---------------------------------------------------------------------------
