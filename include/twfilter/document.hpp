@@ -75,10 +75,12 @@
 // its type; a twdoc::Error among them that names no file is given the
 // document's name.
 //
-// Threads: there is no global state. A Document and the Readers made from it
-// are used by one thread at a time; different Documents may be used on
-// different threads at once, sharing one Filter and one CodePage, which are
-// immutable once made.
+// Threads: there is no global state (but for a once-only opening of an
+// empty zip archive before the first ODT package, which libzip needs to
+// make archives on several threads at once). A Document and the Readers
+// made from it are used by one thread at a time; different Documents may be
+// used on different threads at once, sharing one Filter and one CodePage,
+// which are immutable once made.
 #pragma once
 
 #include <array>
