@@ -797,9 +797,11 @@ its position, as a file's lines do; seek(0) goes back to the start.)")
             },
             R"(The position of the next paragraph, as bytes.
 
-It holds the filter's 44-byte save block with what checks it against
-this document (68 bytes in all); seek() takes it back, also in another
-process or a later session, for as long as the file is unchanged.)")
+It holds the filter's 44-byte save block, what checks it against this
+document and the format in force there (104 bytes, and 8 more for each
+tab stop of the layout in force); seek() takes it back, also in another
+process or a later session, for as long as the file is unchanged, and the
+paragraphs from there are those of reading straight through.)")
         .def(
             "seek",
             [](Doc &d, const py::object &position) {

@@ -54,7 +54,7 @@ std::optional<py::error_already_set> FileObjectSource::take_failure() {
 void FileObjectSource::fail(py::error_already_set &&e) {
     std::string what = e.what();
     if (!failure_) failure_.emplace(std::move(e));
-    throw twdoc::Error("", "the file object failed: " + what);
+    throw twdoc::Error("", "cannot read: the file object failed: " + what);
 }
 
 void FileObjectSource::fill(Window &w) {
@@ -94,6 +94,10 @@ void FileObjectSource::fill(Window &w) {
         }
     } catch (py::error_already_set &e) {
         fail(std::move(e));
+    } catch (const twdoc::Error &e) {
+        // The library rethrows a source's errors as they are: this one says
+        // what failed.
+        throw twdoc::Error("", "cannot read: " + e.reason());
     }
 }
 

@@ -50,10 +50,12 @@
 //
 // A Position is the filter's 44-byte save block plus what the library needs
 // to check and complete it (the document's fingerprint, the page number, the
-// header and footer in force). A reader that has read (or been seeked) once
-// has its layout index, and restoring then reads only from the saved place
-// on: a viewer that keeps one Reader and one Position per screen page (a
-// terminal viewer paging back) jumps to any page at the cost of one screen. A position of
+// format in force, the header and footer in force): the paragraphs a reader
+// gives after seeking to it are those of reading straight through, format
+// and all. A reader that has read (or been seeked) once has its layout
+// index, and restoring then reads only from the saved place on: a viewer
+// that keeps one Reader and one Position per screen page (a terminal viewer
+// paging back) jumps to any page at the cost of one screen. A position of
 // another document, or bytes that are no position at all, are refused with
 // an Error, never read.
 //
@@ -66,13 +68,19 @@
 // pickling. Exceptions a Source or Listener throws (a Python error) come back
 // out of the call that read, after the filter has returned.
 //
-// Errors: every failure throws twdoc::Error, whose file() names the document
-// (or library) and reason() says why; what() is "file: reason".
+// Errors: every failure of the library's own throws twdoc::Error, whose
+// file() names the document (or library) and reason() says why; what() is
+// "file: reason". What a Source, Listener or ByteSink of the caller's throws
+// comes out of the call that met it as the same exception object, whatever
+// its type; a twdoc::Error among them that names no file is given the
+// document's name.
 //
-// Threads: there is no global state. A Document and the Readers made from it
-// are used by one thread at a time; different Documents may be used on
-// different threads at once, sharing one Filter and one CodePage, which are
-// immutable once made.
+// Threads: there is no global state (but for a once-only opening of an
+// empty zip archive before the first ODT package, which libzip needs to
+// make archives on several threads at once). A Document and the Readers
+// made from it are used by one thread at a time; different Documents may be
+// used on different threads at once, sharing one Filter and one CodePage,
+// which are immutable once made.
 #pragma once
 
 #include <array>
@@ -171,7 +179,10 @@ private:
 // A seekable stream of bytes (what the filter reads as its BlockFile). Any
 // stream a program has can be one: implement these three (a Python file
 // object maps onto them directly). Failures are thrown; the library catches
-// them at the filter's boundary and rethrows them from the call that read.
+// them at the filter's boundary, lets the filter end its read, and rethrows
+// the same exception object from the call that read (Document::open for the
+// size, Document::fingerprint, Reader::next, convert, read). The library's
+// own sources throw twdoc::Error("", "cannot read: ...").
 class Source {
 public:
     enum class Whence { start, current, end };
@@ -220,6 +231,7 @@ struct ParagraphFormat {
     int32_t type_size = 0;    // points; 0 when the document gave none
     int32_t line_height = 0;  // line to line; 0 when the document gave none
     std::vector<TabStop> tabs;
+    bool operator==(const ParagraphFormat &) const = default;
 };
 
 // One piece of a paragraph's content.
@@ -366,34 +378,58 @@ struct ConvertOptions {
     std::string title;               // HTML: the page's title; "" for the document's name
     std::string font;                // ODT, FODT: the typeface; "" for Liberation Mono
     // The answer to every paragraph break: SO_BREAK_STOP reads one paragraph
-    // per VwStreamRead (the trace shows it; other formats are the same).
+    // per VwStreamRead, as a Reader does. Trace, text, HTML and Markdown
+    // honour it (ODT and FODT always read on). The trace shows the reads; the
+    // other formats are the same for documents of the usual form, but every
+    // read applies the layout again, so a type size or an indent set within
+    // the text lasts only to its paragraph's end (twview(1) says more).
     int32_t break_answer = SO_BREAK_GO_ON;
 };
 
 // ---------------------------------------------------------------------------
 // Positions and the pull reader
 
+// What a reading has in force besides the filter's save block: the layout
+// as the paragraphs take it, and the attributes and type size of the text.
+// The filter announces again at every read only what the layout in force
+// has items for (its indents, type size, line spacing and justification, and
+// always its tab stops, the attributes that are on and the alignment), so a
+// position brings the rest back itself.
+struct FormatState {
+    ParagraphFormat layout;
+    AttrSet attrs = 0;      // attribute codes on
+    int32_t type_size = 0;  // points, of the text from here on; 0 for none
+    bool operator==(const FormatState &) const = default;
+};
+
 class Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
-    static constexpr size_t kBytesSize = 68;  // to_bytes()
+    // to_bytes(): kBytesFixed, and kBytesPerTab for each tab stop in force.
+    static constexpr size_t kBytesFixed = 104;
+    static constexpr size_t kBytesPerTab = 8;
 
     Position() = default;
-    // A position kept elsewhere as its parts.
-    Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip = 0);
+    // A position kept elsewhere as its parts (as block(), fingerprint(),
+    // page(), skip() and format() gave them).
+    Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip, FormatState format);
 
     // The filter's save block, as VwGetData wrote it.
     const std::array<uint8_t, kBlockSize> &block() const { return block_; }
     uint64_t fingerprint() const { return fingerprint_; }  // of the document it belongs to
     uint32_t page() const { return page_; }
     uint32_t skip() const { return skip_; }  // paragraphs of that read already taken
+    const FormatState &format() const { return format_; }
     bool valid() const { return fingerprint_ != 0; }
 
-    // 68 bytes: a tag, the fingerprint, page, skip and the block. The header
-    // and footer in force are not kept: a position made from bytes shows
-    // none until the document defines one again.
+    // A tag with the form's version, the fingerprint, page, skip, the block
+    // and the format in force (kBytesFixed bytes, kBytesPerTab more a tab
+    // stop), little-endian. The header and footer in force are not kept: a
+    // position made from bytes shows none until the document defines one
+    // again.
     std::string to_bytes() const;
-    // Error("", "not a saved position ...") for anything to_bytes did not make.
+    // Error("", "not a saved position ...") for anything to_bytes did not
+    // make (another version of the form included).
     static Position from_bytes(std::string_view bytes);
 
 private:
@@ -402,6 +438,7 @@ private:
     uint64_t fingerprint_ = 0;
     uint32_t page_ = 1;
     uint32_t skip_ = 0;
+    FormatState format_;
     std::shared_ptr<const Paragraph> header_, footer_;
 };
 

@@ -60,7 +60,9 @@ void DocumentBuilder::restore(const State &s) {
     para_has_text_ = para_has_pieces_ = after_page_break_ = false;
     command_.clear();
     running_ = Running::none;
-    attrs_ = 0;
+    format_ = s.format.layout;
+    attrs_ = s.format.attrs;
+    type_size_ = s.format.type_size;
     page_ = s.page;
     page_text_ = s.page_text;
     header_ = s.header;

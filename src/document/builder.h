@@ -50,13 +50,17 @@ public:
     void finish();
 
     // What a saved position has to bring back besides the filter's block:
-    // the page and the running header and footer. Taken between reads only.
+    // the page, the running header and footer, and the format in force,
+    // which the next read announces only in part. Taken between reads only.
     struct State {
         uint32_t page = 1;
         bool page_text = false;
         std::shared_ptr<const Paragraph> header, footer, page_header;
+        FormatState format;
     };
-    State state() const { return {page_, page_text_, header_, footer_, page_header_}; }
+    State state() const {
+        return {page_, page_text_, header_, footer_, page_header_, FormatState{format_, attrs_, type_size_}};
+    }
     void restore(const State &s);
     const Paragraph *header() const { return header_.get(); }
     const Paragraph *footer() const { return footer_.get(); }

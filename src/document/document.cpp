@@ -41,7 +41,8 @@ struct Document::Impl {
         i.name = name;
         return i;
     }
-    // Errors of the library's own parts name the document.
+    // Errors of the library's own parts (and a Source's twdoc::Error) name
+    // the document; anything else goes on as it was thrown.
     [[noreturn]] void rethrow() const {
         try {
             throw;
@@ -218,12 +219,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         if (!source) throw Error("", "no source given");
         impl->filter = options.filter ? std::move(options.filter) : Filter::find();
         impl->code_page = options.code_page ? std::move(options.code_page) : CodePage::open(CodePage::kDefault);
-        try {
-            impl->size = source->seek(0, Source::Whence::end);
-            source->seek(0, Source::Whence::start);
-        } catch (const std::exception &e) {
-            throw Error("", std::string("cannot read: ") + e.what());
-        }
+        impl->size = source->seek(0, Source::Whence::end);
+        source->seek(0, Source::Whence::start);
         if (impl->size >= kMaxDocumentSize) throw Error("", too_large_message());
         impl->source = std::move(source);
     } catch (...) {
@@ -240,10 +237,8 @@ uint64_t Document::Impl::fingerprint() const {
     if (!fingerprint_cache) {
         try {
             fingerprint_cache = fingerprint_of(*source, size);
-        } catch (const Error &) {
+        } catch (...) {
             rethrow();
-        } catch (const std::exception &e) {
-            throw Error(name, std::string("cannot read: ") + e.what());
         }
     }
     return *fingerprint_cache;
@@ -335,8 +330,9 @@ std::string Document::convert(Format format, const ConvertOptions &options) cons
 // ---------------------------------------------------------------------------
 // Positions
 
-Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip)
-    : fingerprint_(fingerprint), page_(page), skip_(skip) {
+Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip,
+                   FormatState format)
+    : fingerprint_(fingerprint), page_(page), skip_(skip), format_(std::move(format)) {
     if (block.size() != kBlockSize)
         throw Error("", "a save block has " + std::to_string(kBlockSize) + " bytes, not " +
                             std::to_string(block.size()));
@@ -344,7 +340,10 @@ Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_
 }
 
 namespace {
-constexpr char kTag[8] = {'t', 'w', 'd', 'o', 'c', 'p', 'o', '1'};
+// The last byte is the form's version: a form that holds other things is
+// another tag, so an older or newer one is refused rather than misread.
+constexpr char kTag[8] = {'t', 'w', 'd', 'o', 'c', 'p', 'o', '2'};
+
 void put64(std::string &s, uint64_t v) {
     for (int i = 0; i < 8; ++i) s += static_cast<char>(v >> (8 * i));
 }
@@ -353,7 +352,6 @@ uint64_t get64(const char *p) {
     for (int i = 0; i < 8; ++i) v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     return v;
 }
-
 void put32(std::string &s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
 }
@@ -362,28 +360,84 @@ uint32_t get32(const char *p) {
     for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(p[i])} << (8 * i);
     return v;
 }
+void put16(std::string &s, uint16_t v) {
+    for (int i = 0; i < 2; ++i) s += static_cast<char>(v >> (8 * i));
+}
+uint16_t get16(const char *p) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
+}
+// Signed values as their two's complement bits, and back.
+void put_signed(std::string &s, int32_t v) { put32(s, static_cast<uint32_t>(v)); }
+int32_t get_signed(const char *p) { return static_cast<int32_t>(get32(p)); }
 }  // namespace
 
-// The tag, the fingerprint, page and skip (little-endian), then the block.
+// The tag, fingerprint, page, skip, the block; then the format: alignment,
+// indents (left, right, first), type size and line height of the layout, the
+// attributes, the text's type size and the number of tab stops, each 32-bit;
+// then each tab stop as its kind and character (16-bit, as the filter passes
+// them) and its position.
 std::string Position::to_bytes() const {
+    const ParagraphFormat &f = format_.layout;
     std::string s(kTag, sizeof kTag);
+    s.reserve(kBytesFixed + kBytesPerTab * f.tabs.size());
     put64(s, fingerprint_);
     put32(s, page_);
     put32(s, skip_);
     s.append(reinterpret_cast<const char *>(block_.data()), kBlockSize);
+    for (const int32_t v : {static_cast<int32_t>(f.align), f.left, f.right, f.first, f.type_size, f.line_height})
+        put_signed(s, v);
+    put32(s, format_.attrs);
+    put_signed(s, format_.type_size);
+    put32(s, static_cast<uint32_t>(f.tabs.size()));
+    for (const TabStop &t : f.tabs) {
+        put16(s, static_cast<uint16_t>(t.kind));
+        put16(s, static_cast<uint16_t>(t.align_char));
+        put_signed(s, t.position);
+    }
     return s;
 }
 
 Position Position::from_bytes(std::string_view bytes) {
-    if (bytes.size() != kBytesSize || std::memcmp(bytes.data(), kTag, sizeof kTag) != 0)
-        throw Error("", "not a saved position (expected " + std::to_string(kBytesSize) + " bytes made by to_bytes)");
+    const auto refuse = [](const char *why) {
+        return Error("", std::string("not a saved position (") + why + ")");
+    };
+    if (bytes.size() < kBytesFixed || std::memcmp(bytes.data(), kTag, sizeof kTag) != 0)
+        throw refuse("expected the bytes that to_bytes made");
     const char *p = bytes.data() + sizeof kTag;
     const uint64_t fingerprint = get64(p);
     const uint32_t page = get32(p + 8);
     const uint32_t skip = get32(p + 12);
     const auto *block = reinterpret_cast<const uint8_t *>(p + 16);
-    if (fingerprint == 0 || page == 0) throw Error("", "not a saved position (damaged)");
-    return Position(std::span<const uint8_t>(block, kBlockSize), fingerprint, page, skip);
+    p += 16 + kBlockSize;
+    // Codes that name no value of their enumeration are refused before they
+    // become one.
+    const int32_t align = get_signed(p);
+    if (align < SO_ALIGN_LEFT || align > SO_ALIGN_JUSTIFY) throw refuse("damaged");
+    FormatState format;
+    ParagraphFormat &f = format.layout;
+    f.align = static_cast<SoAlign>(align);
+    f.left = get_signed(p + 4);
+    f.right = get_signed(p + 8);
+    f.first = get_signed(p + 12);
+    f.type_size = get_signed(p + 16);
+    f.line_height = get_signed(p + 20);
+    const uint32_t attrs = get32(p + 24);
+    format.type_size = get_signed(p + 28);
+    const uint32_t tabs = get32(p + 32);
+    p += 36;
+    if ((bytes.size() - kBytesFixed) % kBytesPerTab != 0 || (bytes.size() - kBytesFixed) / kBytesPerTab != tabs)
+        throw refuse("its length and its number of tab stops disagree");
+    if (fingerprint == 0 || page == 0 || attrs > 0xFFFF) throw refuse("damaged");
+    format.attrs = static_cast<AttrSet>(attrs);
+    f.tabs.reserve(tabs);
+    for (uint32_t i = 0; i < tabs; ++i, p += kBytesPerTab) {
+        const uint16_t kind = get16(p), ch = get16(p + 2);
+        if (kind < SO_TAB_LEFT || kind > SO_TAB_CHAR ||
+            (ch != SO_TAB_ALIGN_NONE && ch != SO_TAB_ALIGN_COMMA && ch != SO_TAB_ALIGN_POINT))
+            throw refuse("damaged");
+        f.tabs.push_back(TabStop{static_cast<SoTabKind>(kind), static_cast<SoTabAlignChar>(ch), get_signed(p + 4)});
+    }
+    return Position(std::span<const uint8_t>(block, kBlockSize), fingerprint, page, skip, std::move(format));
 }
 
 // ---------------------------------------------------------------------------
@@ -470,7 +524,7 @@ const Paragraph *Reader::next() {
 
 Position Reader::position() const {
     const State &s = *state_;
-    Position p(s.block, s.impl.fingerprint(), s.builder_state.page, s.taken);
+    Position p(s.block, s.impl.fingerprint(), s.builder_state.page, s.taken, s.builder_state.format);
     p.header_ = s.builder_state.header;
     p.footer_ = s.builder_state.footer;
     return p;
@@ -488,6 +542,7 @@ void Reader::seek(const Position &position) {
         b.page = position.page();
         b.header = position.header_;
         b.footer = position.footer_;
+        b.format = position.format();
         // A page whose text had begun before the position shows its header
         // already; the position's own page starts afresh.
         b.page_text = false;

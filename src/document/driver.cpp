@@ -5,7 +5,7 @@ namespace twdoc {
 void check_reading(const SourceBlockFile &file, bool bad_user_word, const std::exception_ptr &failure) {
     // The source's failure first: what a sink did after it saw a short
     // document matters less.
-    if (!file.failure().empty()) throw Error("", "cannot read: " + file.failure());
+    if (file.failure()) std::rethrow_exception(file.failure());
     if (failure) std::rethrow_exception(failure);
     if (bad_user_word) throw Error("", "the filter passed back user words it was not given");
 }

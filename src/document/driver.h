@@ -1,7 +1,7 @@
 // The host loop: one filter instance per reading, every call through the
 // entry points from VwGetRtns, in the calling order the filter expects. The
-// calls go to a CallSink; anything a sink throws stops at the filter's
-// boundary and is rethrown once the filter has returned.
+// calls go to a CallSink; anything a sink or the source throws stops at the
+// filter's boundary and is rethrown once the filter has returned.
 #pragma once
 
 #include <exception>
@@ -97,9 +97,9 @@ struct DriveResult {
 
 // Reads the document in `file` from its start through the filter into
 // `sink`, until a read during which the text ended, or `max_reads` reads.
-// Throws Error("", reason) when the instance cannot be made, the source
-// failed or the filter passed back foreign user words, and rethrows what
-// the sink threw.
+// Throws Error("", reason) when the instance cannot be made or the filter
+// passed back foreign user words, and rethrows what the source or the sink
+// threw.
 template <class Sink>
 DriveResult drive(const protocol::EntryPoints &f, SourceBlockFile &file, Sink &sink, int32_t break_answer,
                   uint64_t max_reads);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <libodfgen/libodfgen.hxx>
@@ -159,9 +160,30 @@ struct ZipDiscard {
     throw Error("", why);
 }
 
+// libzip (1.7) fills two static masks of the operations it needs at the
+// first zip_open_from_source of the process, without a lock: a second
+// thread that comes in between sees one set and the other not, takes the
+// buffer for read-only and refuses it ("Read-only archive"). One archive
+// opened and dropped before any other makes them settle once.
+void settle_libzip() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        zip_error_t error;
+        zip_error_init(&error);
+        if (zip_source_t *s = zip_source_buffer_create(nullptr, 0, 0, &error)) {
+            if (zip_t *z = zip_open_from_source(s, ZIP_TRUNCATE, &error))
+                zip_discard(z);  // frees the source too
+            else
+                zip_source_free(s);
+        }
+        zip_error_fini(&error);
+    });
+}
+
 class Package {
 public:
     Package() {
+        settle_libzip();
         zip_error_t error;
         zip_error_init(&error);
         buffer_.reset(zip_source_buffer_create(nullptr, 0, 0, &error));

@@ -118,32 +118,48 @@ struct SpanKey {
     bool operator==(const SpanKey &) const = default;
 };
 
-// A source over a librevenge stream, which stays the caller's.
+// A source over a librevenge stream, which stays the caller's. Whatever the
+// stream throws becomes an Error here, so that parse() of a stream answers
+// false, as the import libraries do, rather than throwing.
 class StreamSource final : public Source {
 public:
     explicit StreamSource(librevenge::RVNGInputStream &in) : in_(in) {}
     size_t read(void *into, size_t size) override {
-        unsigned long got = 0;
-        const unsigned char *p = in_.read(size, got);
-        if (!p || got == 0) return 0;
-        got = std::min<unsigned long>(got, size);
-        std::memcpy(into, p, got);
-        return got;
+        return guarded([&]() -> size_t {
+            unsigned long got = 0;
+            const unsigned char *p = in_.read(size, got);
+            if (!p || got == 0) return 0;
+            got = std::min<unsigned long>(got, size);
+            std::memcpy(into, p, got);
+            return got;
+        });
     }
     uint64_t seek(int64_t offset, Whence whence) override {
         const librevenge::RVNG_SEEK_TYPE type = whence == Whence::start     ? librevenge::RVNG_SEEK_SET
                                                 : whence == Whence::current ? librevenge::RVNG_SEEK_CUR
                                                                             : librevenge::RVNG_SEEK_END;
-        in_.seek(static_cast<long>(offset), type);  // clamped to the stream by the stream
+        guarded([&] { return in_.seek(static_cast<long>(offset), type); });  // clamped to the stream by the stream
         return tell();
     }
     uint64_t tell() override {
-        const long at = in_.tell();
-        if (at < 0) throw Error("", "the librevenge stream cannot tell its position");
+        const long at = guarded([&] { return in_.tell(); });
+        if (at < 0) throw Error("", "cannot read: the librevenge stream cannot tell its position");
         return static_cast<uint64_t>(at);
     }
 
 private:
+    template <class F>
+    static auto guarded(F f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (const Error &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw Error("", std::string("cannot read: ") + e.what());
+        } catch (...) {
+            throw Error("", "cannot read: the librevenge stream failed");
+        }
+    }
     librevenge::RVNGInputStream &in_;
 };
 

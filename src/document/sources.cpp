@@ -18,15 +18,7 @@ SourceBlockFile::SourceBlockFile(Source &source, uint64_t size)
 SourceBlockFile *SourceBlockFile::self(BlockFile *file) { return reinterpret_cast<Record *>(file)->owner; }
 
 void SourceBlockFile::fail(std::exception_ptr e) {
-    if (!failure_.empty()) return;
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &x) {
-        failure_ = x.what();
-    } catch (...) {
-        failure_ = "the source failed";
-    }
-    if (failure_.empty()) failure_ = "the source failed";
+    if (!failure_) failure_ = std::move(e);
 }
 
 int32_t SourceBlockFile::on_close(BlockFile *) { return 0; }  // the document owns its source
@@ -97,7 +89,7 @@ FdSource::Window &FdSource::window_at(uint64_t at) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             w.len = 0;
-            throw Error("", std::strerror(errno));
+            throw Error("", std::string("cannot read: ") + std::strerror(errno));
         }
         if (n == 0) break;
         w.len += static_cast<size_t>(n);

@@ -15,9 +15,9 @@ namespace twdoc {
 // The filter's BlockFile* points at a record whose routine table comes first
 // and whose next word leads back to this object. A Source's exception stops
 // at this boundary: the routine answers failure (the filter takes a failed
-// read as the end of the data) and the exception is kept for the caller,
-// which rethrows it once the filter has returned. The filter never opens
-// other files for a TotalWord document; open() refuses.
+// read as the end of the data) and the exception object is kept for the
+// caller, which rethrows it as it was once the filter has returned. The
+// filter never opens other files for a TotalWord document; open() refuses.
 class SourceBlockFile {
 public:
     SourceBlockFile(Source &source, uint64_t size);
@@ -25,8 +25,8 @@ public:
     SourceBlockFile &operator=(const SourceBlockFile &) = delete;
 
     BlockFile *handle() { return &record_.routines; }
-    // The first failure ("" if none), and the exception that carried it.
-    const std::string &failure() const { return failure_; }
+    // What the source threw first; null if nothing.
+    const std::exception_ptr &failure() const { return failure_; }
     // The source's size, fixed at open (seeks from the end count from it).
     uint64_t size() const { return size_; }
 
@@ -47,7 +47,7 @@ private:
     Source &source_;
     uint64_t size_ = 0;
     uint64_t pos_ = 0;
-    std::string failure_;
+    std::exception_ptr failure_;
 };
 
 // Keeps the position itself and reads ahead in large blocks, so the filter's

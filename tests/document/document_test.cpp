@@ -67,16 +67,25 @@ struct Log final : twdoc::Listener {
     void document_ends() override { lines.push_back("done"); }
 };
 
-std::vector<std::string> paragraphs_of(const Log &log) {
-    std::vector<std::string> out;
-    for (const auto &l : log.lines)
-        if (l.rfind("body ", 0) == 0 || l.rfind("header ", 0) == 0 || l.rfind("footer ", 0) == 0) out.push_back(l);
-    return out;
+// A paragraph in full: what describe() says, its format, and every piece
+// with its attributes and type size.
+std::string describe_all(const Paragraph &p) {
+    const twdoc::ParagraphFormat &f = p.format;
+    std::string s = describe(p) + " l" + std::to_string(f.left) + " r" + std::to_string(f.right) + " f" +
+                    std::to_string(f.first) + " ts" + std::to_string(f.type_size) + " lh" +
+                    std::to_string(f.line_height) + " rest" + std::to_string(p.rest_left) + "/" +
+                    std::to_string(p.rest_right) + " tabs";
+    for (const twdoc::TabStop &t : f.tabs)
+        s += " " + std::to_string(t.kind) + ":" + std::to_string(t.align_char) + "@" + std::to_string(t.position);
+    for (const twdoc::Piece &piece : p.content.pieces())
+        s += " {" + std::to_string(piece.kind) + " a" + std::to_string(piece.attrs) + " s" +
+             std::to_string(piece.type_size) + " x" + std::to_string(piece.count) + " " + std::string(piece.utf8) + "}";
+    return s;
 }
 
 std::vector<std::string> pull_all(twdoc::Reader &r) {
     std::vector<std::string> out;
-    while (const Paragraph *p = r.next()) out.push_back(describe(*p));
+    while (const Paragraph *p = r.next()) out.push_back(describe_all(*p));
     return out;
 }
 
@@ -203,18 +212,90 @@ TEST(Reader, TellsWhatTheEventsTell) {
     for (const char *name : kSamples) {
         SCOPED_TRACE(name);
         const Document doc = open(name);
-        Log log;
-        doc.read(log);
+        struct All final : twdoc::Listener {
+            std::vector<std::string> lines, brief;
+            void running(const Paragraph &p) override { paragraph(p); }
+            void paragraph(const Paragraph &p) override {
+                lines.push_back(describe_all(p));
+                brief.push_back(describe(p));
+            }
+        };
+        // The reader reads a paragraph a read: in full what the events of
+        // such a reading tell, and the same text as reading on at every
+        // break (where an in-line type size lasts until the next layout
+        // line, not the next read).
+        All stop, go_on;
+        doc.read(stop, SO_BREAK_STOP);
+        doc.read(go_on);
         twdoc::Reader r = doc.reader();
-        EXPECT_EQ(pull_all(r), paragraphs_of(log));
+        std::vector<std::string> brief;
+        while (const Paragraph *p = r.next()) {
+            brief.push_back(describe(*p));
+            EXPECT_EQ(describe_all(*p), stop.lines.at(brief.size() - 1));
+        }
+        EXPECT_EQ(brief, stop.brief);
+        EXPECT_EQ(brief, go_on.brief);
         EXPECT_EQ(r.next(), nullptr);  // and stays at the end
     }
 }
 
-TEST(Reader, EveryPositionBringsBackTheRest) {
-    for (const char *name : kSamples) {
+// A seeded document that changes layouts the way the format in force shows
+// after a seek: layouts without indents, without a line height, with only a
+// type size or nothing at all, selected in any order (also numbers that name
+// no layout), with in-line type sizes, attributes, tabs, running headers and
+// page breaks in the text.
+std::string mixed_layouts(uint32_t seed) {
+    uint32_t x = seed * 2654435761u + 1;
+    const auto pick = [&x](uint32_t n) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x % n;
+    };
+    static const char *const rulers[] = {"MR\\05;+0A;/41;", "MR+14;!1E;", "MR;", "MR\\0B;#08;/37;.20;", "MR,28;"};
+    static const char *const items[] = {"FJf;LD6;TS12;", "TS10;", "", "FJt;BL12;RP1;", "LD8;"};
+    static const char *const words[] = {"Umsatz", "Quartal", "12,50", "und", "Tabelle", "mehr", "als", "Plan"};
+    std::string d = "..HEAD1EC Bericht\r\n";
+    for (int para = 0; para < 40; ++para) {
+        switch (pick(9)) {
+            case 0: d += "..LAYOUT00" + std::to_string(1 + pick(5)) + "\r\n"; break;
+            case 1: d += pick(2) ? "..LAYOUT250\r\n" : "..LAYOUT009\r\n"; break;  // no such layout
+            case 2: d += "..PAGE\r\n"; break;
+            case 3: d += "..FOOT1ER Seite " + std::to_string(para) + "\r\n"; break;
+            case 4: d += "\r\n"; break;  // an empty paragraph
+            default: break;
+        }
+        const uint32_t n = 2 + pick(12);
+        for (uint32_t w = 0; w < n; ++w) {
+            switch (pick(8)) {
+                case 0: d += "\x12"; break;  // bold on or off
+                case 1: d += "\x1c"; break;  // underline on or off
+                case 2: d += "\t"; break;
+                case 3: d += std::string("\x08\x05\x02") + static_cast<char>(8 + pick(12)) + "\x05\x08"; break;
+                default: break;
+            }
+            d += words[pick(8)];
+            d += pick(6) ? " " : "\r\n";
+        }
+        d += pick(3) ? ".\x14\r\n" : ".\r\n\r\n";
+    }
+    d += "..LYT ++\r\n+++LIFETREE\r\n";
+    for (int k = 0; k < 5; ++k)
+        d += "LYT 00" + std::to_string(k + 1) + ";" + rulers[k] + "\r" + items[k] + "\r\n";
+    return d;
+}
+
+TEST(Reader, EveryPositionBringsBackTheRestFormatAndAll) {
+    std::vector<std::pair<std::string, Document>> docs;
+    for (const char *name : kSamples) docs.emplace_back(name, open(name));
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const std::string bytes = mixed_layouts(seed);
+        docs.emplace_back("mixed " + std::to_string(seed),
+                          Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()),
+                                               "mixed.tw", {filter(), nullptr}));
+    }
+    for (const auto &[name, doc] : docs) {
         SCOPED_TRACE(name);
-        const Document doc = open(name);
         twdoc::Reader r = doc.reader();
         std::vector<twdoc::Position> marks;
         std::vector<std::string> all;
@@ -222,9 +303,10 @@ TEST(Reader, EveryPositionBringsBackTheRest) {
             marks.push_back(r.position());
             const Paragraph *p = r.next();
             if (!p) break;
-            all.push_back(describe(*p));
+            all.push_back(describe_all(*p));
         }
-        for (size_t k = 0; k < marks.size(); ++k) {
+        // Backwards, so that the same reader comes from further on each time.
+        for (size_t k = marks.size(); k-- > 0;) {
             // In a fresh reader, in the same reader after reading on, and
             // through the position's bytes.
             twdoc::Reader fresh = doc.reader(marks[k]);
@@ -232,11 +314,11 @@ TEST(Reader, EveryPositionBringsBackTheRest) {
             EXPECT_EQ(pull_all(fresh), rest) << "position " << k;
             r.seek(marks[k]);
             EXPECT_EQ(pull_all(r), rest) << "position " << k << " in the same reader";
-            twdoc::Reader again = doc.reader(twdoc::Position::from_bytes(marks[k].to_bytes()));
-            std::vector<std::string> got = pull_all(again);
-            ASSERT_EQ(got.size(), rest.size());
-            // Without the header in force, only the paragraphs' own text counts.
-            EXPECT_EQ(got, rest) << "position " << k << " from bytes";
+            const std::string bytes = marks[k].to_bytes();
+            EXPECT_EQ(bytes.size(), twdoc::Position::kBytesFixed +
+                                        twdoc::Position::kBytesPerTab * marks[k].format().layout.tabs.size());
+            twdoc::Reader again = doc.reader(twdoc::Position::from_bytes(bytes));
+            EXPECT_EQ(pull_all(again), rest) << "position " << k << " from bytes";
         }
     }
 }
@@ -258,8 +340,15 @@ TEST(Reader, KnowsTheRunningHeaderAtAPosition) {
     EXPECT_EQ(back.header()->content.plain_text(), "Protokoll der Sitzung");
 }
 
+// What a stream of the caller's throws: a type of its own, no std::exception.
+struct StreamBroke {
+    uint64_t after;
+};
+
 // A source over bytes that hands out at most seven bytes a read and counts
-// what it was asked for, as a slow or chunked stream would.
+// what it was asked for, as a slow or chunked stream would; it can be made
+// to break after some bytes, or at its first seek, with StreamBroke or a
+// twdoc::Error that names no file.
 struct Trickle final : twdoc::Source {
     explicit Trickle(std::string b) : bytes(std::move(b)) {}
     size_t read(void *into, size_t size) override {
@@ -267,10 +356,15 @@ struct Trickle final : twdoc::Source {
         std::memcpy(into, bytes.data() + pos, n);
         pos += n;
         read_bytes += n;
-        if (fail_after && read_bytes > fail_after) throw std::runtime_error("the stream broke");
+        if (fail_after && read_bytes > fail_after) fail();
         return n;
     }
+    void fail() const {
+        if (as_error) throw twdoc::Error("", "the stream broke");
+        throw StreamBroke{fail_after};
+    }
     uint64_t seek(int64_t offset, Whence whence) override {
+        if (fail_seek) fail();
         const int64_t base = whence == Whence::start ? 0 : whence == Whence::end ? static_cast<int64_t>(bytes.size())
                                                                                   : static_cast<int64_t>(pos);
         pos = static_cast<size_t>(base + offset);
@@ -281,9 +375,10 @@ struct Trickle final : twdoc::Source {
     size_t pos = 0;
     uint64_t read_bytes = 0;
     uint64_t fail_after = 0;
+    bool fail_seek = false, as_error = false;
 };
 
-TEST(Sources, AnyStreamServesAndItsFailureIsReported) {
+TEST(Sources, AnyStreamServes) {
     const std::string bytes = slurp(sample("letter"));
     auto own = std::make_unique<Trickle>(bytes);
     const Document doc = Document::open(std::move(own), "stream", {filter(), nullptr});
@@ -291,17 +386,6 @@ TEST(Sources, AnyStreamServesAndItsFailureIsReported) {
     const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
     EXPECT_EQ(Document::from_bytes(raw, "memory", {filter(), nullptr}).convert(Format::text),
               slurp(expected("letter", "txt")));
-
-    auto broken = std::make_unique<Trickle>(bytes);
-    broken->fail_after = 100;
-    const Document bad = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
-    try {
-        bad.convert(Format::text);
-        FAIL() << "no error";
-    } catch (const twdoc::Error &e) {
-        EXPECT_EQ(e.file(), "broken-stream");
-        EXPECT_EQ(e.reason(), "cannot read: the stream broke");
-    }
 }
 
 // A document of many paragraphs, as make_samples.py lays one out.
@@ -311,6 +395,56 @@ std::string long_document(int paragraphs) {
         d += "Paragraph " + std::to_string(i) + " holds a line of words to read.\x14\r\n";
     d += "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n";
     return d;
+}
+
+TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
+    // Long enough for the filter to read it again after its first read.
+    const std::string bytes = long_document(400);
+    struct Case {
+        const char *what;
+        uint64_t fail_after;  // 0: at the first seek, which opening makes
+        std::function<void(const Document &)> call;
+    };
+    const auto read_on = [](const Document &d) {
+        twdoc::Reader r = d.reader();
+        while (r.next()) {
+        }
+    };
+    struct Nothing final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {}
+    };
+    const Case cases[] = {
+        {"open", 0, [](const Document &) {}},
+        {"text", 100, [](const Document &d) { d.convert(Format::text); }},
+        {"trace", 100, [](const Document &d) { d.convert(Format::trace); }},
+        {"html into a stream", 100, [](const Document &d) { std::ostringstream os; d.convert(Format::html, os); }},
+        {"events", 100, [](const Document &d) { Nothing n; d.read(n); }},
+        {"reader, early", 100, read_on},
+        {"reader, past its first read", static_cast<uint64_t>(bytes.size()) * 5 / 4, read_on},
+        {"fingerprint", 1, [](const Document &d) { (void)d.fingerprint(); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool as_error : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (as_error ? ", a twdoc::Error" : ", a type of its own"));
+            auto broken = std::make_unique<Trickle>(bytes);
+            broken->fail_after = c.fail_after;
+            broken->as_error = as_error;
+            broken->fail_seek = c.fail_after == 0;
+            try {
+                const Document doc = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
+                c.call(doc);
+                ADD_FAILURE() << "no error";
+            } catch (const StreamBroke &e) {
+                EXPECT_FALSE(as_error);
+                EXPECT_EQ(e.after, c.fail_after);
+            } catch (const twdoc::Error &e) {
+                EXPECT_TRUE(as_error) << e.what();
+                // Given the document's name, the reason as the stream said it.
+                EXPECT_EQ(e.file(), "broken-stream");
+                EXPECT_EQ(e.reason(), "the stream broke");
+            }
+        }
+    }
 }
 
 TEST(Positions, RestoringReadsFromThePositionOnNotFromTheStart) {
@@ -359,7 +493,7 @@ TEST(Positions, ForeignOrDamagedOnesAreRefused) {
     const auto tampered = [&](size_t byte, uint8_t value) {
         auto block = pos.block();
         block[byte] = value;
-        return twdoc::Position(block, pos.fingerprint(), pos.page(), pos.skip());
+        return twdoc::Position(block, pos.fingerprint(), pos.page(), pos.skip(), pos.format());
     };
     // Past the end, flags that are neither 0 nor 1, an alignment out of
     // range, padding that is not zero.
@@ -367,10 +501,19 @@ TEST(Positions, ForeignOrDamagedOnesAreRefused) {
     refused([&] { letter.reader(tampered(4, 2)); }, "attribute flag");
     refused([&] { letter.reader(tampered(26, 9)); }, "alignment");
     refused([&] { letter.reader(tampered(43, 1)); }, "padding");
-    std::string bytes = pos.to_bytes();
-    bytes[0] ^= 1;
-    refused([&] { twdoc::Position::from_bytes(bytes); }, "not a saved position");
-    refused([&] { twdoc::Position(std::vector<uint8_t>(43), 1, 1); }, "44 bytes");
+    // Bytes that to_bytes did not make: another tag (or version of the form),
+    // a length that does not fit the number of tab stops, codes out of range.
+    const std::string bytes = pos.to_bytes();
+    const auto changed = [&](size_t at, char value) {
+        std::string b = bytes;
+        b[at] = value;
+        return b;
+    };
+    const size_t format_at = 24 + twdoc::Position::kBlockSize;
+    for (const std::string &b : {changed(0, 'x'), changed(7, '1'), bytes.substr(0, bytes.size() - 1), bytes + '\0',
+                                 changed(format_at, 9), changed(format_at + 32, 1), std::string(68, '\0')})
+        refused([&] { twdoc::Position::from_bytes(b); }, "not a saved position");
+    refused([&] { twdoc::Position(std::vector<uint8_t>(43), 1, 1, 0, {}); }, "44 bytes");
     // After a refusal the reader reads on where it was.
     twdoc::Reader same = letter.reader(pos);
     EXPECT_THROW(same.seek(tampered(4, 2)), twdoc::Error);

@@ -267,6 +267,20 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     librevenge::RVNGTextTextGenerator gen(text);
     EXPECT_FALSE(twdoc::revenge::parse(nullptr, &gen, {}, &error, {filter(), nullptr}));
     EXPECT_NE(error.find("no stream"), std::string::npos) << error;
+
+    // A stream that throws is a stream that could not be read: false too.
+    struct Breaking final : librevenge::RVNGStringStream {
+        using RVNGStringStream::RVNGStringStream;
+        const unsigned char *read(unsigned long n, unsigned long &got) override {
+            if (tell() > 100) throw std::runtime_error("the stream broke");
+            return RVNGStringStream::read(n, got);
+        }
+    };
+    const std::string bytes = slurp(sample("letter"));
+    Breaking input(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    error.clear();
+    EXPECT_FALSE(twdoc::revenge::parse(&input, &gen, {}, &error, {filter(), nullptr}));
+    EXPECT_NE(error.find("cannot read: the stream broke"), std::string::npos) << error;
 }
 
 // ---------------------------------------------------------------------------
@@ -398,12 +412,14 @@ TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
         SCOPED_TRACE(twdoc::format_name(format));
         const Document doc =
             Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        // The stream's own exception comes out.
         try {
             doc.convert(format, std::filesystem::path(out));
             ADD_FAILURE() << "no error";
         } catch (const twdoc::Error &e) {
-            EXPECT_EQ(e.file(), "broken.tw");
-            EXPECT_EQ(e.reason(), "cannot read: the stream broke");
+            ADD_FAILURE() << "the stream's exception became " << e.what();
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "the stream broke");
         }
         EXPECT_FALSE(std::filesystem::exists(out));
     }

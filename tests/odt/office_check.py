@@ -14,7 +14,8 @@
   office_check.py format TWVIEW SAMPLES_DIR WORK_DIR
       python3-odf reads the letter's and the report's ODT: bold, italic and
       underlined spans cover exactly their words, indents, alignment, type
-      sizes, tab stops and the page break are where the documents have them.
+      sizes, tab stops and the page break are where the documents have them;
+      with --font, every span of the ODT and of the flat ODT has that font.
   office_check.py fuzz TWVIEW SOFFICE WORK_DIR DIR...
       every input of the fuzz directories converts to ODT (twview built with
       the sanitizers, one run for the inputs as they are and one for the
@@ -31,10 +32,11 @@ import shutil
 import subprocess
 import sys
 import zipfile
+from xml.etree import ElementTree
 
 from odf import opendocument, teletype
 from odf.namespaces import STYLENS, TEXTNS
-from odf.style import Style
+from odf.style import FontFace, Style
 from odf.text import P
 
 TEXT_FILTER = "txt:Text (encoded):UTF8"
@@ -326,6 +328,29 @@ def check_report(doc):
     expect("report: paragraphs that start a page style", masters, ["1. Übersicht"])
 
 
+FONT = "DejaVu Sans Mono"
+
+
+def check_font(tw, samples, work):
+    """--font names the typeface of every span and the only font face
+    declared for text, in the package and in the flat file alike."""
+    letter = os.path.join(samples, "letter.tw")
+    out = os.path.join(work, "letter-font.odt")
+    run([tw, "--format", "odt", "--font", FONT, "-o", out, letter])
+    doc = opendocument.load(out)
+    styles = Styles(doc)
+    every = paragraphs(doc.masterstyles, styles) + paragraphs(doc.text, styles)
+    expect("--font: fonts of the spans", {p.get("font-name") for _, _, spans in every for _, p in spans}, {FONT})
+    faces = {f.getAttrNS(STYLENS, "name") for f in doc.fontfacedecls.getElementsByType(FontFace)}
+    expect("--font: the font face declared", FONT in faces and "Liberation Mono" not in faces, True)
+    flat = os.path.join(work, "letter-font.fodt")
+    run([tw, "--format", "fodt", "--font", FONT, "-o", flat, letter])
+    names = {v for e in ElementTree.parse(flat).iter() for k, v in e.attrib.items()
+             if k == "{%s}font-name" % STYLENS}
+    expect("--font: font names in the flat file", names, {FONT})
+    print(f"--font {FONT!r}: every span and the font face of the ODT and the flat ODT")
+
+
 def check_format(tw, samples, work):
     os.makedirs(work, exist_ok=True)
     for name, check in (("letter", check_letter), ("report-with-tables", check_report)):
@@ -333,6 +358,7 @@ def check_format(tw, samples, work):
         run([tw, "--format", "odt", "-o", out, os.path.join(samples, name + ".tw")])
         check(opendocument.load(out))
         print(f"{name}.odt: spans, indents, alignment, tab stops and page breaks as in the document")
+    check_font(tw, samples, work)
     return 0
 
 

@@ -2,6 +2,7 @@
 paragraphs with their runs, formats and pages, positions, closing, stubs."""
 
 import ast
+import importlib.util
 import inspect
 import io
 import os
@@ -226,11 +227,25 @@ def positions_and_paragraphs(doc):
             return marks, paragraphs
 
 
-@pytest.mark.parametrize("name", [p.name for p in SAMPLES] + ["generated"])
+def _load_gen_docs():
+    spec = importlib.util.spec_from_file_location("gen_docs", SOURCE_DIR / "tests" / "model" / "gen_docs.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+MODEL_SEEDS = range(1, 41)
+
+
+@pytest.mark.parametrize("name", [p.name for p in SAMPLES] + ["generated"] + [f"model-{s}" for s in MODEL_SEEDS])
 def test_every_position_brings_back_the_rest(name, tmp_path):
+    path = tmp_path / "generated.tw"
     if name == "generated":
-        path = tmp_path / "generated.tw"
         path.write_bytes(many_paragraphs(150, seed=3))
+    elif name.startswith("model-"):
+        # The differential test's documents: layouts in any order, numbers
+        # that name no layout, format sequences, cut-off files.
+        path.write_bytes(_load_gen_docs().generate(int(name[6:])))
     else:
         path = SOURCE_DIR / "samples" / name
     doc = twfilter.open(path)
@@ -241,18 +256,12 @@ def test_every_position_brings_back_the_rest(name, tmp_path):
     for i in order:
         doc.seek(marks[i])
         assert list(doc.paragraphs()) == paragraphs[i:], i
-    # The bytes are the position itself: another opening of the file takes
-    # them. (Its paragraphs' format may differ where the document leaves a
-    # layout's line height to an earlier one, which a new reader has not
-    # seen; the content is the same.)
+    # The bytes are the position itself, format in force and all: another
+    # opening of the file takes them.
     for i, mark in enumerate(marks):
         other = twfilter.open(path.read_bytes())
         other.seek(mark)
-        assert [content(p) for p in other.paragraphs()] == [content(p) for p in paragraphs[i:]], i
-
-
-def content(p):
-    return p._replace(format=None)
+        assert list(other.paragraphs()) == paragraphs[i:], i
 
 
 def test_foreign_and_damaged_positions_are_refused():

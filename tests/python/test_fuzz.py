@@ -39,16 +39,9 @@ def test_fuzz_input_is_read_or_refused(path):
         # The same from a file object, and back to a few of the positions.
         doc = twfilter.open(io.BytesIO(document))
         assert doc.text() == text
-        # (The format in force after a seek can differ in such documents:
-        # a read announces only what its layout defines, and the rest is
-        # what the reader had last, not what the document had there.)
         for i in sorted({0, len(marks) // 2, len(marks) - 1}):
             doc.seek(marks[i])
-            assert [content(p) for p in doc.paragraphs()] == [content(p) for p in paragraphs[i:]], i
-
-
-def content(p):
-    return p._replace(format=None)
+            assert list(doc.paragraphs()) == paragraphs[i:], i
 
 
 def test_the_corpus_is_found():

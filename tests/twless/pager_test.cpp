@@ -140,6 +140,31 @@ TEST_F(PagerTest, BackByScreensAndRowsGivesTheScreensAndRowsOfTheWayForward) {
     }
 }
 
+TEST_F(PagerTest, GoingBackToAnAnchorBringsBackTheIndentsInForce) {
+    // Layout 2 has tab stops only: its paragraphs keep the indents of layout
+    // 1, which no read after the first announces again.
+    std::string doc = "..LAYOUT001\r\nEingerueckt.\x14\r\n..LAYOUT002\r\n";
+    for (int i = 1; i <= 150; ++i)
+        doc += "Absatz " + std::to_string(i) + " steht wie der erste eingerueckt, auch nach dem Blaettern.\x14\r\n";
+    doc += "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\15;/41;\rLD6;TS12;\r\nLYT 002;MR+20;\r\r\n";
+    Opened o(doc);
+    const Geometry g{80, 23};
+    const std::vector<std::string> forward = all_rows(*o.pager(g));
+    ASSERT_GT(forward.size(), 5 * g.rows);
+    for (const std::string &row : forward) EXPECT_EQ(row.rfind(std::string(20, ' '), 0), 0u) << row;
+    auto p = o.pager(g);
+    Never never;
+    p->end(never);
+    std::vector<std::string> backward = screen_text(*p);
+    std::reverse(backward.begin(), backward.end());
+    while (backward.size() < forward.size()) {
+        p->up(1);
+        backward.push_back(screen_text(*p).front());
+    }
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+}
+
 TEST_F(PagerTest, AfterAResizeTheRowsAreThoseOfTheNewWidthAndTheTopKeepsItsCharacter) {
     Opened o(numbered(120));
     auto p = o.pager(Geometry{80, 23});

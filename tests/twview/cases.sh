@@ -105,7 +105,7 @@ same_output_name_twice)
 usage_errors)
     # One line naming the problem, then the pointer to --help; exit 2.
     for args in "" "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
-        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw"; do
+        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw"; do
         # shellcheck disable=SC2086
         run 2 $args
         [ "$(wc -l <err)" = 2 ] || fail "not two lines for: $args"

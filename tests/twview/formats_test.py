@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""What text and HTML make of each feature, on small documents written here.
+"""What text and HTML make of each feature, on small documents written here,
+and what reading a paragraph a read (--break-answer 1) changes of them.
 
 Usage: formats_test.py TWVIEW
 Each case is a document, the options and what the output must hold (exact
@@ -118,6 +119,22 @@ HTML_CASES = [
 ]
 
 
+# --break-answer 1 (a read a paragraph): text and Markdown are those of
+# --break-answer 0 for every document above; these are the places where the
+# filter's calls differ, since each read starts afresh with the layout
+# applied again (the man page lists them): the formats that show the
+# difference, and those that stay the same.
+STOP_CASES = [
+    ("a type size set in the text gives way to the layout's at the next paragraph",
+     doc(b"a\x08\x05\x02\x12\x05\x08big" + PARA, b"next" + PARA), ["html"], ["text", "markdown"]),
+    ("an indent set in the text gives way to the layout's at the next paragraph",
+     doc(b"first\x09\x08\x04\x03\x08" + b" hanging" * 12 + PARA, b" ".join([b"second"] * 14) + PARA, layout=2),
+     ["text", "html"], []),
+    ("blanks that begin the line after an empty paragraph",
+     doc(b"one" + PARA, CRLF, b"   two" + PARA), ["text"], []),
+]
+
+
 def render(twview, document, fmt, args):
     with tempfile.NamedTemporaryFile(suffix=".tw", delete=False) as f:
         f.write(document)
@@ -149,7 +166,20 @@ def main():
         if missing:
             failures += 1
             print("FAILED (html): %s\n  document: %r\n  missing: %r\n  output:\n%s %s" % (name, document, missing, got, err))
-    total = len(TEXT_CASES) + len(HTML_CASES)
+    documents = [(name, document, args) for name, document, args, _ in TEXT_CASES + HTML_CASES]
+    for name, document, args in documents:
+        for fmt in ("text", "markdown"):
+            if render(twview, document, fmt, args) != render(twview, document, fmt, args + ["--break-answer", "1"]):
+                failures += 1
+                print("FAILED (%s, --break-answer 1 differs): %s\n  document: %r" % (fmt, name, document))
+    for name, document, differ, same in STOP_CASES:
+        for fmt in differ + same:
+            a, b = (render(twview, document, fmt, ["--break-answer", n]) for n in ("0", "1"))
+            if (a != b) != (fmt in differ):
+                failures += 1
+                print("FAILED (%s, --break-answer 1 %s): %s\n  document: %r\n  0: %r\n  1: %r" % (
+                    fmt, "is the same" if fmt in differ else "differs", name, document, a, b))
+    total = len(TEXT_CASES) + len(HTML_CASES) + 2 * len(documents) + sum(len(c[2]) + len(c[3]) for c in STOP_CASES)
     print("%d passed, %d failed" % (total - failures, failures))
     return 1 if failures else 0
 

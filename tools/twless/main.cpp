@@ -124,7 +124,7 @@ int run(const Options &o) {
                 return fail(name + ": " + check.fault + " (twless -f shows it anyway)");
             source.set_text_end(check.layout_area);
         } catch (const twdoc::Error &e) {
-            throw twdoc::Error(name, std::string("cannot read: ") + e.reason());
+            throw twdoc::Error(name, e.reason());  // "cannot read: ..." already
         } catch (const std::exception &e) {
             throw twdoc::Error(name, std::string("cannot read: ") + e.what());
         }

@@ -32,9 +32,11 @@ void Pager::note_frontier(const Block &b) {
         if (since_anchor_ == 0 && (anchors_.empty() || anchors_.back().ordinal != b.mark.ordinal)) {
             if (runnings_.empty() || runnings_.back() != b.mark.running) runnings_.push_back(b.mark.running);
             const twdoc::Position &pos = b.mark.position;
+            if (formats_.empty() || formats_.back() != pos.format()) formats_.push_back(pos.format());
             if (!fingerprint_) fingerprint_ = pos.fingerprint();
             anchors_.push_back(Anchor{pos.block(), static_cast<uint32_t>(b.mark.ordinal), pos.page(), pos.skip(),
-                                      b.mark.page, b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1)});
+                                      b.mark.page, b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1),
+                                      static_cast<uint32_t>(formats_.size() - 1)});
         }
         if (++since_anchor_ >= geometry_.rows) since_anchor_ = 0;
     }
@@ -42,7 +44,7 @@ void Pager::note_frontier(const Block &b) {
 
 Mark Pager::mark_of(const Anchor &a) const {
     Mark m;
-    m.position = twdoc::Position(a.block, fingerprint_, a.page, a.skip);
+    m.position = twdoc::Position(a.block, fingerprint_, a.page, a.skip, formats_[a.format]);
     m.ordinal = a.ordinal;
     m.page = a.paragraph_page;
     m.prev_page = a.prev_page;

@@ -74,11 +74,12 @@ public:
     size_t blocks_kept() const { return blocks_.size(); }
 
 private:
-    // 68 bytes. A document is smaller than 4 GiB and a paragraph takes at
-    // least two bytes, so paragraph numbers fit 32 bits.
+    // 72 bytes. A document is smaller than 4 GiB and a paragraph takes at
+    // least two bytes, so paragraph numbers fit 32 bits. The running texts
+    // and the format in force are kept once for the anchors that share them.
     struct Anchor {
         std::array<uint8_t, twdoc::Position::kBlockSize> block;
-        uint32_t ordinal, page, skip, paragraph_page, prev_page, running;
+        uint32_t ordinal, page, skip, paragraph_page, prev_page, running, format;
     };
 
     Block make_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset);
@@ -108,6 +109,7 @@ private:
     std::deque<Anchor> anchors_;  // grows without copying itself
     uint64_t fingerprint_ = 0;  // the document's, which every anchor shares
     std::vector<std::shared_ptr<const Running>> runnings_;
+    std::vector<twdoc::FormatState> formats_;
     uint64_t frontier_ = 0;     // the first paragraph never read
     size_t since_anchor_ = 0;   // rows read at the frontier since the last anchor
 };

@@ -23,7 +23,7 @@ bool parse_long(const char *text, long min, long max, long &value) {
 }
 
 // Long options without a short form.
-enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders };
+enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont };
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -34,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"tabs", required_argument, nullptr, kTabs},
     {"show-commands", no_argument, nullptr, kShowCommands},
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
+    {"font", required_argument, nullptr, kFont},
     {"filter", required_argument, nullptr, kFilter},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -54,8 +55,8 @@ std::string option_name(const char *arg, int code) {
 const char *help_text() {
     return "usage: twview [--format text|html|markdown|odt|fodt|trace]\n"
            "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
-           "              [--show-commands] [--markdown-headers] [--filter PATH]\n"
-           "              [-j|--jobs N] [-o|--output OUT] FILE...\n"
+           "              [--show-commands] [--markdown-headers] [--font NAME]\n"
+           "              [--filter PATH] [-j|--jobs N] [-o|--output OUT] FILE...\n"
            "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
@@ -72,6 +73,8 @@ const char *help_text() {
            "                    (default CP437; see iconv -l)\n"
            "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
            "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
+           "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
+           "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
            "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
@@ -150,6 +153,10 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
                 o.jobs = static_cast<unsigned>(n);
                 break;
             case kEncoding: o.encoding = value; break;
+            case kFont:
+                if (!*value) return fail("--font needs a font name");
+                o.font = value;
+                break;
             case kFilter: o.filter = value; break;
             case ':': return fail("option " + option_name(argv[prev], optopt) + " needs a value");
             default:

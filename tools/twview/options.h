@@ -23,6 +23,7 @@ struct Options {
     std::optional<std::string> output;  // -o OUT
     std::optional<std::string> filter;  // --filter PATH
     std::string encoding = "CP437";
+    std::string font;  // --font NAME: the ODT typeface; "" for the library's
     bool show_commands = false;
     bool markdown_headers = false;
     unsigned jobs = 0;  // 0: the number of cores
