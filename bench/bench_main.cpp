@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The benchmarks, side by side in one run, and the ratios between them.
 //
 // Every compared pair runs in the same process, with repetitions interleaved

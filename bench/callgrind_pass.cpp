@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twbench_pass MODE KIND MIB: one pass over a document built in memory, for
 // callgrind. Only twbench_measured_pass is meant to be counted
 // (--collect-atstart=no --toggle-collect=twbench_measured_pass), so building

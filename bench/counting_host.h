@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // A host that only counts: every output routine adds one to its counter, so
 // a benchmark measures the filter and the call itself, not the host's work.
 // It is a handler of the project's one routine table (protocol.h).

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Deterministic benchmark documents, built in memory: the same size and kind
 // always gives the same bytes, so runs on different days compare.
 #pragma once

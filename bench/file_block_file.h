@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // A BlockFile over a file on disk, read with plain POSIX calls and no buffer
 // of its own: what a host streaming a document from disk hands the filter.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Built as a shared library, so the floor calls into the host the way a filter does.
 #include "floor_pass.h"
 

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The least any filter obeying the read rule does for plain text: the file
 // in 2048-byte blocks through the host's BlockFile, one indirect SOOutChar
 // call per byte.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twbench_document KIND MIB FILE: writes a benchmark document to FILE.
 #include <cstdio>
 #include <cstdlib>

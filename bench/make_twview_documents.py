@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Documents for twview's memory benchmark, written in blocks.
 
 Usage: make_twview_documents.py KIND MIB FILE

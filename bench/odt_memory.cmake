@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # ODT's peak memory and time against document size, beside the text format:
 #   cmake --build <dir> --target bench_odt_memory
 if(TARGET twview AND TWDOC_HAVE_ODT)

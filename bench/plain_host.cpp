@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The plain-text comparison from a second, minimal host executable: the floor
 // library and the filter library, interleaved, calling this host's own
 // counting routine. On some processors the cost of a call from a library into

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """The Python module side by side with itself: threads and memory.
 
 Usage: python_bench.py WORK_DIR [--mib N] [--big-mib N] [--runs N]

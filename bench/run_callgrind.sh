@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Instruction counts of one pass over a plain document, under callgrind:
 # the floor, the filter with a host answering 0, and one answering 1.
 # usage: run_callgrind.sh TWBENCH_PASS WORKDIR [MIB]

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Peak memory of a host streaming a document from disk: 1 MiB against 256 MiB.
 # usage: run_memory.sh TWBENCH_DOCUMENT TWBENCH_STREAM WORKDIR
 set -eu

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # ODT's cost against document size: peak memory (maximum resident set size,
 # /usr/bin/time -v) and wall time of twview --format odt, with the text
 # format measured in the same run beside it as the streaming baseline, on

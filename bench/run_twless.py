@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """twless against the document's size: time to the first screen and to the
 end (G), as a person sees them, on a pseudo-terminal of 80 x 24.
 

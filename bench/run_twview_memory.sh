@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Peak memory (maximum resident set size, /usr/bin/time -v) of twview in
 # every format: 1 MiB against 256 MiB documents with and without page
 # breaks, and single paragraphs of 16 and 64 MiB of control bytes; each also

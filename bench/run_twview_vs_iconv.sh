@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # twview --format text against iconv -f CP437 -t UTF-8 on the 64 MiB plain
 # document, as whole processes, runs interleaved; medians of wall-clock and
 # of user+system time.

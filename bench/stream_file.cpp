@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twbench_stream FILE [ANSWER]: streams a document from disk through the
 // filter with a counting host answering ANSWER (default 0) to every
 // paragraph break, and reports the time taken, the bytes the file delivered

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # twview's peak memory in every format against document size, page breaks
 # and long paragraphs of control bytes:
 #   cmake --build <dir> --target bench_twview_memory

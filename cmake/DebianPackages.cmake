@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Debian packages: `cpack -G DEB` in a tree configured for /usr (the `deb`
 # presets: `cmake --workflow --preset deb`) writes one package per install
 # component of Packaging.cmake, each with its copyright (machine-readable,

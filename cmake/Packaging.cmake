@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Install rules, the CMake package and the pkg-config file; the Debian
 # packages made of them are described in DebianPackages.cmake.
 #

@@ -33,7 +33,7 @@ function(comment_style path open_var close_var)
   elseif(name MATCHES "\\.(c|h)$" OR name MATCHES "\\.h\\.in$")
     set(open "/* ")
     set(close " */")
-  elseif(name MATCHES "\\.(cmake|sh|py|pc\\.in|cmake\\.in)$" OR name STREQUAL "CMakeLists.txt"
+  elseif(name MATCHES "\\.(cmake|sh|py|pyi|pc\\.in|cmake\\.in)$" OR name STREQUAL "CMakeLists.txt"
          OR name MATCHES "^\\.(gitignore|clang-format)$" OR path MATCHES "^\\.ci/" OR name MATCHES "\\.map$")
     set(open "# ")
   elseif(name MATCHES "\\.[1-9]$")
@@ -53,7 +53,7 @@ endfunction()
 set(missing "")
 set(added 0)
 foreach(f IN LISTS files)
-  if(f STREQUAL "" OR f MATCHES "^(samples|fuzz/corpus|fuzz/regressions|tests/twview/expected)/" OR f MATCHES "\\.json$"
+  if(f STREQUAL "" OR f MATCHES "^samples/.*\\.tw$" OR f MATCHES "^(fuzz/corpus|fuzz/regressions|tests/[a-z]+/expected)/" OR f MATCHES "\\.json$"
      OR f STREQUAL "LICENSE" OR f MATCHES "^cmake/debian/")
     continue()
   endif()

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // libFuzzer entry: every input is one host session (see protocol_driver.cpp).
 #include <cstddef>
 #include <cstdint>

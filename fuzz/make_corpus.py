@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus: the sample documents and small crafted ones, each
 behind a few protocol headers (see protocol_driver.cpp for their layout)."""
 

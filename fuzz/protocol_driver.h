@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Drives the whole host protocol over one input: its first bytes choose the
 // host's answers, save points, restores and faults; the rest is the document.
 // Aborts when the filter breaks one of the host's expectations.

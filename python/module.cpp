@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twfilter._twfilter: the document library (twdoc) for Python.
 //
 // The package twfilter (twfilter/__init__.py) is the public face: it opens

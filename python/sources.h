@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Document sources that Python hands in: a binary file object, and bytes.
 //
 // Both are read by the filter with the GIL released. A file object is

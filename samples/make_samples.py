@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Writes the sample TotalWord documents of this directory.
 
 Run from anywhere: python3 samples/make_samples.py. The output is byte-stable;

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Every CTest name must be the same in every build and run, so that
 # `ctest -R NAME` and `ctest --rerun-failed` find it again. Names that carry a
 # printed parameter value (GoogleTest's "# GetParam() = ..." with the bytes of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // convert_document: a TotalWord document to Markdown, HTML or text through
 // the C++ document library (twfilter::document).
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Converts a batch of TotalWord documents on a Dask cluster.
 
     dask_convert.py --format html --out out/ docs/*.tw       # a local cluster of this machine

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twdoc: TotalWord documents for C++ programs, on top of libtwfilter.
 //
 // libtwfilter (twfilter.h) is a C-interface filter that a host pulls a

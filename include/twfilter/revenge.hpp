@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twdoc and librevenge: a TotalWord document driven into any
 // librevenge::RVNGTextInterface, as the import libraries of that ecosystem do
 // it, so that its generators (libodfgen's OdtGenerator for OpenDocument, the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """TotalWord documents for Python.
 
 Open a document from a path, bytes or a seekable binary file object, then

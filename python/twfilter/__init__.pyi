@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """TotalWord documents for Python (type stubs; the module's help is the reference)."""
 
 import os

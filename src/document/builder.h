@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The document model built from the filter's output calls and handed on to
 // a Listener piece by piece: each paragraph as soon as it ends, with the layout
 // in force when its text began and its text as runs of equal attributes, and

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // What the trace writer and the document builder receive from the host
 // driver: the filter's output calls with their arguments (user words
 // stripped), in call order, and the result of every VwStreamRead.

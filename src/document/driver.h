@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The host loop: one filter instance per reading, every call through the
 // entry points from VwGetRtns, in the calling order the filter expects. The
 // calls go to a CallSink; anything a sink or the source throws stops at the

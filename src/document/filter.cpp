@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Loading libtwfilter: dlopen, then only the table that VwGetRtns fills.
 #include <dlfcn.h>
 #include <unistd.h>

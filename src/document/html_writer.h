@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Format::html: one standalone HTML5 page per document.
 //
 // Every page of the document is a white sheet 612pt (12240 twips) wide,

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Format::markdown: GitHub-flavoured Markdown, built as a cmark-gfm node tree
 // and rendered by it, so that text which looks like Markdown (`*`, `#`, `|`,
 // leading digits and dots, `<`) comes out escaped, as literal text.

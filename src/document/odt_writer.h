@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Format::odt and Format::fodt: the document through the librevenge adapter
 // (revenge_adapter.h) into libodfgen's OdtGenerator, whose XML streams
 // become an OpenDocument text.

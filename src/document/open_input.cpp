@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Sources the library opens itself. A seekable regular file is read in
 // place; anything else (a pipe, a FIFO, /dev/stdin, a process substitution,
 // a device) is read to its end first, since the filter seeks: into memory up

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The buffer every writer writes into, emptied into a ByteSink a megabyte at
 // a time. Writers put bytes in directly: room() hands out space for a
 // bounded number of bytes and advance() takes what was used, so a line costs

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // What the text and HTML writers share: each page written as it comes. A
 // page opens (separator, running header) at its first text paragraph, when
 // its header is known; what comes before that (command echoes shown with

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The host side of the filter's protocol, once for every host in the
 // project (the document library, the test host, the fuzz driver, the
 // benchmarks' counting host): the entry points typed after their slots, one

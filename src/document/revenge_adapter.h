@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The Listener behind twdoc::revenge::parse (twfilter/revenge.hpp, where the
 // calls it makes are listed): the document's events become calls of a
 // librevenge::RVNGTextInterface.

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Sources as the filter reads them: a BlockFile record over any Source, and
 // the library's own sources (a file read through windows, bytes in memory).
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Bytes that have to wait (what comes before a page's first text paragraph
 // waits for the page's header; empty paragraphs wait until text follows
 // them): kept in memory up to a bound, then moved to an unnamed temporary

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Format::text: the document as UTF-8 plain text, laid out in columns of
 // 144 twips (the ruler's column, ten characters to the inch).
 //

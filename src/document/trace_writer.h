@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Format::trace: one line per output call, in call order, and
 // "VwStreamRead -> R" after every read. Outside tools diff this format, so
 // every byte of it is fixed: the routine's name, then its arguments (the user

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // VwGetRtns fills the host's entry-point table; the entry points that do
 // nothing live here too.
 #include <twfilter/twfilter.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The filter's identity table, its build stamp and the VwGetInfo answers.
 #include <cstddef>
 #include <cstring>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // VwProc allocation, output-routine registration and the user words.
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Typed calls of the host's output routines, one helper per id. A slot that
 // still holds SODummy is skipped, so no routine is ever called through a
 // signature it was not defined with.

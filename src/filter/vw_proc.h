@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The instance record: stream state, output-routine table and user words,
 // then what the reader remembers of the file (hosts never see past TwData).
 #pragma once

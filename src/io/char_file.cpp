@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // CharFile creation, refill, positioning, and the hand-over entry points.
 #include "io/char_file.h"
 

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The 2048-byte read buffer in front of a host BlockFile, and the one-byte
 // read rule that every reader of the document uses. The reader reaches the
 // buffer only through the accessors below.

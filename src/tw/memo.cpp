@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The memo's storage: one block per instance, one per parsed definition.
 #include "tw/memo.h"
 

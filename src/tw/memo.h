@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // What an instance remembers of its file between calls: where each window's
 // layout definitions start, and what each definition does once parsed. All
 // of it is derived from the file's bytes alone, never from the stream state,

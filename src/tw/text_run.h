@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Runs of ordinary text: finding where one ends and sending it.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // VwStreamRead: the call start, the read loop with its line starts, and the
 // in-line control codes.
 #include <cstring>

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The TotalWord reader's internal functions, shared by its source files.
 #pragma once
 

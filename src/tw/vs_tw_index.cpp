@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The layout position index: where each layout definition's ruler line
 // starts. One scan of the layout area gives every window at once, since a
 // layout number belongs to exactly one window and the scan stops at the same

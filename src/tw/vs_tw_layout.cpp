@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Applying a layout: its ruler line (indents, tab stops) and item line
 // (justification, line height, spacing, type size). A definition is parsed
 // into its effect once; applying the effect is all that depends on the state.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Opening the stream, the section start, and saving and restoring positions.
 #include <cstring>
 

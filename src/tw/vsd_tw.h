@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The TotalWord stream state: the save block TwSave and the record TwData.
 #pragma once
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Hands twview's outputs to the programs they are meant for.
 
   client_check.py markdown TWVIEW SAMPLES_DIR WORK_DIR

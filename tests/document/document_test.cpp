@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The document library as an embedding program uses it: conversions equal
 // twview's checked-in outputs, events and the pull reader tell the same
 // document, positions bring a reader back without reading from the start and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The BlockFile wrappers: opening another file (with the bare-name retry),
 // reading, positioning and closing, and their results.
 #include <gtest/gtest.h>

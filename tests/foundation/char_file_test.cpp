@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The character buffer seen through its entry points: refills, positions and
 // seeks, and what each of them asks of the host.
 #include <gtest/gtest.h>

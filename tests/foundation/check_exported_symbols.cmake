@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Compares the dynamic symbols that LIBRARY defines with the list in EXPECTED.
 # Usage: cmake -DNM=<nm> -DLIBRARY=<libtwfilter.so> -DEXPECTED=<list> -P check_exported_symbols.cmake
 foreach(var NM LIBRARY EXPECTED)

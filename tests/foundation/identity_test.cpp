@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Who the filter says it is: the VwGetInfo answers, the exported identity
 // table and the entry-point table that VwGetRtns fills.
 #include <dlfcn.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The filter instance: output-routine registration, the user words, the
 // routine reset of VwLocalUp, and the allocation entry points.
 #include <gtest/gtest.h>

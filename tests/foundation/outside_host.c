@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 /*
  * A host that knows the filter only by its binary interface: it loads the
  * library given on its command line with dlopen, finds VwGetRtns by name and

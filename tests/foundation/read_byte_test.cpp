@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The one-byte read rule over the character buffer: bytes come from the
 // buffer without a host call until it is empty, and the end of the data is
 // -1 however often it is read.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The instance record's routine table: which entry each id reaches, and what
 // registration and the reset leave alone.
 #include <gtest/gtest.h>

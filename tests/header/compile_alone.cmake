@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Compiles a file holding nothing but `#include <twfilter/twfilter.h>` with
 # each compiler given, in each language standard a host may use, with every
 # warning an error. A compiler that is not installed is reported and left out.

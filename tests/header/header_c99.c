@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 /*
  * The public header in strict C99, included first: every entry point has the
  * type of its table slot, the table holds those very routines, and the

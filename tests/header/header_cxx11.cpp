@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The public header in C++11, included first: the entry points have exactly
 // the types of their slot typedefs, and a document read through the library
 // gives the host the named codes with the meanings the header gives them.

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // An in-memory BlockFile for tests: counts each routine's calls and can be
 // told to fail chosen calls.
 #pragma once

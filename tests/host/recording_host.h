@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Recording output routines for tests: every call is kept, in order, as a
 // line in the trace format twview prints ("SOOutChar 65", "SOOutBreak 1 0").
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // A BlockFile over bytes it does not own: many files may share one read-only
 // copy, each with its own position. With a chunk size it hands out at most
 // that many bytes a read, as a pipe or a slow device may.

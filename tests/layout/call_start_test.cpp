@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // What every read announces before the text: the first read's margins and
 // defaults, and a later read's type size, layout and attributes.
 #include <gtest/gtest.h>

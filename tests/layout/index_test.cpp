@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Which definition each layout number finds: the area marker, the definition
 // heads, and the numbers and bytes that end or skip the index scan.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Item lines: justification, line height, spacing and type size, and how
 // items are skipped.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Building TotalWord documents with a layout area, and the call sequences a
 // host expects from them.
 #pragma once

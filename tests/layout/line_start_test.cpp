@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Leading blanks weighed against the indents, and line feeds that join lines
 // or break paragraphs.
 #include <gtest/gtest.h>

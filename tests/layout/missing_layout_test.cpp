@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // A selected layout that has no definition to apply (number 0, or digits
 // that read as no number) announces nothing and leaves no tab stops or first
 // indent of the layout before it in force, so that a restored position reads

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // What the reader remembers of a file between calls (each window's
 // positions, each definition's parsed effect) changes no output: the state
 // it is replayed against decides, a scan or parse during which the host

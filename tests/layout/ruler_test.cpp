@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Ruler lines: indent markers, tab stops and their kinds, hexadecimal columns.
 #include <gtest/gtest.h>
 

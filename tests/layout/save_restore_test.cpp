@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Saving a position between reads and restoring it, into the same instance or
 // a fresh one, gives the host the same calls as the first time.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Layout selection lines, the end of the text, and dot lines that only look
 // like either.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // What the host's file delivers over a whole reading: the first read's scan
 // of the file and the text itself, in every reading mode and for the
 // documents whose cost once grew with the square of their size (every call

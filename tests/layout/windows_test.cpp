@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Layouts numbered 200 and above: each window of 200 numbers is indexed when
 // a layout in it is selected, and selecting back and forth applies each
 // layout's own definition.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Compares the output calls of two builds of the library, call for call.
 
 A change that must leave every output as it was (a faster path, a mended

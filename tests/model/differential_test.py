@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Compares the library's output calls with the reference model's.
 
 For every generated document (gen_docs.py, one seed each) the protocol is run

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Seeded generator of TotalWord documents for the differential test.
 
 Each document mixes ordinary text with everything the reader treats specially:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Drives the host protocol through the shared library for one document, or for
 // a list of jobs, and prints every output call in the trace format of the
 // shared test host, with "VwStreamRead -> R" after each read. The reference

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Reference model of the TotalWord reader, written independently of the library.
 
 Given the bytes of a document and the answers a host gives to paragraph breaks,

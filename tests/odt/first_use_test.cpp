@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // ODT conversions that begin on many threads at once in a fresh process:
 // none may fail. (libzip fills static tables at its first archive of a
 // process without a lock; the writer makes that happen once before any

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The librevenge adapter and the ODT writer, checked against librevenge's own
 // generators: the raw generator's call tree of every sample equals a
 // checked-in file, the text generator's words equal the text format's, the

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """twview's ODT handed to the programs it is meant for.
 
   office_check.py samples TWVIEW SOFFICE SAMPLES_DIR WORK_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Builds the example host (examples/consumer) against the installed tree, the
 # way an outside host project would (find_package or pkg-config), and runs it: on a document
 # with known text, and on every sample, where it must print exactly what the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Shared by the packaging tests: failure, skipping and a small document whose
 # text is known.
 

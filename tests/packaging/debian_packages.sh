@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages as a release would (the deb preset, with
 # Debian's build flags), checks each package's fields and files, hands them to
 # lintian (no error allowed; every tag printed), unpacks them into a temporary

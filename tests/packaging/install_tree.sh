@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a temporary prefix, moves the result elsewhere
 # (an installed tree must work from wherever it lies) and checks the files a
 # host developer relies on. The consumer tests build against the moved tree.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # The manual page renders without a single warning, and names every option
 # that twview --help lists.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Runs exactly the shell lines of README.md that a marker comment introduces
 # (install, a host built with pkg-config, the same host built with CMake), as
 # if pasted into a shell in the source directory with this build tree as

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # The release preset configures on a machine without Google Benchmark: the
 # benchmarks are left out, and configuring says so once.
 set -euo pipefail

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Shared fixtures of the Python tests: the tree's samples, fuzz inputs and
 twview, and documents written with the samples' own helpers.
 

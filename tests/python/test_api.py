@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """The module's API: conversions equal twview's, every kind of source, the
 paragraphs with their runs, formats and pages, positions, closing, stubs."""
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """examples/python/dask_convert.py on a local cluster of 2 worker processes:
 a few hundred generated documents, one worker killed mid-run, every output
 equal to twview's and every failure reported with its file.

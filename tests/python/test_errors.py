@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Errors: the system's reasons as OSError, the rest as twfilter.Error naming
 the file, a file object's own exceptions passed on as they were, and bad
 arguments as TypeError or ValueError."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Bad input never crashes the interpreter: every fuzz corpus and regression
 input (its first 8 bytes are the fuzz host's choices, the rest the document;
 both are tried) goes through text(), paragraphs() and positions, from bytes

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """`import twfilter` from the build tree and from an installed prefix that
 was moved elsewhere: the package, the document library and the filter all
 come from the tree they lie in."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """Threads: several documents on several threads give what one thread gives,
 a document shared by threads serves each call whole, the GIL is let go of
 while the filter reads, and batches (twfilter.convert) equal twview's."""

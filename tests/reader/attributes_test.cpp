@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Attribute bytes, their re-announcement at the next read, and the paragraph
 // break of byte 20 that switches them off.
 #include <gtest/gtest.h>

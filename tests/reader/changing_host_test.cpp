@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // A host that changes its registrations inside its own callbacks, and one
 // that asks for the position while a character is being sent: every later
 // call goes through the routine and the user words in force, and the position

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Dot-command lines: the echo with kind 6, PAGE, HEAD and FOOT with their
 // tails, the triple-dot line, and how the rest of the line is sent.
 #include <gtest/gtest.h>

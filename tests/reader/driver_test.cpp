@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The read driver as a host sees it: ordinary bytes, the end of the data and
 // reads after it.
 #include <gtest/gtest.h>

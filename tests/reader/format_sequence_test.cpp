@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Format sequences: byte 8, a code byte, fixed parameter bytes, and anything
 // up to the closing byte 8.
 #include <gtest/gtest.h>

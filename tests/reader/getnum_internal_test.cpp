@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // GetNum, the reader of layout item numbers, on its own over an in-memory file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Documents for the reader tests and the announcements every read starts with.
 //
 // A test document is the text under test followed by the end of the text and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Tabs and special characters, the silent bytes, and the kind-6 character
 // mode that a dot command starts and byte 13 ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Opening a stream: the FileInfo it fills, the save block it starts with, and
 // the section start.
 #include <gtest/gtest.h>

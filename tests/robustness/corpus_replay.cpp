@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Feeds every corpus input and regression fixture through the fuzz target's
 // protocol driver, with any compiler. The driver aborts on a fault, after the
 // input's name has been printed.

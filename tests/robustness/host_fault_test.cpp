@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // A host whose file fails reads, seeks or tells at chosen calls: every read
 // still returns a valid result, nothing crashes, and reading ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Configures (once) and builds a nested tree of this project with another
 # compiler or other flags. Expects SOURCE_DIR, BUILD_DIR, GENERATOR, CC, CXX.
 function(nested_build flags build_type targets)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Builds the fuzz target with clang in a nested tree and fuzzes for a bounded
 # time from the seed corpus and the regression fixtures. Any crash, leak,
 # timeout or abort of the protocol driver fails the test.

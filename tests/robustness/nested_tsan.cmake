@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Builds the robustness tests with ThreadSanitizer in a nested tree and runs
 # the thread tests there; skipped when this machine cannot run TSan programs.
 cmake_minimum_required(VERSION 3.25)

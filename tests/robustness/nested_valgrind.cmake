@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Valgrind memcheck over the corpus replay (MODE replay) or over twview on
 # the samples (MODE twview). A sanitized tree passes BUILD_DIR: plain copies
 # are built there first (the fixture test, MODE build).

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Documents that the host-fault and thread tests read: the samples and a few
 // that cross the read buffer, use several index windows or end mid-record.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // Separate instances on separate threads, over their own copies of a
 // document or over one shared copy, give exactly the single-threaded traces.
 // The nested ThreadSanitizer build runs these tests too.

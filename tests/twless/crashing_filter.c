@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 /* The real filter with a fault put into one of its reads, for twless's
  * tests of a crash in the filter: VwStreamRead number TWLESS_CRASH_AT raises
  * TWLESS_CRASH (segv, bus or abort). TWLESS_REAL_FILTER names the library

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # twless's manual page renders without a single warning and names every
 # option that twless --help lists.
 set -euo pipefail

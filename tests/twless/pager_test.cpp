@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // The pager on its own: whatever way the rows are reached (forward, back,
 // from an anchor, after a resize) they are the rows of the document laid
 // out at that width; moves read a screen, not the document; the rows carry

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # run.sh WORK COMMAND...: runs COMMAND in a tmux pane's terminal, notes the
 # terminal's modes before and after it (stty -g) and its exit status in WORK,
 # prints the status, then stays until the server is killed.

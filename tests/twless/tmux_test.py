@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """twless used as a person uses it: in a terminal under tmux, keys typed with
 send-keys, the screen read with capture-pane.
 

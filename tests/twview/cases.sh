@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # cases.sh CASE TWVIEW SAMPLES NO_ENTRY_LIB EMPTY_TABLE_LIB
 # One behaviour of twview's command line per CASE: error paths (a message of
 # one line naming the file and the reason, a non-zero status, the other files

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # check_output.sh TWVIEW FORMAT SAMPLE EXPECTED [TWVIEW OPTIONS...]
 # Renders SAMPLE and compares it byte for byte with EXPECTED.
 twview=$1 format=$2 sample=$3 expected=$4

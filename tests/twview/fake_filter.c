@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 /* Stand-ins for a broken filter library, for twview's error paths: one
  * without VwGetRtns, one whose table leaves every entry point out. */
 #include <stdint.h>

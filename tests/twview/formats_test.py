@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """What text and HTML make of each feature, on small documents written here,
 and what reading a paragraph a read (--break-answer 1) changes of them.
 

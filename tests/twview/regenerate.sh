@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 # Rewrites tests/twview/expected/ from the current samples, after a change to
 # the samples or to twview's formats. Review the diff before committing it.
 #   tests/twview/regenerate.sh [TWVIEW]   (default: build/dev/tools/twview)

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
 """twview --format trace against the shared test host, on generated documents.
 
 Usage: trace_agreement.py TWVIEW TRACE_DUMP GEN_DOCS_DIR [--documents N]

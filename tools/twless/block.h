@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // A paragraph laid out as screen rows: what the pager keeps of the text on
 // and around the screen.
 #pragma once

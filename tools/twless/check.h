@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // What makes a file one twless shows: a TotalWord document ends with its
 // layout area ("+++LIFETREE" and the layout definitions the text selects).
 // Without it the filter would take its layouts from the start of the text,

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Lays paragraphs out as screen rows with the library's text format: its
 // fill, indents, alignment and tab stops, in the ruler's columns (ten to the
 // inch). On a screen narrower than the layout the right edge comes in, so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twless: shows a TotalWord document in the terminal a screen at a time,
 // paging forward and back through positions the filter saves.
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The pager: which rows of the document the screen shows, and moving them.
 //
 // The document is a sequence of rows (paragraphs laid out to the screen's

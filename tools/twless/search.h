@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Search patterns: POSIX extended regular expressions, matched against each
 // paragraph as it is shown, its rows joined and every run of blanks (the
 // fill's and the tabs') one blank, so a phrase is found across a line end

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The document's shown paragraphs in order, from any place the pager has
 // marked: one Reader of the library, sought to a Mark when the next
 // paragraph wanted is not the one it would read next.

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // The terminal: a curses session that gives the terminal back as it found
 // it however the program ends.
 //

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // One document from input file to output in a chosen format, through the
 // document library.
 #pragma once

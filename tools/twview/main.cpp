@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 // twview: converts TotalWord documents to text, HTML, Markdown or a trace of
 // the filter's output calls: the command line of the document library.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
 #include "options.h"
 
 #include <getopt.h>

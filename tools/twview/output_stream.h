@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Where a conversion writes: a buffered stream to standard output or to a
 // file that appears under its final name only once complete (a temporary
 // file beside the target, created at the first flush and renamed over the

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Where each document's output goes, and which outputs are refused before
 // anything is converted: an output never replaces one of the inputs (the
 // same file by device and inode, so through symbolic and hard links too), and

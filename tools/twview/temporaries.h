@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The twfilter developers */
+/* SPDX-License-Identifier: MIT */
 // Temporary files that have a name on disk, so that an interrupted run can
 // remove them. Named temporaries are only ever created, renamed and removed
 // through here, under one lock; a thread of its own waits for SIGINT, SIGTERM
