@@ -22,9 +22,9 @@ FUZZ_INPUTS = sorted((SOURCE_DIR / "fuzz" / "corpus").glob("*")) + sorted((SOURC
 
 
 def _load_make_samples():
-    spec = importlib.util.spec_from_file_location("make_samples", SOURCE_DIR / "samples" / "make_samples.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_file = importlib.util.spec_from_file_location("make_samples", SOURCE_DIR / "samples" / "make_samples.py")
+    module = importlib.util.module_from_spec(module_file)
+    module_file.loader.exec_module(module)
     return module
 
 

@@ -230,9 +230,9 @@ def positions_and_paragraphs(doc):
 
 
 def _load_gen_docs():
-    spec = importlib.util.spec_from_file_location("gen_docs", SOURCE_DIR / "tests" / "model" / "gen_docs.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_file = importlib.util.spec_from_file_location("gen_docs", SOURCE_DIR / "tests" / "model" / "gen_docs.py")
+    module = importlib.util.module_from_spec(module_file)
+    module_file.loader.exec_module(module)
     return module
 
 

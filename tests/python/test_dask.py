@@ -24,10 +24,10 @@ EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
+    module_file = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
+    module = importlib.util.module_from_spec(module_file)
     sys.modules["dask_convert"] = module
-    spec.loader.exec_module(module)
+    module_file.loader.exec_module(module)
     return module
 
 
