@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #if TWDOC_HAVE_CMARK
@@ -214,9 +215,17 @@ struct Node {
     }
 };
 
+// The extensions' registration is not locked: two threads registering at once
+// make the table extension twice, each time renumbering its node types, and
+// the renderer then meets a table node it does not know and aborts.
 cmark_syntax_extension *table_extension() {
-    cmark_gfm_core_extensions_ensure_registered();
-    return cmark_find_syntax_extension("table");
+    static std::once_flag once;
+    static cmark_syntax_extension *table = nullptr;
+    std::call_once(once, [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        table = cmark_find_syntax_extension("table");
+    });
+    return table;
 }
 
 }  // namespace
