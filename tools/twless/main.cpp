@@ -6,7 +6,6 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "layout.h"
 #include "options.h"
 #include "pager.h"
+#include "program.h"
 #include "stream.h"
 #include "terminal.h"
 #include "viewer.h"
@@ -27,32 +27,6 @@
 namespace {
 
 using namespace twless;
-
-std::string executable_dir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string exe(buf, static_cast<size_t>(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-}
-
-// --filter PATH, else the first library found beside the executable (an
-// installed tree), in the build tree or through the loader's search.
-std::shared_ptr<const twdoc::Filter> load_filter(const std::optional<std::string> &path) {
-    if (path) return twdoc::Filter::load(*path);
-    const std::string name = TWLESS_LIBRARY_NAME;
-    const std::string candidates[] = {executable_dir() + "/" TWLESS_BIN_TO_LIB "/" + name,
-                                      std::string(TWLESS_BUILD_LIB_DIR) + "/" + name};
-    for (const auto &c : candidates)
-        if (access(c.c_str(), F_OK) == 0) return twdoc::Filter::load(c);
-    return twdoc::Filter::load(name);
-}
-
-int usage_error(const std::string &why) {
-    std::fprintf(stderr, "twless: %s\n%s\n", why.c_str(), kTryHelp);
-    return 2;
-}
 
 int fail(const std::string &line) {
     std::fprintf(stderr, "twless: %s\n", line.c_str());
@@ -99,11 +73,11 @@ int run(const Options &o) {
     try {
         code_page = twdoc::CodePage::open(o.encoding);
     } catch (const twdoc::Error &e) {
-        return usage_error(e.reason());
+        return twtools::usage_error("twless", e.reason());
     }
     std::shared_ptr<const twdoc::Filter> filter;
     try {
-        filter = load_filter(o.filter);
+        filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
         return fail(e.what());
     }
@@ -151,7 +125,7 @@ int main(int argc, char **argv) {
     std::setlocale(LC_ALL, "");
     Options o;
     std::string error;
-    if (!parse_options(argc, argv, o, error)) return usage_error(error);
+    if (!parse_options(argc, argv, o, error)) return twtools::usage_error("twless", error);
     if (o.help) {
         std::fputs(usage_text(), stdout);
         return 0;
@@ -159,7 +133,7 @@ int main(int argc, char **argv) {
     if (o.version) {
         std::printf("twless %s\n", TWLESS_VERSION);
         try {
-            std::printf("filter %s\n", load_filter(o.filter)->identity().c_str());
+            std::printf("filter %s\n", twtools::load_filter(o.filter)->identity().c_str());
         } catch (const twdoc::Error &e) {
             return fail(e.what());
         }

@@ -18,8 +18,6 @@ struct Options {
     bool version = false;
 };
 
-inline constexpr const char *kTryHelp = "Try 'twless --help'.";
-
 // False with a one-line reason in `error` on a usage error.
 bool parse_options(int argc, char **argv, Options &options, std::string &error);
 const char *usage_text();

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "conversion.h"
 #include "options.h"
 #include "output_stream.h"
+#include "program.h"
 #include "targets.h"
 #include "temporaries.h"
 
@@ -67,47 +67,21 @@ private:
     std::string last_;
 };
 
-std::string executable_dir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string exe(buf, static_cast<size_t>(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-}
-
-// --filter PATH, else the first library found beside the executable (an
-// installed tree), in the build tree or through the loader's search.
-std::shared_ptr<const twdoc::Filter> load_filter(const std::optional<std::string> &path) {
-    if (path) return twdoc::Filter::load(*path);
-    const std::string name = TWVIEW_LIBRARY_NAME;
-    const std::string candidates[] = {executable_dir() + "/" TWVIEW_BIN_TO_LIB "/" + name,
-                                      std::string(TWVIEW_BUILD_LIB_DIR) + "/" + name};
-    for (const auto &c : candidates)
-        if (access(c.c_str(), F_OK) == 0) return twdoc::Filter::load(c);
-    return twdoc::Filter::load(name);
-}
-
-int usage_error(const std::string &why) {
-    std::fprintf(stderr, "twview: %s\n%s\n", why.c_str(), kTryHelp);
-    return 2;
-}
-
 int run(const Options &o) {
     std::string error;
     std::shared_ptr<const twdoc::CodePage> code_page;
     try {
         code_page = twdoc::CodePage::open(o.encoding);
     } catch (const twdoc::Error &e) {
-        return usage_error(e.reason());
+        return twtools::usage_error("twview", e.reason());
     }
     Targets targets;
-    if (!name_targets(o, targets, error)) return usage_error(error);
+    if (!name_targets(o, targets, error)) return twtools::usage_error("twview", error);
 
     temporaries::install();
     std::shared_ptr<const twdoc::Filter> filter;
     try {
-        filter = load_filter(o.filter);
+        filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
         std::fprintf(stderr, "twview: %s\n", e.what());
         return 1;
@@ -173,7 +147,7 @@ int run(const Options &o) {
 int main(int argc, char **argv) {
     std::string error;
     const auto options = parse_options(argc, argv, error);
-    if (!options) return usage_error(error);
+    if (!options) return twtools::usage_error("twview", error);
     if (options->help) {
         std::fputs(help_text(), stdout);
         return 0;
@@ -181,7 +155,7 @@ int main(int argc, char **argv) {
     if (options->version) {
         std::printf("twview %s\n", TWVIEW_VERSION);
         try {
-            const auto filter = load_filter(options->filter);
+            const auto filter = twtools::load_filter(options->filter);
             std::printf("filter %s, %s\n", filter->path().c_str(), filter->identity().c_str());
         } catch (const twdoc::Error &e) {
             std::printf("filter not loadable: %s\n", e.what());

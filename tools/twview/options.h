@@ -40,8 +40,6 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 
 // The whole of --help.
 const char *help_text();
-// What follows a usage error's message.
-constexpr const char *kTryHelp = "Try 'twview --help'.";
 
 // The file extension written for a format: "txt", "html", "md" or "trace".
 using twdoc::extension;
