@@ -10,15 +10,6 @@ namespace twpy {
 
 namespace {
 
-// Where a seek lands, or an error before the start.
-uint64_t moved(uint64_t pos, uint64_t size, int64_t offset, twdoc::Source::Whence whence) {
-    using W = twdoc::Source::Whence;
-    const int64_t base = whence == W::start ? 0 : whence == W::end ? static_cast<int64_t>(size) : static_cast<int64_t>(pos);
-    const int64_t where = base + offset;
-    if (where < 0) throw twdoc::Error("", "seek before the start");
-    return static_cast<uint64_t>(where);
-}
-
 // The integer a Python call returned, or an error naming the call.
 uint64_t offset_from(const py::object &r, const char *call) {
     if (!PyLong_Check(r.ptr())) throw twdoc::Error("", std::string("the file object's ") + call + " returned no integer");
@@ -59,20 +50,21 @@ void FileObjectSource::fail(py::error_already_set &&e) {
     throw twdoc::Error("", "cannot read: the file object failed: " + what);
 }
 
-void FileObjectSource::fill(Window &w) {
+size_t FileObjectSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
     py::gil_scoped_acquire gil;
     try {
         // Ctrl-C reaches a long reading here.
         if (PyErr_CheckSignals() != 0) throw py::error_already_set();
         py::handle f(file_);
-        f.attr("seek")(base_ + w.start, 0);
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - w.start));
-        while (w.len < want) {
-            const size_t ask = want - w.len;
+        f.attr("seek")(base_ + start, 0);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, size_ - start));
+        size_t len = 0;
+        while (len < want) {
+            const size_t ask = want - len;
             size_t got = 0;
             if (has_readinto_) {
                 auto view = py::reinterpret_steal<py::object>(
-                    PyMemoryView_FromMemory(reinterpret_cast<char *>(w.bytes.data() + w.len),
+                    PyMemoryView_FromMemory(reinterpret_cast<char *>(bytes + len),
                                             static_cast<Py_ssize_t>(ask), PyBUF_WRITE));
                 if (!view) throw py::error_already_set();
                 py::object r = f.attr("readinto")(view);
@@ -87,13 +79,14 @@ void FileObjectSource::fill(Window &w) {
                 Py_buffer view;
                 if (PyObject_GetBuffer(r.ptr(), &view, PyBUF_SIMPLE) != 0) throw py::error_already_set();
                 got = static_cast<size_t>(view.len);
-                if (got <= ask) std::memcpy(w.bytes.data() + w.len, view.buf, got);
+                if (got <= ask) std::memcpy(bytes + len, view.buf, got);
                 PyBuffer_Release(&view);
                 if (got > ask) throw twdoc::Error("", "the file object's read() returned more bytes than asked for");
             }
             if (got == 0) break;
-            w.len += got;
+            len += got;
         }
+        return len;
     } catch (py::error_already_set &e) {
         fail(std::move(e));
     } catch (const twdoc::Error &e) {
@@ -103,40 +96,14 @@ void FileObjectSource::fill(Window &w) {
     }
 }
 
-FileObjectSource::Window &FileObjectSource::window_at(uint64_t at) {
-    Window *oldest = &windows_[0];
-    for (auto &w : windows_) {
-        if (w.len > 0 && at >= w.start && at < w.start + w.len) {
-            w.used = ++clock_;
-            return w;
-        }
-        if (w.used < oldest->used) oldest = &w;
-    }
-    Window &w = *oldest;
-    if (w.bytes.empty()) w.bytes.resize(kWindow);
-    w.start = at - at % kWindow;
-    w.len = 0;
-    w.used = ++clock_;
-    fill(w);
-    return w;
-}
-
 size_t FileObjectSource::read(void *into, size_t count) {
-    size_t got = 0;
-    auto *out = static_cast<uint8_t *>(into);
-    while (got < count && pos_ < size_) {
-        const Window &w = window_at(pos_);
-        if (pos_ >= w.start + w.len) break;  // the object ended early
-        const size_t at = static_cast<size_t>(pos_ - w.start);
-        const size_t n = std::min<size_t>(count - got, w.len - at);
-        std::memcpy(out + got, w.bytes.data() + at, n);
-        got += n;
-        pos_ += n;
-    }
-    return got;
+    return windows_.read(pos_, size_, into, count,
+                         [this](uint64_t start, uint8_t *bytes, size_t capacity) { return fill(start, bytes, capacity); });
 }
 
-uint64_t FileObjectSource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, size_, offset, whence); }
+uint64_t FileObjectSource::seek(int64_t offset, Whence whence) {
+    return pos_ = twdoc::seek_target(pos_, size_, offset, whence);
+}
 
 BytesSource::BytesSource(py::bytes bytes)
     : bytes_(bytes.release().ptr()),
@@ -157,6 +124,8 @@ size_t BytesSource::read(void *into, size_t count) {
     return n;
 }
 
-uint64_t BytesSource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, size_, offset, whence); }
+uint64_t BytesSource::seek(int64_t offset, Whence whence) {
+    return pos_ = twdoc::seek_target(pos_, size_, offset, whence);
+}
 
 }  // namespace twpy

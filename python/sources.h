@@ -12,9 +12,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include <twfilter/document.hpp>
+
+#include "read_windows.h"
 
 namespace twpy {
 
@@ -22,13 +23,11 @@ namespace py = pybind11;
 
 // A seekable binary file object (io.RawIOBase, io.BufferedIOBase, BytesIO, a
 // zip member...). The document is the object's bytes from the position it
-// had when opened to its end then. Reads go through a few 64 KiB windows, so
-// the filter's small reads, seeks and tells cost no Python call of their own.
+// had when opened to its end then. Reads go through the library's read-ahead
+// windows, so the filter's small reads, seeks and tells cost no Python call
+// of their own.
 class FileObjectSource final : public twdoc::Source {
 public:
-    static constexpr size_t kWindow = 64 * 1024;
-    static constexpr size_t kWindows = 4;
-
     // With the GIL held. Throws py::error_already_set when the object's
     // tell() or seek() fail.
     explicit FileObjectSource(py::object file);
@@ -44,14 +43,9 @@ public:
     std::optional<py::error_already_set> take_failure();
 
 private:
-    struct Window {
-        std::vector<uint8_t> bytes;
-        uint64_t start = 0;
-        size_t len = 0;
-        uint64_t used = 0;
-    };
-    Window &window_at(uint64_t at);
-    void fill(Window &w);  // with the GIL held
+    // The object's bytes from `start` into `bytes`, at most `capacity`; the
+    // number read. Takes the GIL.
+    size_t fill(uint64_t start, uint8_t *bytes, size_t capacity);
     [[noreturn]] void fail(py::error_already_set &&e);
 
     PyObject *file_;  // a strong reference
@@ -59,8 +53,7 @@ private:
     uint64_t base_ = 0;  // where the document starts in the object
     uint64_t size_ = 0;
     uint64_t pos_ = 0;
-    uint64_t clock_ = 0;
-    Window windows_[kWindows];
+    twdoc::ReadWindows windows_;
     std::optional<py::error_already_set> failure_;
 };
 

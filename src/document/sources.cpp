@@ -70,64 +70,21 @@ FdSource::~FdSource() {
     if (own_) close(fd_);
 }
 
-FdSource::Window &FdSource::window_at(uint64_t at) {
-    Window *oldest = &windows_[0];
-    for (auto &w : windows_) {
-        if (w.len > 0 && at >= w.start && at < w.start + w.len) {
-            w.used = ++clock_;
-            return w;
-        }
-        if (w.used < oldest->used) oldest = &w;
-    }
-    Window &w = *oldest;
-    if (w.bytes.empty()) w.bytes.resize(kWindow);
-    // Windows start on block boundaries, so moving back a little within a
-    // block finds the block again.
-    w.start = at - at % kWindow;
-    w.len = 0;
-    w.used = ++clock_;
-    while (w.len < kWindow) {
-        const ssize_t n = ::pread(fd_, w.bytes.data() + w.len, kWindow - w.len, static_cast<off_t>(w.start + w.len));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            w.len = 0;
-            throw Error("", std::string("cannot read: ") + std::strerror(errno));
-        }
-        if (n == 0) break;
-        w.len += static_cast<size_t>(n);
-    }
-    return w;
-}
-
 size_t FdSource::read(void *into, size_t count) {
-    size_t got = 0;
-    auto *out = static_cast<uint8_t *>(into);
-    while (got < count && pos_ < size_) {
-        const Window &w = window_at(pos_);
-        if (pos_ >= w.start + w.len) break;  // the file ended early
-        const size_t at = static_cast<size_t>(pos_ - w.start);
-        const size_t n = std::min<size_t>(count - got, w.len - at);
-        std::memcpy(out + got, w.bytes.data() + at, n);
-        got += n;
-        pos_ += n;
-    }
-    return got;
+    return windows_.read(pos_, size_, into, count, [this](uint64_t start, uint8_t *bytes, size_t capacity) {
+        size_t len = 0;
+        while (len < capacity) {
+            const ssize_t n = ::pread(fd_, bytes + len, capacity - len, static_cast<off_t>(start + len));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw Error("", std::string("cannot read: ") + std::strerror(errno));
+            if (n == 0) break;
+            len += static_cast<size_t>(n);
+        }
+        return len;
+    });
 }
 
-namespace {
-
-uint64_t moved(uint64_t pos, uint64_t size, int64_t offset, Source::Whence whence) {
-    const int64_t base = whence == Source::Whence::start ? 0
-                         : whence == Source::Whence::end ? static_cast<int64_t>(size)
-                                                         : static_cast<int64_t>(pos);
-    const int64_t where = base + offset;
-    if (where < 0) throw Error("", "seek before the start");
-    return static_cast<uint64_t>(where);
-}
-
-}  // namespace
-
-uint64_t FdSource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, size_, offset, whence); }
+uint64_t FdSource::seek(int64_t offset, Whence whence) { return pos_ = seek_target(pos_, size_, offset, whence); }
 
 size_t MemorySource::read(void *into, size_t size) {
     const uint64_t left = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
@@ -137,6 +94,8 @@ size_t MemorySource::read(void *into, size_t size) {
     return n;
 }
 
-uint64_t MemorySource::seek(int64_t offset, Whence whence) { return pos_ = moved(pos_, bytes_.size(), offset, whence); }
+uint64_t MemorySource::seek(int64_t offset, Whence whence) {
+    return pos_ = seek_target(pos_, bytes_.size(), offset, whence);
+}
 
 }  // namespace twdoc

@@ -12,6 +12,8 @@
 
 #include <twfilter/document.hpp>
 
+#include "read_windows.h"
+
 namespace twdoc {
 
 // The filter's BlockFile* points at a record whose routine table comes first
@@ -52,16 +54,11 @@ private:
     std::exception_ptr failure_;
 };
 
-// Keeps the position itself and reads ahead in large blocks, so the filter's
-// 2048-byte reads, tells and seeks cost no system call of their own. The
-// filter goes back and forth between the text and the layout area, so there
-// are several windows, each at a place of its own; a read that none holds
-// refills the one used longest ago. `size` is the file's size, fixed at open.
+// Keeps the position itself and reads ahead through ReadWindows, so the
+// filter's reads cost no system call of their own. `size` is the file's
+// size, fixed at open.
 class FdSource final : public Source {
 public:
-    static constexpr size_t kWindow = 64 * 1024;
-    static constexpr size_t kWindows = 4;
-
     // `own`: the descriptor is closed with the source.
     FdSource(int fd, uint64_t size, bool own);
     ~FdSource() override;
@@ -71,19 +68,11 @@ public:
     uint64_t tell() override { return pos_; }
 
 private:
-    struct Window {
-        std::vector<uint8_t> bytes;
-        uint64_t start = 0;
-        size_t len = 0;
-        uint64_t used = 0;  // when it last served a read
-    };
-    Window &window_at(uint64_t at);  // one holding byte `at`, refilled if need be
     int fd_;
     uint64_t size_;
     bool own_;
     uint64_t pos_ = 0;
-    uint64_t clock_ = 0;
-    Window windows_[kWindows];
+    ReadWindows windows_;
 };
 
 class MemorySource final : public Source {
