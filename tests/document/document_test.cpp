@@ -16,33 +16,23 @@
 
 #include <twfilter/document.hpp>
 
+#include "sample_documents.h"
+
 namespace {
 
 using twdoc::Document;
 using twdoc::Format;
 using twdoc::Paragraph;
 
-const char *const kSamples[] = {"headers-and-pages", "justified-essay", "letter", "many-layouts",
-                                "report-with-tables"};
+using twdoc_test::filter;
+using twdoc_test::kSamples;
+using twdoc_test::open;
+using twdoc_test::sample;
+using twdoc_test::slurp;
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string sample(const std::string &name) { return std::string(TWDOC_SAMPLES) + "/" + name + ".tw"; }
 std::string expected(const std::string &name, const char *ext) {
     return std::string(TWDOC_EXPECTED) + "/" + name + "." + ext;
 }
-
-std::shared_ptr<const twdoc::Filter> filter() {
-    static const auto f = twdoc::Filter::load(TWDOC_FILTER);
-    return f;
-}
-
-Document open(const std::string &name) { return Document::open(sample(name), {filter(), nullptr}); }
 
 // A paragraph as the tests compare it.
 std::string describe(const Paragraph &p) {

@@ -24,29 +24,19 @@
 #include <twfilter/document.hpp>
 #include <twfilter/revenge.hpp>
 
+#include "../document/sample_documents.h"
+
 namespace {
 
 using twdoc::Document;
 using twdoc::Format;
 
-const char *const kSamples[] = {"headers-and-pages", "justified-essay", "letter", "many-layouts",
-                                "report-with-tables"};
+using twdoc_test::filter;
+using twdoc_test::kSamples;
+using twdoc_test::open;
+using twdoc_test::sample;
+using twdoc_test::slurp;
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string sample(const std::string &name) { return std::string(TWDOC_SAMPLES) + "/" + name + ".tw"; }
-
-std::shared_ptr<const twdoc::Filter> filter() {
-    static const auto f = twdoc::Filter::load(TWDOC_FILTER);
-    return f;
-}
-
-Document open(const std::string &name) { return Document::open(sample(name), {filter(), nullptr}); }
 Document from(const std::string &bytes) {
     return Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), "case.tw",
                                 {filter(), nullptr});
