@@ -25,7 +25,6 @@ namespace {
 using twbench::DocKind;
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr size_t kScalingMiB[] = {1, 4, 16, 64};
 
 struct Doc {
     std::string name;
@@ -152,7 +151,7 @@ int main(int argc, char **argv) {
     }
     for (DocKind k : {DocKind::kNoArea, DocKind::kWindows, DocKind::kLongDefinition, DocKind::kLayouts}) {
         Scaling sc{k, {}};
-        for (size_t mib : kScalingMiB) sc.sizes.push_back(&doc(k, mib * kMiB));
+        for (size_t mib : {1, 4, 16, 64}) sc.sizes.push_back(&doc(k, mib * kMiB));
         scaling.push_back(sc);
     }
 #endif
