@@ -27,8 +27,8 @@
 #include <twfilter/document.hpp>
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: first_use_test FILTER FORMAT DOCUMENT\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: first_use_test FILTER FORMAT DOCUMENT ROUNDS\n");
         return 2;
     }
     twdoc::Format format{};
@@ -46,7 +46,12 @@ int main(int argc, char **argv) {
         std::perror(argv[3]);
         return 2;
     }
-    constexpr int kRounds = 150, kThreads = 48;
+    const int kRounds = std::atoi(argv[4]);
+    if (kRounds <= 0) {
+        std::fprintf(stderr, "first_use_test: ROUNDS must be a positive number\n");
+        return 2;
+    }
+    constexpr int kThreads = 48;
     const auto filter = twdoc::Filter::load(argv[1]);  // before any fork, with one thread
     int failed = 0;
     for (int round = 0; round < kRounds; ++round) {
