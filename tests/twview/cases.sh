@@ -190,6 +190,9 @@ output_not_regular)
     ln -s /proc/self/fd/1 stdout
     "$twview" -o stdout "$letter" | cat >piped || fail "-o /dev/stdout into a pipe failed"
     cmp -s piped single || fail "-o /dev/stdout into a pipe lost the output"
+    echo "kept line" >log
+    "$twview" -o stdout "$letter" >>log || fail "-o /dev/stdout appended to a file failed"
+    { echo "kept line" && cat single; } | cmp -s - log || fail "-o /dev/stdout did not append to the file"
     umask 022
     : >target.txt
     chmod 640 target.txt

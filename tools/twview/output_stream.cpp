@@ -40,7 +40,15 @@ OutputStream::~OutputStream() {
 bool OutputStream::ensure_open() {
     if (fd_ >= 0) return true;
     if (!error_.empty()) return false;
-    struct stat st {};
+    struct stat st {}, out {};
+    if (stat(path_.c_str(), &st) == 0 && fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev &&
+        st.st_ino == out.st_ino) {
+        // The file standard output is (-o /dev/stdout): written through that
+        // descriptor, so a redirection that appends still appends.
+        fd_ = STDOUT_FILENO;
+        direct_ = true;
+        return true;
+    }
     if (stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         // A FIFO, a terminal or /dev/null is written into: a file renamed
         // over it would replace the device instead of feeding it.
@@ -53,7 +61,7 @@ bool OutputStream::ensure_open() {
         return true;
     }
     // A symbolic link to a file is kept and the file it names replaced (as
-    // cp does), also for /dev/stdout redirected to a file.
+    // cp does).
     std::error_code ec;
     if (lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         if (auto real = std::filesystem::canonical(path_, ec); !ec) final_ = real.string();
@@ -105,7 +113,7 @@ std::string OutputStream::finish() {
     done_ = true;
     if (path_.empty()) return error_;
     if (direct_) {
-        if (close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
+        if (fd_ != STDOUT_FILENO && close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
         fd_ = -1;
         return error_;
     }
@@ -129,7 +137,7 @@ void OutputStream::discard() {
     done_ = true;
     next_ = buffer_.data();
     if (path_.empty() || fd_ < 0) return;
-    close(fd_);
+    if (fd_ != STDOUT_FILENO) close(fd_);
     fd_ = -1;
     if (!direct_) temporaries::remove(temp_);
 }
