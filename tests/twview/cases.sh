@@ -172,6 +172,36 @@ output_mode_kept)
     [ "$(stat -c %a kept.txt)" = 640 ] || fail "replaced output has mode $(stat -c %a kept.txt), not 640"
     run 0 -o new.txt "$letter"
     [ "$(stat -c %a new.txt)" = 644 ] || fail "new output has mode $(stat -c %a new.txt), not 644" ;;
+output_not_regular)
+    # An output that exists and is no regular file is written into, never
+    # replaced; a symbolic link is kept and the file it names replaced.
+    "$twview" "$letter" >single || fail "single run failed"
+    mkfifo fifo
+    cat fifo >from_fifo &
+    reader=$!
+    run 0 -o fifo "$letter"
+    [ -p fifo ] || { kill $reader; fail "the FIFO was replaced"; }
+    wait $reader
+    cmp -s from_fifo single || fail "the FIFO's reader did not get the output"
+    ln -s /dev/null null
+    run 0 -o null "$letter"
+    [ -L null ] && [ -c /dev/null ] || fail "the link to /dev/null was replaced"
+    # As /dev/stdout is, but a faulty build replaces only this link.
+    ln -s /proc/self/fd/1 stdout
+    "$twview" -o stdout "$letter" | cat >piped || fail "-o /dev/stdout into a pipe failed"
+    cmp -s piped single || fail "-o /dev/stdout into a pipe lost the output"
+    echo "kept line" >log
+    "$twview" -o stdout "$letter" >>log || fail "-o /dev/stdout appended to a file failed"
+    { echo "kept line" && cat single; } | cmp -s - log || fail "-o /dev/stdout did not append to the file"
+    umask 022
+    : >target.txt
+    chmod 640 target.txt
+    ln -s target.txt link.txt
+    run 0 -o link.txt "$letter"
+    [ -L link.txt ] || fail "the link to a file was replaced"
+    cmp -s target.txt single || fail "the file a link names did not get the output"
+    [ "$(stat -c %a target.txt)" = 640 ] || fail "the file a link names lost its mode"
+    no_temporaries . ;;
 interrupted)
     # SIGINT, SIGTERM and SIGHUP remove every temporary output; the status
     # is 128 + the signal's number.

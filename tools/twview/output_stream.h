@@ -3,7 +3,8 @@
 // Where a conversion writes: a buffered stream to standard output or to a
 // file that appears under its final name only once complete (a temporary
 // file beside the target, created at the first flush and renamed over the
-// target by finish()).
+// target by finish()); an existing target that is no regular file (a FIFO,
+// a device) is written into directly.
 //
 // It is the document library's ByteSink. A failed write is remembered and
 // later writes are dropped; finish() reports it.
@@ -52,9 +53,9 @@ private:
     bool ensure_open();
     void send(const char *data, size_t n);
 
-    std::string path_, temp_;
+    std::string path_, final_, temp_;  // final_: path_ with a symbolic link resolved
     int fd_ = -1;
-    bool done_ = false;
+    bool done_ = false, direct_ = false;
     std::string error_;
     std::vector<char> buffer_;
     char *next_, *end_;
