@@ -47,6 +47,7 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
             owners[name] = path
             batch.append(path)
     os.makedirs(out_dir, exist_ok=True)
+    before = set(temporaries(out_dir, owners))  # files of the person's that only look like them
     # A task converts one partition, a document at a time (a worker's
     # threads take other partitions), with a function that the workers have
     # already: they need twfilter, not this file.
@@ -58,20 +59,28 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
             converted.append((r.source, r.output))
         else:
             failed.append((r.source, str(r.error)))
-    remove_temporaries(out_dir, owners)
+    remove_temporaries(out_dir, owners, keep=before)
     return converted, failed
 
 
-def remove_temporaries(out_dir, names):
+def remove_temporaries(out_dir, names, keep=frozenset()):
     """Removes what killed tasks left: an output is written as a temporary
     beside it (its name and six characters) and renamed once complete, and a
     worker killed in between cannot remove it. The batch is over, so no task
-    is writing any more."""
+    is writing any more. Names in `keep`, there before the batch, are
+    files of the person's that only look like temporaries."""
+    for name in temporaries(out_dir, names):
+        if name not in keep:
+            os.unlink(os.path.join(out_dir, name))
+
+
+def temporaries(out_dir, names):
+    """The names in out_dir of the form of a temporary of an output in `names`."""
     pattern = re.compile(r"(.*)\.[A-Za-z0-9]{6}")
     for entry in os.scandir(out_dir):
         m = pattern.fullmatch(entry.name)
         if m and m.group(1) in names and entry.is_file(follow_symlinks=False):
-            os.unlink(entry.path)
+            yield entry.name
 
 
 def main(argv=None):

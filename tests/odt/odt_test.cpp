@@ -192,6 +192,54 @@ TEST(Text, BlanksTabsAndSpecialsBecomeTheirCalls) {
     }
 }
 
+// Each attribute byte of the document against the span properties its text
+// gets: the samples have no superscript or subscript, so all six are here.
+TEST(Text, EachAttributeBecomesItsSpanProperty) {
+    const std::string tree =
+        call_tree(from("a\x12" "B\x12" "c\x1f" "I\x1f" "d\x1c" "U\x1c" "e\x1d" "W\x1d" "f\x18" "P\x18"
+                       "g\x19" "S\x19" "h\x14\r\n"));
+    // The span each text was written in.
+    std::vector<std::pair<std::string, std::string>> spans;
+    std::istringstream in(tree);
+    std::string span;
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.rfind("openSpan(", 0) == 0) span = line;
+        if (line.rfind("insertText(text: ", 0) == 0) spans.emplace_back(line.substr(17, line.size() - 18), span);
+    }
+    const char *const marks[] = {"fo:font-weight", "fo:font-style", "style:text-underline-type", "style:text-position"};
+    const struct {
+        const char *text, *property;  // the one property of marks[] it has, or ""
+    } cases[] = {
+        {"a", ""},
+        {"B", "fo:font-weight: bold"},
+        {"c", ""},
+        {"I", "fo:font-style: italic"},
+        {"d", ""},
+        {"U", "style:text-underline-type: single"},
+        {"e", ""},
+        {"W", "style:text-underline-type: double"},
+        {"f", ""},
+        {"P", "style:text-position: super 58%"},
+        {"g", ""},
+        {"S", "style:text-position: sub 58%"},
+        {"h", ""},
+    };
+    ASSERT_EQ(spans.size(), std::size(cases)) << tree;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(spans[i].first, cases[i].text);
+        const std::string &props = spans[i].second;
+        for (const char *mark : marks) {
+            const bool want = std::string_view(cases[i].property).starts_with(mark);
+            EXPECT_EQ(props.find(mark) != std::string::npos, want) << props;
+        }
+        if (*cases[i].property) {
+            EXPECT_NE(props.find(cases[i].property), std::string::npos) << props;
+        }
+    }
+}
+
 TEST(Text, HardSpacesAreNoBreakSpacesInTheirText) {
     // Byte 0 cannot stand in a C string.
     const std::string doc = std::string("a") + '\0' + '\0' + "z\x14\r\n";

@@ -9,7 +9,8 @@
       the text format's without its running headers and footers (a text
       export leaves them out); it converts the ODT to PDF, where pdftotext
       finds all the text format's words, headers and footers included, and
-      pdftoppm draws page 1 into WORK_DIR/pictures; it converts the ODT to
+      pdftoppm draws page 1 into WORK_DIR/pictures; the PDF has the text
+      format's pages, each with its words; it converts the ODT to
       DOCX, the way to Word, which it reads back to the same text. A line of
       runs of blanks, a tab and the specials comes back from LibreOffice
       character for character.
@@ -175,6 +176,15 @@ def check_samples(tw, soffice, samples, work):
         compare(f"{name}: LibreOffice's text of the flat ODT", words(read(texts[flats[d]])), body)
         pdf = run(["pdftotext", "-layout", "-enc", "UTF-8", pdfs[odts[d]], "-"]).decode("utf-8")
         compare(f"{name}: pdftotext of LibreOffice's PDF", words(pdf), words(text_format))
+        # Page by page (pdftotext ends each page with a form feed): the
+        # page spans and page breaks put every word on its page.
+        pdf_pages = pdf.split("\f")
+        if pdf_pages and not pdf_pages[-1].strip():
+            pdf_pages.pop()
+        text_pages = text_format.split("\f\n")
+        expect(f"{name}: pages of LibreOffice's PDF", len(pdf_pages), len(text_pages))
+        for i, (got, want) in enumerate(zip(pdf_pages, text_pages)):
+            compare(f"{name}: page {i + 1} of LibreOffice's PDF", words(got), words(want))
         run(["pdftoppm", "-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdfs[odts[d]],
              os.path.join(pictures, os.path.splitext(name)[0])])
         docx = docxs[odts[d]]

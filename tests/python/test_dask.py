@@ -124,6 +124,11 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
 def test_the_command_line(batch, tmp_path):
     d, paths, _, _ = batch
     out = tmp_path / "out"
+    # A file of the person's that looks like a temporary of an output (its
+    # name and six characters) was there before and stays.
+    out.mkdir()
+    own = out / (paths[0].stem + ".md.backup")
+    own.write_bytes(b"kept")
     run = subprocess.run([sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
                           *paths[:5], d / "in" / "missing.tw"], capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
@@ -131,3 +136,4 @@ def test_the_command_line(batch, tmp_path):
     assert f"dask_convert.py: {d / 'in' / 'missing.tw'}: [Errno 2]" in run.stderr
     for p in paths[:5]:
         assert (out / (p.stem + ".md")).read_bytes() == twview("--format", "markdown", p)
+    assert own.read_bytes() == b"kept"

@@ -122,7 +122,7 @@ def test_opening_a_fifo_waits_without_the_gil(tmp_path):
     assert result["text"] == twfilter.open(data, name=fifo.name).text()
 
 
-@pytest.mark.parametrize("fmt", ["text", "html", "markdown", "trace"])
+@pytest.mark.parametrize("fmt", twfilter.FORMATS)
 def test_a_batch_equals_twviews(documents, tmp_path, fmt):
     ours, theirs = tmp_path / "ours", tmp_path / "theirs"
     results = twfilter.convert(documents, fmt, ours, jobs=4)
