@@ -513,7 +513,9 @@ public:
     // The whole document in a format.
     void convert(Format format, ByteSink &out, const ConvertOptions &options = {}) const;
     void convert(Format format, std::ostream &out, const ConvertOptions &options = {}) const;
-    // Into a file, which appears under its name only once complete.
+    // Into a file, which appears under its name only once complete (a
+    // temporary beside it is renamed over it; a symbolic link is kept and the
+    // file it names replaced). An existing FIFO or device is written into.
     void convert(Format format, const std::filesystem::path &path, const ConvertOptions &options = {}) const;
     std::string convert(Format format, const ConvertOptions &options = {}) const;
 

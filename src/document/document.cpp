@@ -107,8 +107,20 @@ public:
 // it, renamed over it at the end.
 class FileSink final : public ByteSink {
 public:
-    explicit FileSink(const std::filesystem::path &path) : path_(path) {
-        std::string templ = path.string() + ".XXXXXX";
+    explicit FileSink(const std::filesystem::path &path) : path_(path), final_(path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            // A FIFO, a terminal or /dev/null is written into: a file renamed
+            // over it would replace the device instead of feeding it.
+            fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) fail();
+            return;
+        }
+        // A symbolic link to a file is kept and the file it names replaced.
+        std::error_code ec;
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            if (auto real = std::filesystem::canonical(path, ec); !ec) final_ = real;
+        std::string templ = final_.string() + ".XXXXXX";
         fd_ = mkostemp(templ.data(), O_CLOEXEC);
         if (fd_ < 0) fail();
         temp_ = templ;
@@ -129,21 +141,27 @@ public:
         }
     }
     void commit() {
+        const int fd = fd_;
+        if (temp_.empty()) {  // written into directly
+            fd_ = -1;
+            if (close(fd) != 0) fail();
+            return;
+        }
         // The mode a plain creat() would give, or the replaced file's.
         struct stat old {};
         mode_t mode = 0644;
-        if (stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
-        if (fchmod(fd_, mode) != 0) fail();
-        const int fd = fd_;
+        if (stat(final_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+        if (fchmod(fd, mode) != 0) fail();
         fd_ = -1;
         if (close(fd) != 0) fail();
-        if (rename(temp_.c_str(), path_.c_str()) != 0) fail();
+        if (rename(temp_.c_str(), final_.c_str()) != 0) fail();
         temp_.clear();
     }
 
 private:
     [[noreturn]] void fail() { throw Error(path_.string(), std::string("cannot write: ") + std::strerror(errno)); }
     std::filesystem::path path_;
+    std::filesystem::path final_;  // path_ with a symbolic link resolved
     std::string temp_;
     int fd_ = -1;
 };

@@ -5,7 +5,10 @@
 // document, positions bring a reader back without reading from the start and
 // refuse what is not theirs, any Source serves, errors name the file, and
 // documents convert on several threads at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +116,44 @@ TEST(Convert, FileAppearsWholeAndFailuresNameIt) {
         EXPECT_NE(e.reason().find("cannot write"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// A FIFO or device named as the output is fed, not replaced by a file; a
+// symbolic link stays a link and the file it names gets the output.
+TEST(Convert, FifosAreWrittenIntoAndLinksKept) {
+    namespace fs = std::filesystem;
+    const Document doc = open("letter");
+    const std::string text = doc.convert(Format::text);
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-outputs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end open first, so that the write does not wait; the
+    // letter fits in the pipe.
+    ASSERT_LT(text.size(), 4096u);
+    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(rd, 0);
+    doc.convert(Format::text, fifo);
+    std::string got(8192, '\0');
+    const ssize_t n = ::read(rd, got.data(), got.size());
+    ::close(rd);
+    got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(got, text);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    const fs::path target = dir / "target.txt", link = dir / "link.txt";
+    { std::ofstream(target) << "old"; }
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.txt", link);
+    doc.convert(Format::text, link);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(slurp(target.string()), text);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto &e : fs::directory_iterator(dir))  // no temporary left
+        EXPECT_TRUE(e.path() == fifo || e.path() == target || e.path() == link) << e.path();
+    fs::remove_all(dir);
 }
 
 TEST(Errors, NameTheFileAndTheReason) {
