@@ -3,11 +3,13 @@
 #include "markdown_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #if TWDOC_HAVE_CMARK
 #include <cmark-gfm-core-extensions.h>
@@ -18,6 +20,10 @@
 // declared by its header.
 extern "C" {
 extern cmark_node_type CMARK_NODE_TABLE, CMARK_NODE_TABLE_ROW, CMARK_NODE_TABLE_CELL;
+// The library's own Unicode classes, by which its parser tells a delimiter's
+// neighbours (exported, declared only by an internal header).
+int cmark_utf8proc_is_punctuation(int32_t uc);
+int cmark_utf8proc_is_space(int32_t uc);
 }
 #endif
 
@@ -122,12 +128,83 @@ cmark_node *html_node(const char *html) {
     return n;
 }
 
+constexpr AttrSet kHtmlAttrs = attr_bit(SO_ATTR_UNDERLINE) | attr_bit(SO_ATTR_DOUBLE_UNDERLINE) |
+                               attr_bit(SO_ATTR_SUPERSCRIPT) | attr_bit(SO_ATTR_SUBSCRIPT);
+
+// The code point that starts (or ends, `last`) a non-empty UTF-8 string, and
+// its length in bytes.
+std::pair<int32_t, size_t> code_point(const std::string &t, bool last) {
+    size_t at = last ? t.size() - 1 : 0;
+    if (last)
+        while (at > 0 && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) --at;
+    const auto b = static_cast<unsigned char>(t[at]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    int32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n && at + k < t.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[at + k]) & 0x3F);
+    return {cp, last ? t.size() - at : n};
+}
+
+// The character a delimiter of the segment's own meets on its side: an
+// inline HTML tag's bracket, or the text's first (last) character.
+int32_t edge(const Segment &s, bool last) {
+    if (s.attrs & kHtmlAttrs) return last ? '>' : '<';
+    return code_point(s.text, last).first;
+}
+
+bool is_punctuation(int32_t c) {
+    return c < 0x80 ? std::ispunct(c) != 0 : cmark_utf8proc_is_punctuation(c) != 0;
+}
+bool is_white(int32_t c) { return c < 0x80 ? std::isspace(c) != 0 : cmark_utf8proc_is_space(c) != 0; }
+
+// GFM opens `**` or `*` before punctuation only after a blank or punctuation,
+// and closes it after punctuation only before one: "a**(b)**c" stays
+// literal. Where a strong or emphasised run begins or ends so beside a letter
+// of plain text, that letter is written as a character reference, which is
+// punctuation to the delimiter and the same letter to a reader. Per segment:
+// whether its first and its last character is written so.
+std::vector<std::pair<bool, bool>> references(const std::vector<Segment> &segs) {
+    std::vector<std::pair<bool, bool>> out(segs.size());
+    const auto styled = [](const Segment &s) { return (s.attrs & (kStrong | kEmph)) != 0; };
+    for (size_t k = 1; k < segs.size(); ++k) {
+        const Segment &a = segs[k - 1], &b = segs[k];
+        if (styled(a) == styled(b)) continue;
+        const Segment &plain = styled(a) ? b : a, &run = styled(a) ? a : b;
+        if (plain.attrs & kHtmlAttrs) continue;
+        const int32_t outside = edge(plain, &plain == &a), inside = edge(run, &run == &a);
+        if (is_punctuation(inside) && !is_punctuation(outside) && !is_white(outside))
+            (&plain == &a ? out[k - 1].second : out[k].first) = true;
+    }
+    return out;
+}
+
+void add_text(cmark_node *into, const std::string &text, std::pair<bool, bool> refs) {
+    const auto reference = [&](int32_t cp) {
+        cmark_node_append_child(into, html_node(("&#" + std::to_string(cp) + ";").c_str()));
+    };
+    size_t a = 0, b = text.size();
+    int32_t last = -1;
+    if (refs.first) {
+        const auto [cp, n] = code_point(text, false);
+        reference(cp);
+        a = n;
+    }
+    if (refs.second && b > a) {
+        const auto [cp, n] = code_point(text, true);
+        last = cp;
+        b -= n;
+    }
+    if (b > a) cmark_node_append_child(into, text_node(text.substr(a, b - a)));
+    if (last >= 0) reference(last);
+}
+
 // Appends the segments to `parent` as inline nodes: strong outside emphasis,
 // each opened where its run begins and closed where it ends, the other
 // attributes as inline HTML around each piece of text.
 void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
     cmark_node *strong = nullptr, *emph = nullptr;
-    for (const Segment &s : segs) {
+    const auto refs = references(segs);
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Segment &s = segs[i];
         const bool want_strong = s.attrs & kStrong, want_emph = s.attrs & kEmph;
         if (emph && (!want_emph || want_strong != (strong != nullptr))) emph = nullptr;
         if (strong && !want_strong) strong = nullptr;
@@ -152,7 +229,7 @@ void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
         };
         for (const Html &h : kHtml)
             if (has(s.attrs, h.code)) cmark_node_append_child(into, html_node(h.open));
-        cmark_node_append_child(into, text_node(s.text));
+        add_text(into, s.text, refs[i]);
         for (auto it = std::rbegin(kHtml); it != std::rend(kHtml); ++it)
             if (has(s.attrs, it->code)) cmark_node_append_child(into, html_node(it->close));
     }
