@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #if TWDOC_HAVE_CMARK
@@ -89,8 +90,10 @@ std::vector<Segment> segments(Content::Cursor &c, bool stop_at_tab, bool show_co
     return out;
 }
 
-// Blanks at either end of a strong or emphasised run go outside it, where
-// GFM's delimiter rules want them.
+// Blanks and hard spaces at either end of a strong or emphasised run go
+// outside it, where GFM's delimiter rules want them (a delimiter beside any
+// white space, U+00A0 included, neither opens nor closes).
+constexpr std::string_view kHardSpace = "\u00A0";
 std::vector<Segment> flank(std::vector<Segment> in) {
     std::vector<Segment> out;
     const auto push = [&](std::string text, AttrSet attrs) {
@@ -106,8 +109,23 @@ std::vector<Segment> flank(std::vector<Segment> in) {
             continue;
         }
         size_t a = 0, b = s.text.size();
-        while (a < b && is_blank(s.text[a])) ++a;
-        while (b > a && is_blank(s.text[b - 1])) --b;
+        for (;;) {
+            if (a < b && is_blank(s.text[a]))
+                ++a;
+            else if (b - a >= kHardSpace.size() && s.text.compare(a, kHardSpace.size(), kHardSpace) == 0)
+                a += kHardSpace.size();
+            else
+                break;
+        }
+        for (;;) {
+            if (b > a && is_blank(s.text[b - 1]))
+                --b;
+            else if (b - a >= kHardSpace.size() &&
+                     s.text.compare(b - kHardSpace.size(), kHardSpace.size(), kHardSpace) == 0)
+                b -= kHardSpace.size();
+            else
+                break;
+        }
         const auto plain = static_cast<AttrSet>(s.attrs & ~(kStrong | kEmph));
         push(s.text.substr(0, a), plain);
         push(s.text.substr(a, b - a), s.attrs);
@@ -151,9 +169,7 @@ int32_t edge(const Segment &s, bool last) {
     return code_point(s.text, last).first;
 }
 
-bool is_punctuation(int32_t c) {
-    return c < 0x80 ? std::ispunct(c) != 0 : cmark_utf8proc_is_punctuation(c) != 0;
-}
+bool is_punctuation(int32_t c) { return c < 0x80 ? std::ispunct(c) != 0 : cmark_utf8proc_is_punctuation(c) != 0; }
 bool is_white(int32_t c) { return c < 0x80 ? std::isspace(c) != 0 : cmark_utf8proc_is_space(c) != 0; }
 
 // GFM opens `**` or `*` before punctuation only after a blank or punctuation,

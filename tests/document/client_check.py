@@ -200,6 +200,11 @@ ADJOINING = [
     b"x" + attr(18, attr(28, b"word")) + b"y",
     b"1" + attr(18, b"(a)") + b"2" + attr(18, b"(b)") + b"3",
     attr(18, b"plain") + b"-" + attr(31, b"ones") + b" stay " + attr(18, b"as") + b"they" + attr(31, b"are"),
+    # Hard spaces (byte 0) at the ends of a run: a delimiter beside a blank
+    # neither opens nor closes.
+    b"a " + attr(18, b"\x00word") + b" b",
+    b"a " + attr(18, b"word\x00") + b" b",
+    b"a " + attr(31, b"x \x00") + b"b",
 ]
 
 
