@@ -193,6 +193,27 @@ std::vector<std::pair<bool, bool>> references(const std::vector<Segment> &segs) 
     return out;
 }
 
+bool is_shortcode_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+           c == '-';
+}
+
+// Text as text nodes, but for a colon that begins ":name:": GitHub and
+// pandoc read that as an emoji, which the renderer does not escape, so the
+// colon is written as a character reference.
+void add_literal(cmark_node *into, std::string_view text) {
+    size_t from = 0;
+    for (size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && is_shortcode_char(text[end])) ++end;
+        if (end == at + 1 || end == text.size() || text[end] != ':') continue;
+        if (at > from) cmark_node_append_child(into, text_node(std::string(text.substr(from, at - from))));
+        cmark_node_append_child(into, html_node("&#58;"));
+        from = at + 1;
+    }
+    if (from < text.size()) cmark_node_append_child(into, text_node(std::string(text.substr(from))));
+}
+
 void add_text(cmark_node *into, const std::string &text, std::pair<bool, bool> refs) {
     const auto reference = [&](int32_t cp) {
         cmark_node_append_child(into, html_node(("&#" + std::to_string(cp) + ";").c_str()));
@@ -209,7 +230,7 @@ void add_text(cmark_node *into, const std::string &text, std::pair<bool, bool> r
         last = cp;
         b -= n;
     }
-    if (b > a) cmark_node_append_child(into, text_node(text.substr(a, b - a)));
+    if (b > a) add_literal(into, std::string_view(text).substr(a, b - a));
     if (last >= 0) reference(last);
 }
 

@@ -222,6 +222,8 @@ LITERAL = [
     "*not emphasis* and **not strong** and _x_ and `not code`",
     "[not a link](http://example.org) and ![not an image](x.png)",
     "back\\slash &amp; entity ~~not struck~~ 3 < 4 > 2",
+    # GitHub and pandoc turn ":name:" into an emoji.
+    "ratio a:b:c, :smile: and :+1: but 10:30:45",
 ]
 
 
