@@ -174,21 +174,39 @@ bool is_white(int32_t c) { return c < 0x80 ? std::isspace(c) != 0 : cmark_utf8pr
 
 // GFM opens `**` or `*` before punctuation only after a blank or punctuation,
 // and closes it after punctuation only before one: "a**(b)**c" stays
-// literal. Where a strong or emphasised run begins or ends so beside a letter
-// of plain text, that letter is written as a character reference, which is
-// punctuation to the delimiter and the same letter to a reader. Per segment:
+// literal, and so does "**b-***a*" where a bold run ends and an italic one
+// begins. Where delimiters stand between punctuation and a letter, the
+// letter is written as a character reference, which is punctuation to the
+// delimiter and the same letter to a reader; a letter so written may be the
+// edge of a run itself, so this goes on until nothing changes. Per segment:
 // whether its first and its last character is written so.
 std::vector<std::pair<bool, bool>> references(const std::vector<Segment> &segs) {
     std::vector<std::pair<bool, bool>> out(segs.size());
-    const auto styled = [](const Segment &s) { return (s.attrs & (kStrong | kEmph)) != 0; };
-    for (size_t k = 1; k < segs.size(); ++k) {
-        const Segment &a = segs[k - 1], &b = segs[k];
-        if (styled(a) == styled(b)) continue;
-        const Segment &plain = styled(a) ? b : a, &run = styled(a) ? a : b;
-        if (plain.attrs & kHtmlAttrs) continue;
-        const int32_t outside = edge(plain, &plain == &a), inside = edge(run, &run == &a);
-        if (is_punctuation(inside) && !is_punctuation(outside) && !is_white(outside))
-            (&plain == &a ? out[k - 1].second : out[k].first) = true;
+    const auto marks = [](const Segment &s) { return static_cast<AttrSet>(s.attrs & (kStrong | kEmph)); };
+    const auto one_character = [](const Segment &s) { return code_point(s.text, false).second == s.text.size(); };
+    // The character beside the delimiters, as the parser sees it.
+    const auto punct_at = [&](size_t k, bool last) {
+        const auto &[first, end] = out[k];
+        if ((last ? end : first) || ((first || end) && one_character(segs[k]))) return true;
+        return is_punctuation(edge(segs[k], last));
+    };
+    const auto letter_at = [&](size_t k, bool last) {
+        return !punct_at(k, last) && !is_white(edge(segs[k], last)) && !(segs[k].attrs & kHtmlAttrs);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 1; k < segs.size(); ++k) {
+            // Which delimiters stand here, as add_inlines writes them (the
+            // emphasis closes and opens again where the strong run changes).
+            const AttrSet l = marks(segs[k - 1]), r = marks(segs[k]);
+            const bool strong_changes = (l & kStrong) != (r & kStrong);
+            const bool closes = ((l & kEmph) && (!(r & kEmph) || strong_changes)) || ((l & kStrong) && !(r & kStrong));
+            const bool opens = ((r & kEmph) && (!(l & kEmph) || strong_changes)) || ((r & kStrong) && !(l & kStrong));
+            // A closer needs no punctuation before it unless there is some
+            // after; an opener likewise after it.
+            if (closes && punct_at(k - 1, true) && letter_at(k, false)) out[k].first = changed = true;
+            if (opens && punct_at(k, false) && letter_at(k - 1, true)) out[k - 1].second = changed = true;
+        }
     }
     return out;
 }

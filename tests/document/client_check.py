@@ -199,6 +199,9 @@ ADJOINING = [
     b"q" + attr(31, b'"quoted"') + b"s",
     b"x" + attr(18, attr(28, b"word")) + b"y",
     b"1" + attr(18, b"(a)") + b"2" + attr(18, b"(b)") + b"3",
+    # A bold run right before an italic one: their delimiters meet.
+    b"x" + attr(18, b"b-") + attr(31, b"a") + b"y",
+    b"x" + attr(31, b"a") + attr(18, b"(b") + b" c",
     attr(18, b"plain") + b"-" + attr(31, b"ones") + b" stay " + attr(18, b"as") + b"they" + attr(31, b"are"),
     # Hard spaces (byte 0) at the ends of a run: a delimiter beside a blank
     # neither opens nor closes.
