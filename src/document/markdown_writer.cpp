@@ -3,11 +3,14 @@
 #include "markdown_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #if TWDOC_HAVE_CMARK
 #include <cmark-gfm-core-extensions.h>
@@ -18,6 +21,10 @@
 // declared by its header.
 extern "C" {
 extern cmark_node_type CMARK_NODE_TABLE, CMARK_NODE_TABLE_ROW, CMARK_NODE_TABLE_CELL;
+// The library's own Unicode classes, by which its parser tells a delimiter's
+// neighbours (exported, declared only by an internal header).
+int cmark_utf8proc_is_punctuation(int32_t uc);
+int cmark_utf8proc_is_space(int32_t uc);
 }
 #endif
 
@@ -83,8 +90,10 @@ std::vector<Segment> segments(Content::Cursor &c, bool stop_at_tab, bool show_co
     return out;
 }
 
-// Blanks at either end of a strong or emphasised run go outside it, where
-// GFM's delimiter rules want them.
+// Blanks and hard spaces at either end of a strong or emphasised run go
+// outside it, where GFM's delimiter rules want them (a delimiter beside any
+// white space, U+00A0 included, neither opens nor closes).
+constexpr std::string_view kHardSpace = "\u00A0";
 std::vector<Segment> flank(std::vector<Segment> in) {
     std::vector<Segment> out;
     const auto push = [&](std::string text, AttrSet attrs) {
@@ -100,8 +109,23 @@ std::vector<Segment> flank(std::vector<Segment> in) {
             continue;
         }
         size_t a = 0, b = s.text.size();
-        while (a < b && is_blank(s.text[a])) ++a;
-        while (b > a && is_blank(s.text[b - 1])) --b;
+        for (;;) {
+            if (a < b && is_blank(s.text[a]))
+                ++a;
+            else if (b - a >= kHardSpace.size() && s.text.compare(a, kHardSpace.size(), kHardSpace) == 0)
+                a += kHardSpace.size();
+            else
+                break;
+        }
+        for (;;) {
+            if (b > a && is_blank(s.text[b - 1]))
+                --b;
+            else if (b - a >= kHardSpace.size() &&
+                     s.text.compare(b - kHardSpace.size(), kHardSpace.size(), kHardSpace) == 0)
+                b -= kHardSpace.size();
+            else
+                break;
+        }
         const auto plain = static_cast<AttrSet>(s.attrs & ~(kStrong | kEmph));
         push(s.text.substr(0, a), plain);
         push(s.text.substr(a, b - a), s.attrs);
@@ -122,12 +146,120 @@ cmark_node *html_node(const char *html) {
     return n;
 }
 
+constexpr AttrSet kHtmlAttrs = attr_bit(SO_ATTR_UNDERLINE) | attr_bit(SO_ATTR_DOUBLE_UNDERLINE) |
+                               attr_bit(SO_ATTR_SUPERSCRIPT) | attr_bit(SO_ATTR_SUBSCRIPT);
+
+// The code point that starts (or ends, `last`) a non-empty UTF-8 string, and
+// its length in bytes.
+std::pair<int32_t, size_t> code_point(const std::string &t, bool last) {
+    size_t at = last ? t.size() - 1 : 0;
+    if (last)
+        while (at > 0 && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) --at;
+    const auto b = static_cast<unsigned char>(t[at]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    int32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n && at + k < t.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[at + k]) & 0x3F);
+    return {cp, last ? t.size() - at : n};
+}
+
+// The character a delimiter of the segment's own meets on its side: an
+// inline HTML tag's bracket, or the text's first (last) character.
+int32_t edge(const Segment &s, bool last) {
+    if (s.attrs & kHtmlAttrs) return last ? '>' : '<';
+    return code_point(s.text, last).first;
+}
+
+bool is_punctuation(int32_t c) { return c < 0x80 ? std::ispunct(c) != 0 : cmark_utf8proc_is_punctuation(c) != 0; }
+bool is_white(int32_t c) { return c < 0x80 ? std::isspace(c) != 0 : cmark_utf8proc_is_space(c) != 0; }
+
+// GFM opens `**` or `*` before punctuation only after a blank or punctuation,
+// and closes it after punctuation only before one: "a**(b)**c" stays
+// literal, and so does "**b-***a*" where a bold run ends and an italic one
+// begins. Where delimiters stand between punctuation and a letter, the
+// letter is written as a character reference, which is punctuation to the
+// delimiter and the same letter to a reader; a letter so written may be the
+// edge of a run itself, so this goes on until nothing changes. Per segment:
+// whether its first and its last character is written so.
+std::vector<std::pair<bool, bool>> references(const std::vector<Segment> &segs) {
+    std::vector<std::pair<bool, bool>> out(segs.size());
+    const auto marks = [](const Segment &s) { return static_cast<AttrSet>(s.attrs & (kStrong | kEmph)); };
+    const auto one_character = [](const Segment &s) { return code_point(s.text, false).second == s.text.size(); };
+    // The character beside the delimiters, as the parser sees it.
+    const auto punct_at = [&](size_t k, bool last) {
+        const auto &[first, end] = out[k];
+        if ((last ? end : first) || ((first || end) && one_character(segs[k]))) return true;
+        return is_punctuation(edge(segs[k], last));
+    };
+    const auto letter_at = [&](size_t k, bool last) {
+        return !punct_at(k, last) && !is_white(edge(segs[k], last)) && !(segs[k].attrs & kHtmlAttrs);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 1; k < segs.size(); ++k) {
+            // Which delimiters stand here, as add_inlines writes them (the
+            // emphasis closes and opens again where the strong run changes).
+            const AttrSet l = marks(segs[k - 1]), r = marks(segs[k]);
+            const bool strong_changes = (l & kStrong) != (r & kStrong);
+            const bool closes = ((l & kEmph) && (!(r & kEmph) || strong_changes)) || ((l & kStrong) && !(r & kStrong));
+            const bool opens = ((r & kEmph) && (!(l & kEmph) || strong_changes)) || ((r & kStrong) && !(l & kStrong));
+            // A closer needs no punctuation before it unless there is some
+            // after; an opener likewise after it.
+            if (closes && punct_at(k - 1, true) && letter_at(k, false)) out[k].first = changed = true;
+            if (opens && punct_at(k, false) && letter_at(k - 1, true)) out[k - 1].second = changed = true;
+        }
+    }
+    return out;
+}
+
+bool is_shortcode_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+           c == '-';
+}
+
+// Text as text nodes, but for a colon that begins ":name:": GitHub and
+// pandoc read that as an emoji, which the renderer does not escape, so the
+// colon is written as a character reference.
+void add_literal(cmark_node *into, std::string_view text) {
+    size_t from = 0;
+    for (size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && is_shortcode_char(text[end])) ++end;
+        if (end == at + 1 || end == text.size() || text[end] != ':') continue;
+        if (at > from) cmark_node_append_child(into, text_node(std::string(text.substr(from, at - from))));
+        cmark_node_append_child(into, html_node("&#58;"));
+        from = at + 1;
+    }
+    if (from < text.size()) cmark_node_append_child(into, text_node(std::string(text.substr(from))));
+}
+
+void add_text(cmark_node *into, const std::string &text, std::pair<bool, bool> refs) {
+    const auto reference = [&](int32_t cp) {
+        cmark_node_append_child(into, html_node(("&#" + std::to_string(cp) + ";").c_str()));
+    };
+    size_t a = 0, b = text.size();
+    int32_t last = -1;
+    if (refs.first) {
+        const auto [cp, n] = code_point(text, false);
+        reference(cp);
+        a = n;
+    }
+    if (refs.second && b > a) {
+        const auto [cp, n] = code_point(text, true);
+        last = cp;
+        b -= n;
+    }
+    if (b > a) add_literal(into, std::string_view(text).substr(a, b - a));
+    if (last >= 0) reference(last);
+}
+
 // Appends the segments to `parent` as inline nodes: strong outside emphasis,
 // each opened where its run begins and closed where it ends, the other
 // attributes as inline HTML around each piece of text.
 void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
     cmark_node *strong = nullptr, *emph = nullptr;
-    for (const Segment &s : segs) {
+    const auto refs = references(segs);
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Segment &s = segs[i];
         const bool want_strong = s.attrs & kStrong, want_emph = s.attrs & kEmph;
         if (emph && (!want_emph || want_strong != (strong != nullptr))) emph = nullptr;
         if (strong && !want_strong) strong = nullptr;
@@ -152,7 +284,7 @@ void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
         };
         for (const Html &h : kHtml)
             if (has(s.attrs, h.code)) cmark_node_append_child(into, html_node(h.open));
-        cmark_node_append_child(into, text_node(s.text));
+        add_text(into, s.text, refs[i]);
         for (auto it = std::rbegin(kHtml); it != std::rend(kHtml); ++it)
             if (has(s.attrs, it->code)) cmark_node_append_child(into, html_node(it->close));
     }

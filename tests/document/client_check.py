@@ -180,8 +180,35 @@ def write_document(path, paragraphs):
     with open(path, "wb") as f:
         f.write(b"..LAYOUT001\r\n")
         for p in paragraphs:
-            f.write(p.encode("ascii") + b"\x14\r\n")
+            f.write((p if isinstance(p, bytes) else p.encode("ascii")) + b"\x14\r\n")
         f.write(area)
+
+
+def attr(byte, text):
+    """Text between two toggles of an attribute byte (18 bold, 31 italic, 28 underline)."""
+    return bytes([byte]) + text + bytes([byte])
+
+
+# Bold and italic runs that begin or end with punctuation, or with inline
+# HTML, right beside a letter: GFM opens and closes a delimiter there only
+# when the letter is written otherwise.
+ADJOINING = [
+    b"a" + attr(18, b"(note)") + b"s",
+    b"Note" + attr(18, b":") + b"text",
+    b"x" + attr(31, b".y") + b"z",
+    b"q" + attr(31, b'"quoted"') + b"s",
+    b"x" + attr(18, attr(28, b"word")) + b"y",
+    b"1" + attr(18, b"(a)") + b"2" + attr(18, b"(b)") + b"3",
+    # A bold run right before an italic one: their delimiters meet.
+    b"x" + attr(18, b"b-") + attr(31, b"a") + b"y",
+    b"x" + attr(31, b"a") + attr(18, b"(b") + b" c",
+    attr(18, b"plain") + b"-" + attr(31, b"ones") + b" stay " + attr(18, b"as") + b"they" + attr(31, b"are"),
+    # Hard spaces (byte 0) at the ends of a run: a delimiter beside a blank
+    # neither opens nor closes.
+    b"a " + attr(18, b"\x00word") + b" b",
+    b"a " + attr(18, b"word\x00") + b" b",
+    b"a " + attr(31, b"x \x00") + b"b",
+]
 
 
 LITERAL = [
@@ -198,6 +225,8 @@ LITERAL = [
     "*not emphasis* and **not strong** and _x_ and `not code`",
     "[not a link](http://example.org) and ![not an image](x.png)",
     "back\\slash &amp; entity ~~not struck~~ 3 < 4 > 2",
+    # GitHub and pandoc turn ":name:" into an emoji.
+    "ratio a:b:c, :smile: and :+1: but 10:30:45",
 ]
 
 
@@ -251,6 +280,21 @@ def check_markdown(tw, samples, work):
         if inner or blocks_of({"blocks": [block]}, "RawInline") or blocks_of({"blocks": [block]}, "Code"):
             fail(f"literal.md: {want!r} came back with markup")
     print("literal.md: text that looks like Markdown stays literal")
+    # Strong and emphasis beside letters, where the HTML has bold and italic.
+    doc_path = os.path.join(work, "adjoining.tw")
+    write_document(doc_path, ADJOINING)
+    md = os.path.join(work, "adjoining.md")
+    with open(md, "w", encoding="utf-8") as f:
+        f.write(twview(tw, "markdown", doc_path))
+    html_text, html_flags = marks(styled_html(twview(tw, "html", doc_path)).chars)
+    md_text, md_flags = marks(pandoc_styled(pandoc(md)))
+    if html_text != md_text:
+        fail(f"adjoining.md: {md_text!r}, the HTML holds {html_text!r}")
+    for what, k in (("strong", 0), ("emphasis", 1)):
+        for i, (h, m) in enumerate(zip(html_flags, md_flags)):
+            if h[k] != m[k]:
+                fail(f"adjoining.md: {what} is {'missing' if h[k] else 'extra'} at '{md_text[max(0, i - 10):i + 10]}'")
+    print("adjoining.md: strong and emphasis beside letters as in the HTML")
     return 0
 
 
