@@ -113,6 +113,14 @@ CRAFTED = {
                                     for i, n in enumerate([1, 201, 2, 402] * 20))
     + b"..LYT ++\r\n+++LIFETREE\r\n"
     + b"".join(layout_def(b"%03d" % n) for n in (1, 2, 201, 402)) + b"\x1a",
+    # The same with a layout area long against the text, but of few
+    # definitions: a switch that scans the area again costs more than the
+    # work bound allows.
+    "windows-long-area": b"".join(b"..LAYOUT%03d\r\nText %03d.\x14\r\n" % (n, i)
+                                  for i, n in enumerate([1, 201, 2, 202] * 20))
+    + b"..LYT ++\r\n+++LIFETREE\r\n"
+    + b"".join(layout_def(b"%03d" % n) for n in (1, 2, 201, 202))
+    + b"".join(b"Line %03d of the layout area, not a definition.\r\n" % i for i in range(100)) + b"\x1a",
     "long-definition": b"Start.\x14\r\n" * 40 + b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\r"
     + b"FJt;FJf;" * 200 + b"TS12;\r\n\x1a",
     "layout-every-paragraph": b"".join(b"..LAYOUT%03d\r\nShort paragraph.\x14\r\n" % (i % 3 + 1)

@@ -125,6 +125,33 @@ TEST_F(BlockFileTest, ReadReportsTheCountAndTheStatus) {
     EXPECT_EQ(count, 0);  // stored even when the read failed
 }
 
+// A host read that reports success with more bytes than it was asked for
+// (a failed read(2)'s -1 stored as the count, say) is a failed read: the
+// caller gets no count it would copy past its buffer.
+TEST(BlockRead, CountLargerThanAskedIsAFailedRead) {
+    struct OverReporting {
+        BlockFile rtns{nullptr,
+                       [](BlockFile *b, void *, uint32_t, uint32_t *got) {
+                           *got = reinterpret_cast<OverReporting *>(b)->count;
+                           return 0;
+                       },
+                       nullptr, nullptr, nullptr, nullptr, nullptr};
+        uint32_t count;
+    };
+    struct Case {
+        uint32_t size;  // only its low 16 bits are asked for
+        uint32_t count;
+    };
+    for (const Case c : {Case{16, 17}, Case{16, 0xFFFF}, Case{16, 0x10000}, Case{16, 0xFFFFFFFFu},
+                         Case{65536 + 3, 4}, Case{0, 1}}) {
+        OverReporting host{.count = c.count};
+        char buffer[16] = {};
+        uint16_t count = 0xBEEF;
+        EXPECT_EQ(VwBlockRead(&host.rtns, buffer, c.size, &count), -1) << c.size << " asked, " << c.count << " told";
+        EXPECT_EQ(count, 0) << c.size << " asked, " << c.count << " told";
+    }
+}
+
 TEST_F(BlockFileTest, SeekPassesOriginAndOffset) {
     EXPECT_EQ(VwBlockSeek(file.handle(), 3, 0), 0);
     EXPECT_EQ(file.position(), 3u);
