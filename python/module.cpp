@@ -638,12 +638,14 @@ struct ParagraphIterator {
 // Conversions
 
 twdoc::ConvertOptions convert_options(const Doc &d, bool show_commands, bool keep_tabs, bool headers,
-                                      const std::optional<std::string> &title) {
+                                      const std::optional<std::string> &title,
+                                      const std::optional<std::string> &font = std::nullopt) {
     twdoc::ConvertOptions o;
     o.show_commands = show_commands;
     o.keep_tabs = keep_tabs;
     o.markdown_headers = headers;
     o.title = title ? *title : d.title;
+    if (font) o.font = *font;
     return o;
 }
 
@@ -759,29 +761,31 @@ headers: write running headers and footers, once per page.)")
         .def(
             "convert",
             [](Doc &d, const std::string &format, bool show_commands, bool keep_tabs, bool headers,
-               std::optional<std::string> title) {
+               std::optional<std::string> title, std::optional<std::string> font) {
                 const twdoc::Format f = format_named(format);
                 const std::string out =
-                    convert_to_string(d, f, convert_options(d, show_commands, keep_tabs, headers, title));
+                    convert_to_string(d, f, convert_options(d, show_commands, keep_tabs, headers, title, font));
                 return py::bytes(out);
             },
             "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false, "headers"_a = false,
-            "title"_a = py::none(),
+            "title"_a = py::none(), "font"_a = py::none(),
             R"(The document in any format of twfilter.FORMATS, as bytes.
 
 The options are those of text(), html() and markdown(); each applies to
-the formats it belongs to.)")
+the formats it belongs to. font: the typeface of "odt" and "fodt"
+(default: Liberation Mono).)")
         .def(
             "save",
             [](Doc &d, const py::bytes &path_bytes, const std::string &format, bool show_commands, bool keep_tabs,
-               bool headers, std::optional<std::string> title) {
+               bool headers, std::optional<std::string> title, std::optional<std::string> font) {
                 const twdoc::Format f = format_named(format);
                 const std::filesystem::path path(static_cast<std::string>(path_bytes));
-                const auto options = convert_options(d, show_commands, keep_tabs, headers, title);
+                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font);
                 locked(d, [&](Doc &doc) { doc.doc->convert(f, path, options); });
             },
             "path"_a, "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false,
-            "headers"_a = false, "title"_a = py::none(), "Writes the document to a file (see twfilter.Document.save).")
+            "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(),
+            "Writes the document to a file (see twfilter.Document.save).")
         .def(
             "paragraphs", [](const std::shared_ptr<Doc> &d) { return ParagraphIterator{d}; },
             R"(An iterator of twfilter.Paragraph from the document's position on.

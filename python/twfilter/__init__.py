@@ -208,13 +208,15 @@ def _save(
     keep_tabs: bool = False,
     headers: bool = False,
     title: Optional[str] = None,
+    font: Optional[str] = None,
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
     format: by default the one whose extension the path has (".txt",
     ".html", ".md", ...). The file appears under its name only once
     complete: a failure leaves no partial file, and a replaced file keeps
-    its permissions. Options as for text(), html() and markdown().
+    its permissions. Options as for text(), html() and markdown(); font:
+    the typeface of "odt" and "fodt" (default: Liberation Mono).
     """
     if format is None:
         ext = _os.path.splitext(_os.fsdecode(path))[1].lstrip(".")
@@ -228,6 +230,7 @@ def _save(
         keep_tabs=keep_tabs,
         headers=headers,
         title=title,
+        font=font,
     )
 
 
@@ -265,6 +268,7 @@ def convert(
     show_commands: bool = False,
     keep_tabs: bool = False,
     headers: bool = False,
+    font: Optional[str] = None,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
 
@@ -310,7 +314,9 @@ def convert(
             return Conversion(paths[i], None, refused[i])
         try:
             with open(paths[i], encoding=encoding) as doc:
-                doc.save(targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers)
+                doc.save(
+                    targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers, font=font
+                )
         except (Error, OSError) as e:
             return Conversion(paths[i], None, e)
         return Conversion(paths[i], targets[i], None)

@@ -79,6 +79,7 @@ class Document:
         keep_tabs: bool = False,
         headers: bool = False,
         title: Optional[str] = None,
+        font: Optional[str] = None,
     ) -> bytes: ...
     def save(
         self,
@@ -89,6 +90,7 @@ class Document:
         keep_tabs: bool = False,
         headers: bool = False,
         title: Optional[str] = None,
+        font: Optional[str] = None,
     ) -> None: ...
     def paragraphs(self) -> ParagraphIterator: ...
     def tell(self) -> bytes: ...  # 104 bytes and 8 per tab stop in force: see help(Document.tell)
@@ -113,5 +115,6 @@ def convert(
     show_commands: bool = False,
     keep_tabs: bool = False,
     headers: bool = False,
+    font: Optional[str] = None,
 ) -> List[Conversion]: ...
 def output_name(path: _Path, format: str) -> str: ...

@@ -55,6 +55,21 @@ def test_options_equal_twviews(method, kwargs, args):
         assert got.encode() == twview(*args, sample), sample.name
 
 
+def test_the_font_of_odt_equals_twviews(tmp_path):
+    sample = SOURCE_DIR / "samples" / "letter.tw"
+    doc = twfilter.open(sample)
+    for fmt in ("odt", "fodt"):
+        expected = twview("--format", fmt, "--font", "DejaVu Serif", sample)
+        assert doc.convert(fmt, font="DejaVu Serif") == expected, fmt
+        assert doc.convert(fmt, font="DejaVu Serif") != doc.convert(fmt), fmt
+        doc.save(tmp_path / f"letter.{fmt}", font="DejaVu Serif")
+        assert (tmp_path / f"letter.{fmt}").read_bytes() == expected, fmt
+    [done] = twfilter.convert([sample], "odt", tmp_path / "batch", font="DejaVu Serif")
+    assert done.error is None and pathlib.Path(done.output).read_bytes() == doc.convert("odt", font="DejaVu Serif")
+    with zipfile.ZipFile(tmp_path / "letter.odt") as z:
+        assert b"DejaVu Serif" in z.read("styles.xml") + z.read("content.xml")
+
+
 def test_encoding_and_title(tmp_path):
     sample = SOURCE_DIR / "samples" / "letter.tw"
     assert twfilter.open(sample, encoding="CP850").text().encode() == twview("--encoding", "CP850", sample)
