@@ -158,7 +158,8 @@ def main():
         end = statistics.median(r[1] for r in rs)
         read = statistics.median(r[2] for r in rs)
         hwm = statistics.median(r[3] for r in rs)
-        speed = "%.0f MiB/s" % (size / 2**20 / end) if size >= 1 << 20 else "-"
+        # A document of one paragraph is on the first screen whole: G reads nothing.
+        speed = "%.0f MiB/s" % (size / 2**20 / end) if size >= 1 << 20 and label in dict(SIZES) else "-"
         print("| %s | %.1f ms | %.2f | %.1f MiB | %.1f ms | %s | %d KiB |" % (
             label, first * 1000, first / base_first, read / 2**20, end * 1000, speed, hwm))
     return 0

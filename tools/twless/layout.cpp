@@ -186,6 +186,10 @@ private:
                 ++i;
                 continue;
             }
+            if (uniform_ >= 0 && b >= 0x20 && b < 0x7F) {
+                i = stretch(t, i);
+                continue;
+            }
             if (b < 0x80) {
                 if (b == ' ')
                     blank();
@@ -211,6 +215,35 @@ private:
                 glyph(t.substr(i, len), layouter_.shows(c));
             i += len;
         }
+    }
+
+    // Printable ASCII of a paragraph of one look, up to the row's end, at
+    // once: the common case.
+    size_t stretch(std::string_view t, size_t i) {
+        if (cells_ >= width_) {
+            end_row();
+            begin_row();
+        }
+        const size_t stop = std::min(t.size(), i + (width_ - cells_));
+        size_t j = i, first = SIZE_MAX;
+        uint32_t visible = 0;
+        for (; j < stop; ++j) {
+            const auto b = static_cast<unsigned char>(t[j]);
+            if (b < 0x20 || b >= 0x7F) break;
+            if (b != ' ') {
+                ++visible;
+                if (first == SIZE_MAX) first = j;
+            }
+        }
+        if (keeping_) {
+            if (!seen_ && uniform_ > 0 && first != SIZE_MAX)
+                block_.runs.push_back(Run{static_cast<uint32_t>(cells_ + (first - i)), static_cast<uint8_t>(uniform_)});
+            block_.text.append(t.substr(i, j - i));
+        }
+        if (visible) seen_ = true;
+        chars_ += visible;
+        cells_ += static_cast<uint32_t>(j - i);
+        return j;
     }
 
     void begin_line() {
