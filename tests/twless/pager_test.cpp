@@ -101,8 +101,8 @@ std::vector<std::string> all_rows(Pager &p) {
 
 // A short paragraph, a page break, one paragraph of `words` words (bold and
 // underlined words, tabs, letters outside ASCII, "ZielN" every 1000 words)
-// and a short paragraph. With `plain`, the long one is plain words only, all
-// one piece of text.
+// and a short paragraph; a word's number makes it unique. With `plain`, the
+// long one is plain words only, all one piece of text.
 std::string long_paragraph(int words, bool plain = false) {
     static const char *list[] = {"der", "Umsatz", "stieg", "im", "dritten", "Quartal", "deutlich", "mehr", "als",
                                  "geplant", "Gr\x81\xE1" "e", "und", "wir", "sehen", "Wachstum"};
@@ -110,7 +110,7 @@ std::string long_paragraph(int words, bool plain = false) {
     for (int k = 0; k < words; ++k) {
         p += k % 14 == 0 ? "\r\n" : " ";
         if (plain)
-            p += list[k % 15];
+            p += list[k % 15] + std::to_string(k);
         else if (k % 1000 == 500)
             p += "Ziel" + std::to_string(k);
         else if (k % 97 == 5)
@@ -120,7 +120,7 @@ std::string long_paragraph(int words, bool plain = false) {
         else if (k % 101 == 3)
             p += std::string("\t") + list[k % 15];
         else
-            p += list[k % 15];
+            p += list[k % 15] + std::to_string(k);
     }
     return "..LAYOUT001\r\nVorher.\x14\r\n..PAGE\r\n" + p + ".\x14\r\nNachher.\x14\r\n" + kArea;
 }
@@ -469,6 +469,37 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
         EXPECT_EQ(screen_text(*p).front(), found[k]);
         bounded("search back");
     }
+    // A phrase across a line end is found wherever the line end lies: also
+    // between two slices of those kept, and of those searched.
+    const auto first_word = [](const std::string &row) {
+        const size_t a = row.find_first_not_of(' ');
+        return row.substr(a, row.find(' ', a) - a);
+    };
+    const auto last_word = [](const std::string &row) {
+        const size_t b = row.find_last_not_of(' ');
+        const size_t a = row.find_last_of(' ', b) + 1;
+        return row.substr(a, b + 1 - a);
+    };
+    // The rows after the line ends, counted in the long paragraph (whose
+    // row 0 is the page rule, the document's row 1): slices are kept from
+    // row 0 on, a slice at a time, and searched a slice at a time less one.
+    const size_t s = p->slice_rows();
+    for (const size_t after_end : {s, 2 * s, 2 * s - 1, 3 * s - 2, 3 * s}) {
+        const size_t r = after_end + 1;
+        const auto numbered = [](const std::string &w) { return w.find_first_of("0123456789") != std::string::npos; };
+        ASSERT_TRUE(numbered(last_word(expected[r - 1])) || numbered(first_word(expected[r])));
+        SCOPED_TRACE("across the end of row " + std::to_string(r - 1));
+        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), false, 10 + r, error);
+        ASSERT_TRUE(phrase) << error;
+        p->home();
+        ASSERT_EQ(p->search(*phrase, true, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), expected[r - 1]);
+        p->end(never);
+        ASSERT_EQ(p->search(*phrase, false, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), expected[r]);
+        bounded("phrase");
+    }
+    p->home();
     // A resize in the middle keeps the top's character, in the rows of the
     // new width.
     p->down(g.rows * 50);

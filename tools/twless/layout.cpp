@@ -108,9 +108,9 @@ public:
     struct Stop {};  // thrown through the writer when the taker has enough
 
     RowSink(const Layouter &layouter, const twdoc::Paragraph &p, size_t width, uint64_t from, size_t max, Block &block,
-            Layouter::Taker &take)
+            Layouter::Taker &take, bool overlap)
         : layouter_(layouter), visible_(p.content), uniform_(uniform_look(p.content)), width_(width), from_(from),
-          max_(max), block_(block), take_(take) {
+          max_(max), overlap_(overlap), block_(block), take_(take) {
         reset();
     }
 
@@ -263,8 +263,22 @@ private:
         if (max_ > 0 && next_ >= from_ && next_ - from_ == max_) {
             // The window is full and a row past it begins.
             if (!take_.take(block_)) throw Stop{};
-            from_ += max_;
-            reset();
+            if (overlap_ && !block_.rows.empty()) {
+                // The next slice begins with this one's last row.
+                Row last = block_.rows.back();
+                std::string text = block_.text.substr(last.text, last.bytes);
+                std::vector<Run> runs(block_.runs.begin() + last.run, block_.runs.begin() + last.run + last.runs);
+                from_ += max_ - 1;
+                reset();
+                block_.text = std::move(text);
+                block_.runs = std::move(runs);
+                last.text = 0;
+                last.run = 0;
+                block_.rows.push_back(last);
+            } else {
+                from_ += max_;
+                reset();
+            }
         }
         keeping_ = keeps(next_);
         row_ = Row{};
@@ -349,6 +363,7 @@ private:
     const size_t width_;
     uint64_t from_;
     const size_t max_;
+    const bool overlap_;
     Block &block_;
     Layouter::Taker &take_;
 
@@ -377,9 +392,9 @@ Layouter::Layouter(bool utf8) : utf8_(utf8), output_(discard_), writer_(output_,
 Layouter::~Layouter() = default;
 
 uint64_t Layouter::run(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block,
-                       Taker &take, uint64_t *row_of_chars, uint32_t chars) {
+                       Taker &take, bool overlap, uint64_t *row_of_chars, uint32_t chars) {
     width = std::max<size_t>(width, 1);
-    RowSink sink(*this, p, width, first, rows, block, take);
+    RowSink sink(*this, p, width, first, rows, block, take, overlap);
     if (row_of_chars) sink.find(chars);
     try {
         if (rule) sink.rule(p.page);
@@ -414,7 +429,7 @@ uint64_t Layouter::row_of(const twdoc::Paragraph &p, size_t width, bool rule, ui
         bool take(Block &) override { return true; }
     } all;
     uint64_t row = 0;
-    run(p, width, rule, UINT64_MAX, 0, none, all, &row, chars);
+    run(p, width, rule, UINT64_MAX, 0, none, all, false, &row, chars);
     return row;
 }
 

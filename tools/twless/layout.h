@@ -14,6 +14,7 @@
 // underlined characters is underlined.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,7 +60,20 @@ public:
             bool take(Block &b) override { return t(b); }
             Take &t;
         } call(take);
-        return run(p, width, rule, first, rows, block, call, nullptr);
+        return run(p, width, rule, first, rows, block, call, false, nullptr);
+    }
+    // As lay_out, each slice after the first beginning with the last row of
+    // the one before (`rows` at least 2), as a search wants them: a phrase
+    // across the line end between two slices is in one of them.
+    template <class Take>
+    uint64_t lay_out_overlapping(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows,
+                                 Block &block, Take &&take) {
+        struct Call final : Taker {
+            explicit Call(Take &t) : t(t) {}
+            bool take(Block &b) override { return t(b); }
+            Take &t;
+        } call(take);
+        return run(p, width, rule, first, std::max<size_t>(rows, 2), block, call, true, nullptr);
     }
     // One slice.
     void lay_out(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block);
@@ -88,7 +102,7 @@ private:
     friend class RowSink;
 
     uint64_t run(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block,
-                 Taker &take, uint64_t *row_of_chars, uint32_t chars = 0);
+                 Taker &take, bool overlap, uint64_t *row_of_chars, uint32_t chars = 0);
     void add_rule(uint32_t page, size_t width, Block &block) const;
     bool shows(char32_t c) const;
 

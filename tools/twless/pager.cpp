@@ -341,15 +341,27 @@ std::optional<Block> Pager::search_paragraph(const Pattern &pattern, bool forwar
     b.after = after;
     b.offset = offset;
     std::optional<Block> found;
-    // Slice by slice in one pass over the paragraph.
-    layouter_.lay_out(p, geometry_.cols, rule_before(p, mark), from, slice_rows(), b, [&](Block &slice) {
-        note_frontier(slice.mark, slice.first, slice.size(), slice.last);
+    // Slice by slice in one pass over the paragraph; forward from the slice
+    // that holds row `from`, back from the first.
+    const uint64_t start = forward ? from - std::min<uint64_t>(from, 1) : 0;
+    layouter_.lay_out_overlapping(p, geometry_.cols, rule_before(p, mark), start, slice_rows(), b, [&](Block &slice) {
+        if (slice.first + slice.size() > frontier_rows_) {
+            // Only the rows not read before count for the anchors.
+            const uint64_t seen = frontier_rows_ > slice.first ? frontier_rows_ - slice.first : 0;
+            if (seen <= slice.size()) note_frontier(slice.mark, slice.first + seen, slice.size() - seen, slice.last);
+        } else if (slice.last) {
+            note_frontier(slice.mark, frontier_rows_, 0, true);
+        }
         const std::vector<Hit> &hits = pattern.hits(slice);
         if (forward) {
-            if (hits.empty()) return true;
-            row = hits.front().row;
-            found = slice;
-            return false;
+            for (const Hit &h : hits) {
+                if (slice.first + h.row >= from) {
+                    row = h.row;
+                    found = slice;
+                    return false;
+                }
+            }
+            return true;
         }
         for (auto h = hits.rbegin(); h != hits.rend(); ++h) {
             if (slice.first + h->row < until) {
@@ -377,26 +389,31 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
         clamp();
         return Outcome::done;
     };
+    const auto show = [&](std::optional<Block> &found, size_t row) {
+        show_at(std::move(*found), row);
+        return Outcome::done;
+    };
     size_t row = 0;
     if (forward) {
-        for (size_t k = i; k < blocks_.size(); ++k) {
-            for (const Hit &h : pattern.hits(blocks_[k])) {
-                if (k > i || h.row > at || (including_top && h.row == at)) return to_top(k, h.row);
+        // The kept blocks: a whole paragraph's hits, or the rest of a long
+        // one's in slices that overlap (those kept do not).
+        for (size_t k = i; k < blocks_.size();) {
+            const Block &b = blocks_[k];
+            if (b.first == 0 && b.last) {
+                for (const Hit &h : pattern.hits(blocks_[k])) {
+                    if (k > i || h.row > at || (including_top && h.row == at)) return to_top(k, h.row);
+                }
+                ++k;
+                continue;
             }
+            const uint64_t from = k == i ? b.first + at + (including_top ? 0 : 1) : b.first;
+            std::optional<Block> found = search_paragraph(pattern, true, b, from, UINT64_MAX, row);
+            if (found) return show(found, row);
+            const uint64_t ordinal = b.mark.ordinal;
+            while (k < blocks_.size() && blocks_[k].mark.ordinal == ordinal) ++k;
         }
-        // On past the kept blocks: the rest of the last one's paragraph,
-        // then the paragraphs after it.
+        // On past the kept blocks.
         if (last_loaded()) return Outcome::not_found;
-        const Block &back = blocks_.back();
-        if (!back.last) {
-            std::optional<Block> found = search_paragraph(pattern, true, *back.paragraph, back.mark, back.after,
-                                                          back.offset, back.paragraph, back.first + back.size(),
-                                                          UINT64_MAX, row);
-            if (found) {
-                show_at(std::move(*found), row);
-                return Outcome::done;
-            }
-        }
         stream_.go_to(blocks_.back().after);
         uint64_t reached = blocks_.back().offset;
         for (;;) {
@@ -406,27 +423,24 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
             if (!p) return Outcome::not_found;
             std::optional<Block> found = search_paragraph(pattern, true, *p, mark, after, reached, nullptr, 0,
                                                           UINT64_MAX, row);
-            if (found) {
-                show_at(std::move(*found), row);
-                return Outcome::done;
-            }
+            if (found) return show(found, row);
         }
     }
-    // Backward: the kept blocks first, then the rest of the first one's
-    // paragraph, then from anchor to anchor.
+    // Backward: the kept blocks first (all of a long paragraph before them),
+    // then from anchor to anchor.
     for (size_t k = i + 1; k-- > 0;) {
-        const auto &hits = pattern.hits(blocks_[k]);
-        for (auto h = hits.rbegin(); h != hits.rend(); ++h)
-            if (k < i || h->row < at) return to_top(k, h->row);
-    }
-    const Block &front = blocks_.front();
-    if (front.first > 0) {
-        std::optional<Block> found = search_paragraph(pattern, false, *front.paragraph, front.mark, front.after,
-                                                      front.offset, front.paragraph, 0, front.first, row);
-        if (found) {
-            show_at(std::move(*found), row);
-            return Outcome::done;
+        const Block &b = blocks_[k];
+        if (b.first == 0 && b.last) {
+            const auto &hits = pattern.hits(blocks_[k]);
+            for (auto h = hits.rbegin(); h != hits.rend(); ++h)
+                if (k < i || h->row < at) return to_top(k, h->row);
+            continue;
         }
+        const uint64_t until = k == i ? b.first + at : b.first + b.size();
+        std::optional<Block> found = search_paragraph(pattern, false, b, 0, until, row);
+        if (found) return show(found, row);
+        const uint64_t ordinal = b.mark.ordinal;
+        while (k > 0 && blocks_[k - 1].mark.ordinal == ordinal) --k;
     }
     uint64_t until = blocks_.front().mark.ordinal;
     const double span = static_cast<double>(std::max<uint64_t>(until, 1));
@@ -449,10 +463,7 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
                 found = std::move(b);
             }
         }
-        if (found) {
-            show_at(std::move(*found), found_row);
-            return Outcome::done;
-        }
+        if (found) return show(found, found_row);
         until = from;
     }
     return Outcome::not_found;

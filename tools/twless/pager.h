@@ -103,12 +103,19 @@ private:
     static void share(Block &b, const twdoc::Paragraph &p, std::shared_ptr<const twdoc::Paragraph> shared);
     // Rows [from, from + n) of paragraph `mark` read; `last` when they end it.
     void note_frontier(const Mark &mark, uint64_t from, uint64_t n, bool last);
-    // The first (forward) or last hit of `p` from row `from` on (forward) or
-    // before row `until` (backward), with the slice that shows it.
+    // The first hit of `p` in row `from` or later (forward), or the last one
+    // before row `until` (backward), with the slice that shows it and the
+    // row in it. The slices overlap by a row, so a phrase across any line end
+    // is found.
     std::optional<Block> search_paragraph(const Pattern &pattern, bool forward, const twdoc::Paragraph &p,
                                           const Mark &mark, const Mark &after, uint64_t offset,
                                           std::shared_ptr<const twdoc::Paragraph> shared, uint64_t from,
                                           uint64_t until, size_t &row);
+    std::optional<Block> search_paragraph(const Pattern &pattern, bool forward, const Block &b, uint64_t from,
+                                          uint64_t until, size_t &row) {
+        return search_paragraph(pattern, forward, *b.paragraph, b.mark, b.after, b.offset, b.paragraph, from, until,
+                                row);
+    }
     Mark mark_of(const Anchor &a) const;
     // The last anchor of a paragraph before `ordinal`.
     const Anchor &anchor_before(uint64_t ordinal) const;
