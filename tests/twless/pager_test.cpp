@@ -105,7 +105,7 @@ std::vector<std::string> all_rows(Pager &p) {
 // long one is plain words only, all one piece of text.
 std::string long_paragraph(int words, bool plain = false) {
     static const char *list[] = {"der", "Umsatz", "stieg", "im", "dritten", "Quartal", "deutlich", "mehr", "als",
-                                 "geplant", "Gr\x81\xE1" "e", "und", "wir", "sehen", "Wachstum"};
+                                 "geplant", "Gr\x81\xE1\x65", "und", "wir", "sehen", "Wachstum"};
     std::string p = "Lang";
     for (int k = 0; k < words; ++k) {
         p += k % 14 == 0 ? "\r\n" : " ";
