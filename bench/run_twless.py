@@ -4,7 +4,7 @@
 """twless against the document's size: time to the first screen and to the
 end (G), as a person sees them, on a pseudo-terminal of 80 x 24.
 
-Usage: run_twless.py TWLESS WORKDIR [--repeat N]
+Usage: run_twless.py TWLESS WORKDIR [--repeat N] [--long]
 
 For each document (1 KiB, 1 MiB, 16 MiB, 256 MiB of 500-byte paragraphs, no
 page break) twless is started N times, in an order shuffled anew for each
@@ -15,6 +15,10 @@ screen that shows the end. Also the bytes twless has read by the first screen
 (/proc/PID/status VmHWM). Medians; the ratios are against the 1 KiB document
 of the same run. The documents are made once in WORKDIR and stay in the page
 cache, so the times are those of a warm cache.
+
+With --long, also two documents of one paragraph of 16 MiB (tabs, each set
+with blanks, and byte 0), whose peak memory shows whether twless keeps only
+the rows about the screen of a paragraph however long.
 """
 
 import argparse
@@ -33,6 +37,7 @@ import fcntl
 LINE = b"Der Umsatz stieg im dritten Quartal deutlich; die Tabelle zeigt es.\r\n"
 AREA = b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
 SIZES = [("1 KiB", 1 << 10), ("1 MiB", 1 << 20), ("16 MiB", 16 << 20), ("256 MiB", 256 << 20)]
+LONG = [("16 MiB of tabs", b"\t", 16 << 20), ("16 MiB of byte 0", b"\0", 16 << 20)]
 
 
 def make(path, size):
@@ -47,6 +52,16 @@ def make(path, size):
             f.write(block)
             written += len(block)
         f.write(AREA)
+    os.rename(path + ".part", path)
+
+
+def make_long(path, byte, size):
+    if os.path.exists(path):
+        return
+    with open(path + ".part", "wb") as f:
+        f.write(b"..LAYOUT001\r\nLang: ")
+        f.write(byte * size)
+        f.write(b"\x14\r\n" + AREA)
     os.rename(path + ".part", path)
 
 
@@ -112,13 +127,21 @@ def main():
     p.add_argument("twless")
     p.add_argument("work")
     p.add_argument("--repeat", type=int, default=5)
+    p.add_argument("--long", action="store_true")
     args = p.parse_args()
     os.makedirs(args.work, exist_ok=True)
     docs = []
+    sizes = list(SIZES)
     for label, size in SIZES:
         path = os.path.join(args.work, "twless_%d.tw" % size)
         make(path, size)
         docs.append((label, path))
+    if args.long:
+        for label, byte, size in LONG:
+            path = os.path.join(args.work, "twless_long_%d_%d.tw" % (byte[0], size))
+            make_long(path, byte, size)
+            docs.append((label, path))
+            sizes.append((label, size))
     results = {label: [] for label, _ in docs}
     for _ in range(args.repeat):
         order = list(docs)
@@ -129,13 +152,14 @@ def main():
     print("twless on a pseudo-terminal of 80 x 24, medians of %d runs" % args.repeat)
     print("| document | first screen | against 1 KiB | read by then | G to the end | G's speed | peak RSS after G |")
     print("|---|---:|---:|---:|---:|---:|---:|")
-    for (label, path), (_, size) in zip(docs, SIZES):
+    for (label, path), (_, size) in zip(docs, sizes):
         rs = results[label]
         first = statistics.median(r[0] for r in rs)
         end = statistics.median(r[1] for r in rs)
         read = statistics.median(r[2] for r in rs)
         hwm = statistics.median(r[3] for r in rs)
-        speed = "%.0f MiB/s" % (size / 2**20 / end) if size >= 1 << 20 else "-"
+        # A document of one paragraph is on the first screen whole: G reads nothing.
+        speed = "%.0f MiB/s" % (size / 2**20 / end) if size >= 1 << 20 and label in dict(SIZES) else "-"
         print("| %s | %.1f ms | %.2f | %.1f MiB | %.1f ms | %s | %d KiB |" % (
             label, first * 1000, first / base_first, read / 2**20, end * 1000, speed, hwm))
     return 0

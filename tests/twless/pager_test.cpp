@@ -99,6 +99,56 @@ std::vector<std::string> all_rows(Pager &p) {
     return rows;
 }
 
+// A short paragraph, a page break, one paragraph of `words` words (bold and
+// underlined words, tabs, letters outside ASCII, "ZielN" every 1000 words)
+// and a short paragraph; a word's number makes it unique. With `plain`, the
+// long one is plain words only, all one piece of text.
+std::string long_paragraph(int words, bool plain = false) {
+    static const char *list[] = {"der", "Umsatz", "stieg", "im", "dritten", "Quartal", "deutlich", "mehr", "als",
+                                 "geplant", "Gr\x81\xE1\x65", "und", "wir", "sehen", "Wachstum"};
+    std::string p = "Lang";
+    for (int k = 0; k < words; ++k) {
+        p += k % 14 == 0 ? "\r\n" : " ";
+        if (plain)
+            p += list[k % 15] + std::to_string(k);
+        else if (k % 1000 == 500)
+            p += "Ziel" + std::to_string(k);
+        else if (k % 97 == 5)
+            p += "\x12" "fett\x12";
+        else if (k % 89 == 7)
+            p += "\x1cunter strich\x1c";
+        else if (k % 101 == 3)
+            p += std::string("\t") + list[k % 15];
+        else
+            p += list[k % 15] + std::to_string(k);
+    }
+    return "..LAYOUT001\r\nVorher.\x14\r\n..PAGE\r\n" + p + ".\x14\r\nNachher.\x14\r\n" + kArea;
+}
+
+// A row as a test compares it: text, cells, characters before it, rule, looks.
+std::string describe(const Block &b, const Row &r) {
+    std::string d = std::string(b.row_text(r)) + "|" + std::to_string(r.cells) + "," + std::to_string(r.chars) +
+                    (r.rule ? ",rule" : "");
+    for (uint32_t k = r.run; k < r.run + r.runs; ++k)
+        d += " " + std::to_string(b.runs[k].cell) + ":" + std::to_string(b.runs[k].look);
+    return d;
+}
+
+// Every row of the document laid out a paragraph at a time, whole.
+std::vector<std::string> whole_rows(const std::string &bytes, size_t width) {
+    Opened o(bytes);
+    o.stream->go_to(o.stream->start());
+    std::vector<std::string> rows;
+    Mark mark, after;
+    uint64_t offset = 0;
+    while (const twdoc::Paragraph *p = o.stream->next(mark, after, offset)) {
+        Block b;
+        o.layouter.lay_out(*p, width, p->page != mark.prev_page, b);
+        for (const Row &r : b.rows) rows.push_back(std::string(b.row_text(r)));
+    }
+    return rows;
+}
+
 class PagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { std::setlocale(LC_ALL, "C.UTF-8"); }
@@ -293,6 +343,177 @@ TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
     Never never;
     EXPECT_EQ(p->end(never), Pager::Outcome::done);
     EXPECT_TRUE(p->at_end());
+}
+
+
+TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
+    struct Case {
+        const char *name;
+        std::string doc;
+    };
+    // The long paragraph of each, in pieces and all one piece; one of
+    // letters outside ASCII longer than the writer's chunks, so characters
+    // are cut between two of them; one of tabs alone.
+    std::string umlauts = "..LAYOUT001\r\nAnfang";
+    for (int k = 0; k < 40000; ++k) umlauts += k % 14 == 0 ? "\r\nGr\x81\xE1" "e" : " \x81\x84\x94\xE1";
+    umlauts += " " + std::string(50000, '\x81') + ".\x14\r\n" + kArea;  // and one word of them
+    const Case cases[] = {{"pieces", long_paragraph(4000)},
+                          {"one piece", long_paragraph(4000, true)},
+                          {"umlauts", umlauts},
+                          {"tabs", "..LAYOUT001\r\nA" + std::string(5000, '\t') + "B\x14\r\n" + kArea}};
+    for (const Case &c : cases) {
+        Opened o(c.doc);
+        o.stream->go_to(o.stream->start());
+        Mark mark, after;
+        uint64_t offset = 0;
+        const twdoc::Paragraph *p = o.stream->next(mark, after, offset);
+        ASSERT_TRUE(p);
+        if (c.doc.find("Vorher") != std::string::npos) p = o.stream->next(mark, after, offset);
+        ASSERT_TRUE(p);
+        const twdoc::Paragraph paragraph = *p;
+        for (const size_t width : {80u, 33u}) {
+            for (const bool rule : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width) + (rule ? " after a rule" : ""));
+                Block whole;
+                o.layouter.lay_out(paragraph, width, rule, whole);
+                ASSERT_TRUE(whole.last);
+                ASSERT_GT(whole.size(), 300u);
+                std::vector<std::string> expected;
+                for (const Row &r : whole.rows) expected.push_back(describe(whole, r));
+                if (c.doc == umlauts) {
+                    for (const std::string &row : expected) ASSERT_EQ(row.find('?'), std::string::npos) << row;
+                }
+                EXPECT_EQ(o.layouter.count(paragraph, width, rule), whole.size());
+                for (const size_t rows : {1u, 7u, 128u}) {
+                    std::vector<std::string> sliced;
+                    Block b;
+                    const uint64_t total = o.layouter.lay_out(paragraph, width, rule, 0, rows, b, [&](Block &slice) {
+                        EXPECT_EQ(slice.first, sliced.size());
+                        EXPECT_LE(slice.size(), rows);
+                        for (const Row &r : slice.rows) sliced.push_back(describe(slice, r));
+                        return true;
+                    });
+                    EXPECT_EQ(total, whole.size());
+                    EXPECT_EQ(sliced, expected) << rows << " rows a slice";
+                }
+                // One slice from the middle, and the row showing a character.
+                Block mid;
+                o.layouter.lay_out(paragraph, width, rule, 200, 50, mid);
+                ASSERT_EQ(mid.size(), 50u);
+                EXPECT_FALSE(mid.last);
+                for (size_t r = 0; r < mid.size(); ++r) EXPECT_EQ(describe(mid, mid.rows[r]), expected[200 + r]);
+                const uint32_t end_chars = whole.rows.back().chars;
+                for (const uint32_t chars : {0u, 1u, end_chars / 3, end_chars / 2 + 7, end_chars, end_chars + 50})
+                    EXPECT_EQ(o.layouter.row_of(paragraph, width, rule, chars), whole.row_of(chars)) << chars;
+            }
+        }
+    }
+}
+
+TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenGoes) {
+    const std::string doc = long_paragraph(14000);
+    const Geometry g{60, 10};
+    const std::vector<std::string> expected = whole_rows(doc, g.cols);
+    Opened o(doc);
+    auto p = o.pager(g);
+    const size_t bound = 2 * p->slice_rows() + 5 * g.rows;
+    ASSERT_GT(expected.size(), 4 * bound);
+    const auto bounded = [&](const char *after) {
+        EXPECT_LE(p->rows_kept(), bound) << after;
+        EXPECT_LE(p->bytes_kept(), bound * g.cols * 3) << after;
+    };
+    // The screens forward and back are those of the rows laid out whole.
+    size_t screens = 0;
+    while (!p->at_end()) {
+        ASSERT_EQ(screen_text(*p).front(), expected[screens * g.rows]);
+        bounded("down");
+        p->down(g.rows);
+        ++screens;
+    }
+    const size_t top_at_end = expected.size() - g.rows;
+    EXPECT_EQ(screen_text(*p), std::vector<std::string>(expected.begin() + static_cast<ptrdiff_t>(top_at_end), expected.end()));
+    for (size_t k = top_at_end; k > 0;) {
+        const size_t step = std::min(k, g.rows * 3 + 1);
+        p->up(step);
+        k -= step;
+        ASSERT_EQ(screen_text(*p).front(), expected[k]) << "back to row " << k;
+        bounded("up");
+    }
+    // G, then row by row back into the long paragraph.
+    Never never;
+    p->home();
+    ASSERT_EQ(p->end(never), Pager::Outcome::done);
+    bounded("G");
+    for (size_t k = 1; k <= 40; ++k) {
+        p->up(1);
+        ASSERT_EQ(screen_text(*p).front(), expected[top_at_end - k]);
+    }
+    bounded("up from the end");
+    p->home();
+    EXPECT_EQ(screen_text(*p).front(), expected.front());
+    bounded("home");
+    // Searches through it, forward and back.
+    std::string error;
+    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    ASSERT_TRUE(target) << error;
+    std::vector<std::string> found;
+    while (p->search(*target, true, false, never) == Pager::Outcome::done) {
+        found.push_back(screen_text(*p).front());
+        bounded("search");
+    }
+    ASSERT_EQ(found.size(), 14u);
+    for (size_t k = 0; k < found.size(); ++k)
+        EXPECT_NE(found[k].find("Ziel" + std::to_string(500 + 1000 * k)), std::string::npos) << found[k];
+    for (size_t k = found.size() - 1; k-- > 0;) {
+        ASSERT_EQ(p->search(*target, false, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), found[k]);
+        bounded("search back");
+    }
+    // A phrase across a line end is found wherever the line end lies: also
+    // between two slices of those kept, and of those searched.
+    const auto first_word = [](const std::string &row) {
+        const size_t a = row.find_first_not_of(' ');
+        return row.substr(a, row.find(' ', a) - a);
+    };
+    const auto last_word = [](const std::string &row) {
+        const size_t b = row.find_last_not_of(' ');
+        const size_t a = row.find_last_of(' ', b) + 1;
+        return row.substr(a, b + 1 - a);
+    };
+    // The rows after the line ends, counted in the long paragraph (whose
+    // row 0 is the page rule, the document's row 1): slices are kept from
+    // row 0 on, a slice at a time, and searched a slice at a time less one.
+    const size_t s = p->slice_rows();
+    for (const size_t after_end : {s, 2 * s, 2 * s - 1, 3 * s - 2, 3 * s}) {
+        const size_t r = after_end + 1;
+        const auto numbered = [](const std::string &w) { return w.find_first_of("0123456789") != std::string::npos; };
+        ASSERT_TRUE(numbered(last_word(expected[r - 1])) || numbered(first_word(expected[r])));
+        SCOPED_TRACE("across the end of row " + std::to_string(r - 1));
+        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), false, 10 + r, error);
+        ASSERT_TRUE(phrase) << error;
+        p->home();
+        ASSERT_EQ(p->search(*phrase, true, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), expected[r - 1]);
+        p->end(never);
+        ASSERT_EQ(p->search(*phrase, false, false, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p).front(), expected[r]);
+        bounded("phrase");
+    }
+    p->home();
+    // A resize in the middle keeps the top's character, in the rows of the
+    // new width.
+    p->down(g.rows * 50);
+    const std::string top = screen_text(*p).front();
+    const std::string word = top.substr(top.find_first_not_of(' '), top.find(' ', top.find_first_not_of(' ')) - top.find_first_not_of(' '));
+    const Geometry h{41, 12};
+    p->resize(h);
+    bounded("resize");
+    const std::vector<std::string> narrow = whole_rows(doc, h.cols);
+    const std::vector<std::string> now = screen_text(*p);
+    ASSERT_EQ(now.size(), h.rows);
+    EXPECT_NE(now.front().find(word), std::string::npos) << now.front() << " after " << top;
+    const auto at = std::search(narrow.begin(), narrow.end(), now.begin(), now.end());
+    EXPECT_NE(at, narrow.end()) << "the screen is not rows of the new width";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
-// A paragraph laid out as screen rows: what the pager keeps of the text on
-// and around the screen.
+// A paragraph's screen rows, or a slice of them: what the pager keeps of the
+// text on and around the screen.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +57,17 @@ struct Hit {
     uint32_t row, from, to;
 };
 
+// Rows `first` on of the paragraph `mark` marks; the whole paragraph when
+// `first` is 0 and `last` is set, as for all but very long ones.
 struct Block {
     Mark mark;
     Mark after;           // of the paragraph after it
     uint64_t offset = 0;  // how far into the file the paragraph's reading went
+    uint64_t first = 0;   // the paragraph's row that rows[0] is
+    bool last = true;     // the rows go to the paragraph's end
+    // The paragraph of a slice, shared by its slices, so the slices beside
+    // it are laid out without reading it again.
+    std::shared_ptr<const twdoc::Paragraph> paragraph;
     std::string text;
     std::vector<Row> rows;
     std::vector<Run> runs;
@@ -72,7 +79,8 @@ struct Block {
     size_t size() const { return rows.size(); }
     std::string_view row_text(const Row &r) const { return std::string_view(text).substr(r.text, r.bytes); }
     // The row that shows the paragraph's visible character `chars`: the
-    // first row of the paragraph for 0, else the row holding it.
+    // first row of the paragraph for 0, else the row holding it (of a whole
+    // paragraph).
     size_t row_of(uint32_t chars) const;
 };
 

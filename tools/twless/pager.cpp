@@ -16,32 +16,71 @@ Pager::Pager(Stream &stream, Layouter &layouter, uint64_t document_size, Geometr
 // ---------------------------------------------------------------------------
 // Blocks and anchors
 
-Block Pager::make_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset) {
+Block Pager::make_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset,
+                        std::shared_ptr<const twdoc::Paragraph> shared, uint64_t first) {
     Block b;
     b.mark = mark;
     b.after = after;
     b.offset = offset;
-    layouter_.lay_out(p, geometry_.cols, p.page != mark.prev_page, b);
-    note_frontier(b);
+    layouter_.lay_out(p, geometry_.cols, rule_before(p, mark), first, slice_rows(), b);
+    share(b, p, std::move(shared));
+    note_frontier(b.mark, b.first, b.size(), b.last);
     return b;
 }
 
-void Pager::note_frontier(const Block &b) {
-    if (b.mark.ordinal != frontier_) return;
-    ++frontier_;
-    for (size_t r = 0; r < b.rows.size(); ++r) {
+Block Pager::tail_block(const twdoc::Paragraph &p, const Mark &mark, const Mark &after, uint64_t offset,
+                        std::shared_ptr<const twdoc::Paragraph> shared, uint64_t from) {
+    Block b = make_block(p, mark, after, offset, shared, from);
+    if (b.last) return b;
+    const uint64_t total = layouter_.count(p, geometry_.cols, rule_before(p, mark));
+    const uint64_t first = std::max(b.first + b.size(), total - std::min<uint64_t>(total, slice_rows()));
+    // The rows passed over count for the anchors as rows read.
+    note_frontier(mark, b.first + b.size(), first - (b.first + b.size()), false);
+    return make_block(p, mark, after, offset, b.paragraph, first);
+}
+
+// A slice keeps its paragraph; a whole paragraph needs nothing more.
+void Pager::share(Block &b, const twdoc::Paragraph &p, std::shared_ptr<const twdoc::Paragraph> shared) {
+    if (b.first == 0 && b.last) return;
+    b.paragraph = shared ? std::move(shared) : std::make_shared<const twdoc::Paragraph>(p);
+}
+
+void Pager::note_frontier(const Mark &mark, uint64_t from, uint64_t n, bool last) {
+    if (mark.ordinal != frontier_ || from != frontier_rows_) return;
+    frontier_rows_ += n;
+    for (uint64_t r = 0; r < n; ++r) {
         // A page that begins in the paragraph of the last anchor has it.
-        if (since_anchor_ == 0 && (anchors_.empty() || anchors_.back().ordinal != b.mark.ordinal)) {
-            if (runnings_.empty() || runnings_.back() != b.mark.running) runnings_.push_back(b.mark.running);
-            const twdoc::Position &pos = b.mark.position;
+        if (!anchors_.empty() && anchors_.back().ordinal == mark.ordinal) {
+            since_anchor_ = static_cast<size_t>((since_anchor_ + (n - r)) % geometry_.rows);
+            break;
+        }
+        if (since_anchor_ == 0) {
+            if (runnings_.empty() || runnings_.back() != mark.running) runnings_.push_back(mark.running);
+            const twdoc::Position &pos = mark.position;
             if (formats_.empty() || formats_.back() != pos.format()) formats_.push_back(pos.format());
             if (!fingerprint_) fingerprint_ = pos.fingerprint();
-            anchors_.push_back(Anchor{pos.block(), static_cast<uint32_t>(b.mark.ordinal), pos.page(), pos.skip(),
-                                      b.mark.page, b.mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1),
+            anchors_.push_back(Anchor{pos.block(), static_cast<uint32_t>(mark.ordinal), pos.page(), pos.skip(),
+                                      mark.page, mark.prev_page, static_cast<uint32_t>(runnings_.size() - 1),
                                       static_cast<uint32_t>(formats_.size() - 1)});
         }
         if (++since_anchor_ >= geometry_.rows) since_anchor_ = 0;
     }
+    if (last) {
+        ++frontier_;
+        frontier_rows_ = 0;
+    }
+}
+
+size_t Pager::rows_kept() const {
+    size_t n = 0;
+    for (const Block &b : blocks_) n += b.size();
+    return n;
+}
+
+size_t Pager::bytes_kept() const {
+    size_t n = 0;
+    for (const Block &b : blocks_) n += b.text.size();
+    return n;
 }
 
 Mark Pager::mark_of(const Anchor &a) const {
@@ -67,11 +106,22 @@ const Pager::Anchor &Pager::anchor_before(uint64_t ordinal) const {
 
 bool Pager::last_loaded() const {
     if (blocks_.empty()) return stream_.total() && *stream_.total() == 0;
-    return stream_.total() && blocks_.back().mark.ordinal + 1 >= *stream_.total();
+    return blocks_.back().last && stream_.total() && blocks_.back().mark.ordinal + 1 >= *stream_.total();
 }
 
-bool Pager::load_after() {
+bool Pager::load_after(bool tail) {
     if (last_loaded()) return false;
+    if (!blocks_.empty() && !blocks_.back().last) {
+        // On in the same paragraph.
+        const Block &b = blocks_.back();
+        const uint64_t from = b.first + b.size();
+        const std::shared_ptr<const twdoc::Paragraph> p = b.paragraph;
+        Block next = tail ? tail_block(*p, b.mark, b.after, b.offset, p, from)
+                          : make_block(*p, b.mark, b.after, b.offset, p, from);
+        if (next.first != from) blocks_.clear();  // rows passed over: the blocks are consecutive rows
+        blocks_.push_back(std::move(next));
+        return true;
+    }
     if (blocks_.empty())
         stream_.go_to(stream_.start());
     else
@@ -80,21 +130,48 @@ bool Pager::load_after() {
     uint64_t offset = 0;
     const twdoc::Paragraph *p = stream_.next(mark, after, offset);
     if (!p) return false;
-    blocks_.push_back(make_block(*p, mark, after, offset));
+    Block next = tail ? tail_block(*p, mark, after, offset, nullptr, 0) : make_block(*p, mark, after, offset);
+    if (next.first != 0) blocks_.clear();
+    blocks_.push_back(std::move(next));
     return true;
 }
 
 bool Pager::load_before() {
-    if (blocks_.empty() || blocks_.front().mark.ordinal == 0) return false;
+    if (blocks_.empty()) return false;
+    if (blocks_.front().first > 0) {
+        // Back in the same paragraph.
+        const Block &f = blocks_.front();
+        const uint64_t until = f.first;
+        const uint64_t first = until - std::min<uint64_t>(until, slice_rows());
+        Block b;
+        b.mark = f.mark;
+        b.after = f.after;
+        b.offset = f.offset;
+        const std::shared_ptr<const twdoc::Paragraph> p = f.paragraph;
+        layouter_.lay_out(*p, geometry_.cols, rule_before(*p, b.mark), first, static_cast<size_t>(until - first), b);
+        b.last = false;
+        b.paragraph = p;
+        top_ += b.size();
+        blocks_.push_front(std::move(b));
+        return true;
+    }
+    if (blocks_.front().mark.ordinal == 0) return false;
     const uint64_t until = blocks_.front().mark.ordinal;
     stream_.go_to(mark_of(anchor_before(until)));
-    std::vector<Block> read;
+    // The last rows of the paragraphs up to `until`: a screen and more.
+    std::deque<Block> read;
+    size_t rows = 0;
     while (stream_.next_ordinal() < until) {
         Mark mark, after;
         uint64_t offset = 0;
         const twdoc::Paragraph *p = stream_.next(mark, after, offset);
         if (!p) break;
-        read.push_back(make_block(*p, mark, after, offset));
+        read.push_back(tail_block(*p, mark, after, offset, nullptr, 0));
+        rows += read.back().size();
+        while (read.size() > 1 && rows - read.front().size() >= 2 * geometry_.rows) {
+            rows -= read.front().size();
+            read.pop_front();
+        }
     }
     for (auto it = read.rbegin(); it != read.rend(); ++it) {
         top_ += it->size();
@@ -205,19 +282,29 @@ void Pager::resize(Geometry geometry) {
     const Block &top = blocks_[i];
     const bool rule = top.rows[at].rule;
     const uint32_t chars = top.rows[at].chars;
-    const Mark mark = top.mark;
+    Mark m = top.mark, after = top.after;
+    uint64_t offset = top.offset;
+    const std::shared_ptr<const twdoc::Paragraph> shared = top.paragraph;
     blocks_.clear();
-    stream_.go_to(mark);
-    Mark m, after;
-    uint64_t offset = 0;
-    const twdoc::Paragraph *p = stream_.next(m, after, offset);
+    const twdoc::Paragraph *p = shared.get();
+    if (!p) {
+        stream_.go_to(m);
+        p = stream_.next(m, after, offset);
+    }
     if (!p) {
         home();
         return;
     }
-    Block b = make_block(*p, m, after, offset);
-    const size_t row = rule ? 0 : b.row_of(chars);
-    show_at(std::move(b), row);
+    Block b = make_block(*p, m, after, offset, shared);
+    if (b.last) {
+        const size_t row = rule ? 0 : b.row_of(chars);
+        show_at(std::move(b), row);
+        return;
+    }
+    // A long paragraph: the slice from the row that shows the character.
+    const uint64_t row = rule ? 0 : layouter_.row_of(*p, geometry_.cols, rule_before(*p, m), chars);
+    if (row >= b.size()) b = make_block(*p, m, after, offset, b.paragraph, row);
+    show_at(std::move(b), row >= b.first ? static_cast<size_t>(row - b.first) : 0);
 }
 
 Pager::Outcome Pager::end(Progress &progress) {
@@ -229,7 +316,7 @@ Pager::Outcome Pager::end(Progress &progress) {
             stopped = true;
             break;
         }
-        if (!load_after()) break;
+        if (!load_after(true)) break;
         // Only the last screen and a little more stay.
         size_t total = 0;
         for (const Block &b : blocks_) total += b.size();
@@ -245,6 +332,50 @@ Pager::Outcome Pager::end(Progress &progress) {
     return stopped ? Outcome::stopped : Outcome::done;
 }
 
+std::optional<Block> Pager::search_paragraph(const Pattern &pattern, bool forward, const twdoc::Paragraph &p,
+                                             const Mark &mark, const Mark &after, uint64_t offset,
+                                             std::shared_ptr<const twdoc::Paragraph> shared, uint64_t from,
+                                             uint64_t until, size_t &row) {
+    Block b;
+    b.mark = mark;
+    b.after = after;
+    b.offset = offset;
+    std::optional<Block> found;
+    // Slice by slice in one pass over the paragraph; forward from the slice
+    // that holds row `from`, back from the first.
+    const uint64_t start = forward ? from - std::min<uint64_t>(from, 1) : 0;
+    layouter_.lay_out_overlapping(p, geometry_.cols, rule_before(p, mark), start, slice_rows(), b, [&](Block &slice) {
+        if (slice.first + slice.size() > frontier_rows_) {
+            // Only the rows not read before count for the anchors.
+            const uint64_t seen = frontier_rows_ > slice.first ? frontier_rows_ - slice.first : 0;
+            if (seen <= slice.size()) note_frontier(slice.mark, slice.first + seen, slice.size() - seen, slice.last);
+        } else if (slice.last) {
+            note_frontier(slice.mark, frontier_rows_, 0, true);
+        }
+        const std::vector<Hit> &hits = pattern.hits(slice);
+        if (forward) {
+            for (const Hit &h : hits) {
+                if (slice.first + h.row >= from) {
+                    row = h.row;
+                    found = slice;
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (auto h = hits.rbegin(); h != hits.rend(); ++h) {
+            if (slice.first + h->row < until) {
+                row = h->row;
+                found = slice;
+                break;
+            }
+        }
+        return slice.first + slice.size() < until;
+    });
+    if (found) share(*found, p, std::move(shared));
+    return found;
+}
+
 Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool including_top, Progress &progress) {
     if (blocks_.empty()) return Outcome::not_found;
     size_t at = top_, i = 0;
@@ -258,11 +389,28 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
         clamp();
         return Outcome::done;
     };
+    const auto show = [&](std::optional<Block> &found, size_t row) {
+        show_at(std::move(*found), row);
+        return Outcome::done;
+    };
+    size_t row = 0;
     if (forward) {
-        for (size_t k = i; k < blocks_.size(); ++k) {
-            for (const Hit &h : pattern.hits(blocks_[k])) {
-                if (k > i || h.row > at || (including_top && h.row == at)) return to_top(k, h.row);
+        // The kept blocks: a whole paragraph's hits, or the rest of a long
+        // one's in slices that overlap (those kept do not).
+        for (size_t k = i; k < blocks_.size();) {
+            const Block &b = blocks_[k];
+            if (b.first == 0 && b.last) {
+                for (const Hit &h : pattern.hits(blocks_[k])) {
+                    if (k > i || h.row > at || (including_top && h.row == at)) return to_top(k, h.row);
+                }
+                ++k;
+                continue;
             }
+            const uint64_t from = k == i ? b.first + at + (including_top ? 0 : 1) : b.first;
+            std::optional<Block> found = search_paragraph(pattern, true, b, from, UINT64_MAX, row);
+            if (found) return show(found, row);
+            const uint64_t ordinal = b.mark.ordinal;
+            while (k < blocks_.size() && blocks_[k].mark.ordinal == ordinal) ++k;
         }
         // On past the kept blocks.
         if (last_loaded()) return Outcome::not_found;
@@ -273,20 +421,26 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
             Mark mark, after;
             const twdoc::Paragraph *p = stream_.next(mark, after, reached);
             if (!p) return Outcome::not_found;
-            Block b = make_block(*p, mark, after, reached);
-            const auto &hits = pattern.hits(b);
-            if (!hits.empty()) {
-                const size_t row = hits.front().row;
-                show_at(std::move(b), row);
-                return Outcome::done;
-            }
+            std::optional<Block> found = search_paragraph(pattern, true, *p, mark, after, reached, nullptr, 0,
+                                                          UINT64_MAX, row);
+            if (found) return show(found, row);
         }
     }
-    // Backward: the kept blocks first, then from anchor to anchor.
+    // Backward: the kept blocks first (all of a long paragraph before them),
+    // then from anchor to anchor.
     for (size_t k = i + 1; k-- > 0;) {
-        const auto &hits = pattern.hits(blocks_[k]);
-        for (auto h = hits.rbegin(); h != hits.rend(); ++h)
-            if (k < i || h->row < at) return to_top(k, h->row);
+        const Block &b = blocks_[k];
+        if (b.first == 0 && b.last) {
+            const auto &hits = pattern.hits(blocks_[k]);
+            for (auto h = hits.rbegin(); h != hits.rend(); ++h)
+                if (k < i || h->row < at) return to_top(k, h->row);
+            continue;
+        }
+        const uint64_t until = k == i ? b.first + at : b.first + b.size();
+        std::optional<Block> found = search_paragraph(pattern, false, b, 0, until, row);
+        if (found) return show(found, row);
+        const uint64_t ordinal = b.mark.ordinal;
+        while (k > 0 && blocks_[k - 1].mark.ordinal == ordinal) --k;
     }
     uint64_t until = blocks_.front().mark.ordinal;
     const double span = static_cast<double>(std::max<uint64_t>(until, 1));
@@ -302,17 +456,14 @@ Pager::Outcome Pager::search(const Pattern &pattern, bool forward, bool includin
             uint64_t offset = 0;
             const twdoc::Paragraph *p = stream_.next(mark, after, offset);
             if (!p) break;
-            Block b = make_block(*p, mark, after, offset);
-            const auto &hits = pattern.hits(b);
-            if (!hits.empty()) {
-                found_row = hits.back().row;
+            std::optional<Block> b = search_paragraph(pattern, false, *p, mark, after, offset, nullptr, 0,
+                                                      UINT64_MAX, row);
+            if (b) {
+                found_row = row;
                 found = std::move(b);
             }
         }
-        if (found) {
-            show_at(std::move(*found), found_row);
-            return Outcome::done;
-        }
+        if (found) return show(found, found_row);
         until = from;
     }
     return Outcome::not_found;

@@ -120,7 +120,9 @@ void Pattern::find(Block &block) const {
     size_t at = 0;
     while (at < flat.size()) {
         regmatch_t m;
-        if (regexec(&regex_, flat.c_str() + at, 1, &m, at > 0 ? REG_NOTBOL : 0) != 0) break;
+        // A slice of a paragraph is neither its beginning nor its end.
+        const int flags = (at > 0 || block.first > 0 ? REG_NOTBOL : 0) | (block.last ? 0 : REG_NOTEOL);
+        if (regexec(&regex_, flat.c_str() + at, 1, &m, flags) != 0) break;
         size_t from = at + static_cast<size_t>(m.rm_so), to = at + static_cast<size_t>(m.rm_eo);
         if (to == from) {  // an empty match shows nothing: look on after it
             at = from + glyph_length(static_cast<unsigned char>(flat[from]));
