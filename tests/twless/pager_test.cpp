@@ -99,6 +99,21 @@ std::vector<std::string> all_rows(Pager &p) {
     return rows;
 }
 
+// The last `count` rows of the document, top to bottom, read from G one row
+// up at a time.
+std::vector<std::string> rows_back_from_the_end(Pager &p, size_t count) {
+    Never never;
+    p.end(never);
+    std::vector<std::string> rows = screen_text(p);
+    std::reverse(rows.begin(), rows.end());
+    while (rows.size() < count) {
+        p.up(1);
+        rows.push_back(screen_text(p).front());
+    }
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
 // A short paragraph, a page break, one paragraph of `words` words (bold and
 // underlined words, tabs, letters outside ASCII, "ZielN" every 1000 words)
 // and a short paragraph; a word's number makes it unique. With `plain`, the
@@ -175,16 +190,7 @@ TEST_F(PagerTest, BackByScreensAndRowsGivesTheScreensAndRowsOfTheWayForward) {
             ASSERT_EQ(screen_text(*p), screens[k]) << "screen " << k;
         }
         // From the end, row by row back to the start.
-        Never never;
-        p->end(never);
-        std::vector<std::string> backward = screen_text(*p);
-        std::reverse(backward.begin(), backward.end());
-        while (backward.size() < forward.size()) {
-            p->up(1);
-            backward.push_back(screen_text(*p).front());
-        }
-        std::reverse(backward.begin(), backward.end());
-        EXPECT_EQ(backward, forward);
+        EXPECT_EQ(rows_back_from_the_end(*p, forward.size()), forward);
         // One anchor per screen page of rows read, less the pages that begin
         // in the paragraph of the one before.
         EXPECT_LE(p->anchors(), (forward.size() + g.rows - 1) / g.rows);
@@ -205,16 +211,7 @@ TEST_F(PagerTest, GoingBackToAnAnchorBringsBackTheIndentsInForce) {
     ASSERT_GT(forward.size(), 5 * g.rows);
     for (const std::string &row : forward) EXPECT_EQ(row.rfind(std::string(20, ' '), 0), 0u) << row;
     auto p = o.pager(g);
-    Never never;
-    p->end(never);
-    std::vector<std::string> backward = screen_text(*p);
-    std::reverse(backward.begin(), backward.end());
-    while (backward.size() < forward.size()) {
-        p->up(1);
-        backward.push_back(screen_text(*p).front());
-    }
-    std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(backward, forward);
+    EXPECT_EQ(rows_back_from_the_end(*p, forward.size()), forward);
 }
 
 TEST_F(PagerTest, AfterAResizeTheRowsAreThoseOfTheNewWidthAndTheTopKeepsItsCharacter) {
