@@ -69,6 +69,20 @@ def many_paragraphs(count: int, seed: int = 0) -> bytes:
     return document(*parts, layouts=[(1, b"\\01;+0A;/41;", b"FJf;LD6;TS12;"), (2, b"\\0B;<20;/3C;", b"FJt;TS10;RP1;")])
 
 
+def positions_and_paragraphs(doc):
+    """Every paragraph from the start, each with the position before it, and
+    the position at the end."""
+    doc.seek(0)
+    marks, paragraphs = [], []
+    it = doc.paragraphs()
+    while True:
+        marks.append(doc.tell())
+        try:
+            paragraphs.append(next(it))
+        except StopIteration:
+            return marks, paragraphs
+
+
 @pytest.fixture
 def letter_path() -> pathlib.Path:
     return SOURCE_DIR / "samples" / "letter.tw"

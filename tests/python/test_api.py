@@ -15,7 +15,7 @@ import zipfile
 import pytest
 
 import twfilter
-from conftest import SAMPLES, SOURCE_DIR, document, make_samples as ms, many_paragraphs, twview
+from conftest import SAMPLES, SOURCE_DIR, document, make_samples as ms, many_paragraphs, positions_and_paragraphs, twview
 
 EXTENSIONS = {"text": "txt", "html": "html", "markdown": "md", "trace": "trace"}
 
@@ -230,18 +230,6 @@ def test_headers_and_footers_are_marked():
     doc.seek(0)
     body = [(p.page, p.text) for p in doc.paragraphs() if p.kind == "text" and p.role == "body"]
     assert [page for page, text in body if text.startswith("Punkt")] == [1, 2, 3]
-
-
-def positions_and_paragraphs(doc):
-    doc.seek(0)
-    marks, paragraphs = [], []
-    it = doc.paragraphs()
-    while True:
-        marks.append(doc.tell())
-        try:
-            paragraphs.append(next(it))
-        except StopIteration:
-            return marks, paragraphs
 
 
 def _load_gen_docs():

@@ -10,20 +10,7 @@ import io
 import pytest
 
 import twfilter
-from conftest import FUZZ_INPUTS
-
-
-def read_all(doc):
-    """text(), then every paragraph with the position before it."""
-    text = doc.text()
-    marks, paragraphs = [], []
-    it = doc.paragraphs()
-    while True:
-        marks.append(doc.tell())
-        try:
-            paragraphs.append(next(it))
-        except StopIteration:
-            return text, marks, paragraphs
+from conftest import FUZZ_INPUTS, positions_and_paragraphs
 
 
 @pytest.mark.parametrize("path", FUZZ_INPUTS, ids=lambda p: p.name)
@@ -31,7 +18,9 @@ def test_fuzz_input_is_read_or_refused(path):
     data = path.read_bytes()
     for document in (data[8:], data):
         try:
-            text, marks, paragraphs = read_all(twfilter.open(document))
+            doc = twfilter.open(document)
+            text = doc.text()
+            marks, paragraphs = positions_and_paragraphs(doc)
         except twfilter.Error:
             continue
         assert isinstance(text, str)
