@@ -13,11 +13,7 @@ set -eu
 twview=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
-doc() {  # KIND MIB: the path of that document, made once
-    f="$work/twview_$1_$2MiB.tw"
-    [ -s "$f" ] || python3 "$here/make_twview_documents.py" "$1" "$2" "$f"
-    echo "$f"
-}
+. "$here/twview_documents.sh"
 measure() {  # FILE FORMAT: "peak-KiB seconds"
     /usr/bin/time -v "$twview" --format "$2" -o "$work/out.$2" "$1" 2>"$work/time.txt"
     kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")

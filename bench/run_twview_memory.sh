@@ -10,11 +10,7 @@ set -eu
 twview=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
-doc() {  # KIND MIB: the path of that document, made once
-    f="$work/twview_$1_$2MiB.tw"
-    [ -s "$f" ] || python3 "$here/make_twview_documents.py" "$1" "$2" "$f"
-    echo "$f"
-}
+. "$here/twview_documents.sh"
 peak() {  # FILE FORMAT [pipe]: peak RSS in KiB
     if [ "${3:-}" = pipe ]; then
         /usr/bin/time -v sh -c 'cat "$1" | "$2" --format "$3" - >/dev/null' sh "$1" "$twview" "$2" 2>"$work/time.txt"
