@@ -12,17 +12,17 @@
 
 #include <twfilter/document.hpp>
 
-#include "builder.h"
-#include "driver.h"
-#include "html_writer.h"
-#include "markdown_writer.h"
+#include "model/builder.h"
+#include "host/driver.h"
+#include "writers/html_writer.h"
+#include "writers/markdown_writer.h"
 #if TWDOC_HAVE_ODT
-#include "odt_writer.h"
+#include "writers/odt_writer.h"
 #endif
-#include "output.h"
-#include "sources.h"
-#include "text_writer.h"
-#include "trace_writer.h"
+#include "writers/output.h"
+#include "input/sources.h"
+#include "writers/text_writer.h"
+#include "writers/trace_writer.h"
 
 namespace twdoc {
 
