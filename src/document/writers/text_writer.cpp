@@ -326,6 +326,7 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
                         while (i < n && t[i] == ' ') ++i;
                         if (t != line_text) plain = false;
                         step(s, i - s.at);
+                        skip_blanks(s);  // the next line begins at a word
                         break;
                     }
                 }
@@ -349,7 +350,11 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
                 if (t != line_text) plain = false;
                 step(s, i - s.at);
                 if (full) break;
-                if (s.end || at_blank(s)) continue;
+                if (s.end) continue;
+                if (at_blank(s)) {
+                    skip_blanks(s);
+                    continue;
+                }
             }
             plain = false;
             const Spot before = s;
