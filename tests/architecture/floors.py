@@ -69,8 +69,6 @@ KNOWN = {
     ("bench/counting_host.h", "src/document/host/protocol.h"),
     ("fuzz/protocol_driver.cpp", "src/document/host/protocol.h"),
     ("python/sources.h", "src/document/input/read_windows.h"),
-    ("tools/twless/layout.h", "src/document/writers/output.h"),
-    ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
 }
 
 # Where a quoted include is looked for after the including file's folder.
