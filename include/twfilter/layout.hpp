@@ -75,6 +75,8 @@
 
 namespace twdoc {
 
+class LineEngine;  // the layout's inside, the library's own
+
 struct LayoutOptions {
     // The text's right edge, twips from the left margin: the document's
     // (DocumentInfo::margin_right). Lines end at the right indent back from
@@ -159,8 +161,7 @@ public:
     uint64_t shown();
 
 private:
-    struct Engine;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<LineEngine> engine_;
 };
 
 }  // namespace twdoc

@@ -13,28 +13,18 @@ namespace {
 constexpr int64_t kColumn = TWFILTER_COLUMN_TWIPS;
 constexpr uint64_t kHalfInch = 5;  // columns, past the last tab stop
 constexpr uint64_t kKeptTab = 8;   // columns of a kept tab
-constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u, kBlanks = 0x2020202020202020u;
+using fill::chars_in;
+using fill::find_double_blank;
+using fill::follow_bytes;
+using fill::has_double_blank;
+using fill::kBlanks;
+using fill::kHigh;
+using fill::kOnes;
+using fill::load8;
+using fill::run_text;
+using fill::skip_chars;
 
 uint64_t columns(int64_t twips) { return twips <= 0 ? 0 : static_cast<uint64_t>((twips + kColumn / 2) / kColumn); }
-
-uint64_t load8(const char *p) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-// The UTF-8 continuation bytes among eight, as their high bits.
-uint64_t follow_bytes(uint64_t x) { return x & ~(x << 1) & kHigh; }
-
-// Characters (code points) in s[0, n): the bytes that are no UTF-8
-// continuation bytes, eight at a time.
-size_t chars_in(const char *s, size_t n) {
-    size_t follow = 0;
-    const size_t all = n;
-    for (; n >= 8; s += 8, n -= 8) follow += static_cast<size_t>(((follow_bytes(load8(s)) >> 7) * kOnes) >> 56);
-    for (; n > 0; ++s, --n) follow += (static_cast<unsigned char>(*s) & 0xC0) == 0x80;
-    return all - follow;
-}
 
 // Characters in s[0, n) other than blanks.
 size_t shown_in(const char *s, size_t n) {
@@ -50,51 +40,21 @@ size_t shown_in(const char *s, size_t n) {
     return all - hidden;
 }
 
-// Where s[from, n) first holds two blanks in a row (the first of them), or
-// n; eight pairs at a time.
-size_t find_double_blank(const char *s, size_t from, size_t n) {
-    size_t i = from;
-    for (; i + 9 <= n; i += 8) {
-        // A byte of z is 0 where a blank is followed by a blank.
-        const uint64_t z = (load8(s + i) ^ kBlanks) | (load8(s + i + 1) ^ kBlanks);
-        if ((z - kOnes) & ~z & kHigh) break;
-    }
-    for (; i + 1 < n; ++i)
-        if (s[i] == ' ' && s[i + 1] == ' ') return i;
-    return n;
+// Whether s[0, n) is all ASCII, eight bytes at a time.
+bool ascii(const char *s, size_t n) {
+    for (; n >= 8; s += 8, n -= 8)
+        if (load8(s) & kHigh) return false;
+    for (; n > 0; ++s, --n)
+        if (static_cast<unsigned char>(*s) & 0x80) return false;
+    return true;
 }
-
-bool has_double_blank(const char *s, size_t n) { return find_double_blank(s, 0, n) != n; }
-
-// The byte position in s[begin, end) after `count` characters, or end;
-// `taken` is the characters passed.
-size_t skip_chars(const char *s, size_t begin, size_t end, uint64_t count, uint64_t &taken) {
-    const uint64_t wanted = count;
-    size_t at = begin;
-    while (end - at >= 8) {
-        const size_t chars = 8 - static_cast<size_t>(((follow_bytes(load8(s + at)) >> 7) * kOnes) >> 56);
-        if (chars > count) break;
-        count -= chars;
-        at += 8;
-    }
-    for (; at < end; ++at) {
-        if ((static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) continue;
-        if (count == 0) break;
-        --count;
-    }
-    taken = wanted - count;
-    return at;
-}
-
-// The UTF-8 a run member stands for.
-std::string_view run_text(Piece::Kind kind) { return kind == Piece::hyphen ? "-" : "\u00A0"; }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Positions in the text
 
-void LineLayout::Engine::settle(Spot &s) const {
+void LineEngine::settle(Spot &s) const {
     for (;;) {
         if (s.piece.kind == Piece::text || s.piece.kind == Piece::command) {
             if (s.at < s.piece.utf8.size() && shows(s.piece)) return;
@@ -110,16 +70,16 @@ void LineLayout::Engine::settle(Spot &s) const {
     }
 }
 
-void LineLayout::Engine::step(Spot &s, size_t n) const {
+void LineEngine::step(Spot &s, size_t n) const {
     s.at += n;
     settle(s);
 }
 
-bool LineLayout::Engine::at_blank(const Spot &s) const {
+bool LineEngine::at_blank(const Spot &s) const {
     return !s.end && (s.piece.kind == Piece::text || s.piece.kind == Piece::command) && s.piece.utf8[s.at] == ' ';
 }
 
-void LineLayout::Engine::skip_blanks(Spot &s) const {
+void LineEngine::skip_blanks(Spot &s) const {
     while (at_blank(s)) {
         const std::string_view t = s.piece.utf8;
         size_t k = s.at;
@@ -133,7 +93,7 @@ void LineLayout::Engine::skip_blanks(Spot &s) const {
 
 // The text after a tab, up to the next tab or the paragraph's end, as it
 // would be set on one line (a run of blanks one gap, trailing ones none).
-void LineLayout::Engine::segment(Spot s, int align_char, uint64_t &width, uint64_t &before) const {
+void LineEngine::segment(Spot s, int align_char, uint64_t &width, uint64_t &before) const {
     width = 0;
     before = UINT64_MAX;
     uint64_t blanks = 0;
@@ -152,12 +112,13 @@ void LineLayout::Engine::segment(Spot s, int align_char, uint64_t &width, uint64
             continue;
         }
         const std::string_view t = p.utf8.substr(s.at);
-        const size_t stop = std::min(t.find(' '), t.size());
+        uint64_t chars = 0;
+        const size_t stop = fill::word_end(t, chars);
         if (before == UINT64_MAX && align_char > 0 && p.kind == Piece::text) {
             const size_t found = t.substr(0, stop).find(static_cast<char>(align_char));
             if (found != std::string_view::npos) before = width + chars_in(t.data(), found);
         }
-        width += chars_in(t.data(), stop);
+        width += chars;
         step(s, stop);
     }
     if (before == UINT64_MAX) before = width;
@@ -165,7 +126,7 @@ void LineLayout::Engine::segment(Spot s, int align_char, uint64_t &width, uint64
 
 // Blanks from column `col` to where the layout puts the text after a tab
 // (`after` is the spot just past it); at least one.
-uint64_t LineLayout::Engine::tab_width(const Spot &after, uint64_t col) const {
+uint64_t LineEngine::tab_width(const Spot &after, uint64_t col) const {
     if (options.keep_tabs) return (col / kKeptTab + 1) * kKeptTab - col;
     const TabStop *stop = nullptr;
     for (const auto &t : format_->tabs) {
@@ -186,7 +147,7 @@ uint64_t LineLayout::Engine::tab_width(const Spot &after, uint64_t col) const {
     return target > col ? target - col : 1;
 }
 
-uint64_t LineLayout::Engine::tab_run(Spot &s, uint64_t &col) const {
+uint64_t LineEngine::tab_run(Spot &s, uint64_t &col) const {
     const Piece &p = s.piece;
     uint64_t tabs = 0;
     // Tabs with a tab after them have nothing to align: each goes to the
@@ -219,7 +180,7 @@ uint64_t LineLayout::Engine::tab_run(Spot &s, uint64_t &col) const {
     return tabs;
 }
 
-uint64_t LineLayout::Engine::word(Spot &s, uint64_t col, bool &has_tab) const {
+uint64_t LineEngine::word(Spot &s, uint64_t col, bool &has_tab) const {
     const uint64_t start = col;
     has_tab = false;
     while (!s.end && !at_blank(s)) {
@@ -235,9 +196,9 @@ uint64_t LineLayout::Engine::word(Spot &s, uint64_t col, bool &has_tab) const {
             step(s, n);
             continue;
         }
-        const std::string_view t = p.utf8.substr(s.at);
-        const size_t stop = std::min(t.find(' '), t.size());
-        col += chars_in(t.data(), stop);
+        uint64_t chars = 0;
+        const size_t stop = fill::word_end(p.utf8.substr(s.at), chars);
+        col += chars;
         step(s, stop);
     }
     return col - start;
@@ -246,7 +207,7 @@ uint64_t LineLayout::Engine::word(Spot &s, uint64_t col, bool &has_tab) const {
 // ---------------------------------------------------------------------------
 // Starting a paragraph
 
-void LineLayout::Engine::start(const Paragraph &p, uint64_t line) {
+void LineEngine::start(const Paragraph &p, uint64_t line) {
     format_ = &p.format;
     number = 0;
     done_ = false;
@@ -298,6 +259,7 @@ void LineLayout::Engine::start(const Paragraph &p, uint64_t line) {
                     i_ = 0;
                     n_ = flat_.size();
                 }
+                ascii_ = ascii(text_ + i_, n_ - i_);
                 counted_i_ = i_;
             } else {
                 mode_ = Mode::general;
@@ -314,7 +276,7 @@ void LineLayout::Engine::start(const Paragraph &p, uint64_t line) {
 // ---------------------------------------------------------------------------
 // Measuring
 
-bool LineLayout::Engine::measure() {
+bool LineEngine::measure() {
     if (measured_) return true;
     if (done_) return false;
     switch (mode_) {
@@ -335,42 +297,18 @@ bool LineLayout::Engine::measure() {
 // The line of text_[i_, n_), whose words are separated by single blanks,
 // none at either end: up to the last blank within the room, or the first
 // word alone when it is wider.
-void LineLayout::Engine::measure_single() {
-    const char *const s = text_;
-    const size_t i = i_, n = n_;
-    const uint64_t start = start_col_;
-    const uint64_t room = end_col_ > start ? end_col_ - start : 0;
-    uint64_t chars = 0;
-    const size_t past = skip_chars(s, i, n, room, chars);
-    size_t e = past;
-    if (past < n && s[past] != ' ') {
-        const void *blank = past > i ? memrchr(s + i, ' ', past - i) : nullptr;
-        if (blank) {
-            e = static_cast<size_t>(static_cast<const char *>(blank) - s);
-            chars -= chars_in(s + e, past - e);
-        } else {
-            blank = std::memchr(s + past, ' ', n - past);
-            e = blank ? static_cast<size_t>(static_cast<const char *>(blank) - s) : n;
-            chars += chars_in(s + past, e - past);
-        }
-    }
-    m_.e = e;
-    m_.last = e >= n;
-    m_.pad = start;
-    m_.stretch = 0;
-    if (align_ == SO_ALIGN_RIGHT || align_ == SO_ALIGN_CENTER || align_ == SO_ALIGN_JUSTIFY) {
-        const uint64_t col = start + chars;
-        const uint64_t left = end_col_ > col ? end_col_ - col : 0;
-        if (align_ == SO_ALIGN_RIGHT) m_.pad += left;
-        if (align_ == SO_ALIGN_CENTER) m_.pad += left / 2;
-        if (align_ == SO_ALIGN_JUSTIFY && !m_.last && left > 0 && std::memchr(s + i, ' ', e - i)) m_.stretch = left;
-    }
-    m_.width = m_.pad + chars + m_.stretch;
+void LineEngine::measure_single() {
+    const fill::SingleLine l = fill::single_line<true>(text_, i_, n_, start_col_, end_col_, align_, ascii_);
+    m_.e = l.end;
+    m_.last = l.last;
+    m_.pad = l.pad;
+    m_.stretch = l.stretch;
+    m_.width = l.pad + l.chars + l.stretch;
 }
 
 // The next line of any other paragraph, filled greedily; a word wider than
 // the line stands alone.
-void LineLayout::Engine::measure_general() {
+void LineEngine::measure_general() {
     Spot s = s_;
     const Spot &line = s_;
     const uint64_t start = first_line_ ? first_col_ : rest_col_;
@@ -488,137 +426,51 @@ void LineLayout::Engine::measure_general() {
 // ---------------------------------------------------------------------------
 // Laying out
 
-void LineLayout::Engine::add_span(Span::Kind kind, const Piece &piece, uint64_t column, uint64_t width,
-                                  std::string_view text, uint64_t tabs) {
-    Span &s = spans_.emplace_back();
-    s.kind = kind;
-    s.attrs = piece.attrs;
-    s.type_size = piece.type_size;
-    s.column = column;
-    s.width = width;
-    s.tabs = tabs;
-    s.utf8 = text;
+// Spread the stretch evenly, the wider gaps to the left.
+std::string_view LineEngine::stretched(size_t i, size_t e, uint64_t stretch) {
+    const char *const s = text_;
+    size_t gaps = 0;
+    for (size_t k = i; k < e; ++k) gaps += s[k] == ' ';
+    const uint64_t even = stretch / gaps, wider = stretch % gaps;
+    std::string &b = stretched_;
+    b.clear();
+    size_t from = i, gap = 0;
+    for (size_t k = i; k < e; ++k) {
+        if (s[k] != ' ') continue;
+        b.append(s + from, k - from);
+        b.append(gap++ < wider ? even + 2 : even + 1, ' ');
+        from = k + 1;
+    }
+    b.append(s + from, e - from);
+    return b;
 }
 
-bool LineLayout::Engine::lay_out() {
-    switch (mode_) {
-    case Mode::empty:
-        return true;
-    case Mode::single: {
-        const char *const s = text_;
-        const size_t i = i_, e = m_.e;
-        if (m_.stretch == 0) {
-            add_span(Span::text, piece_, m_.pad, m_.width - m_.pad, std::string_view(s + i, e - i));
-            return true;
-        }
-        // Spread the stretch evenly, the wider gaps to the left.
-        size_t gaps = 0;
-        for (size_t k = i; k < e; ++k) gaps += s[k] == ' ';
-        const uint64_t even = m_.stretch / gaps, wider = m_.stretch % gaps;
-        std::string &b = stretched_;
-        b.clear();
-        size_t from = i, gap = 0;
-        for (size_t k = i; k < e; ++k) {
-            if (s[k] != ' ') continue;
-            b.append(s + from, k - from);
-            b.append(gap++ < wider ? even + 2 : even + 1, ' ');
-            from = k + 1;
-        }
-        b.append(s + from, e - from);
-        add_span(Span::text, piece_, m_.pad, m_.width - m_.pad, b);
-        return true;
-    }
-    case Mode::general:
-        if (!laying_) {
-            if (m_.plain && m_.stretch == 0) {
-                // The line as it stands in the text, if its gaps are single blanks.
-                const Piece &p = m_.line.piece;
-                const std::string_view bytes(p.utf8.data() + m_.line.at,
-                                             static_cast<size_t>(m_.line_end - p.utf8.data()) - m_.line.at);
-                if (m_.single || !has_double_blank(bytes.data(), bytes.size())) {
-                    add_span(Span::text, p, m_.pad, m_.col - m_.start, bytes);
-                    return true;
-                }
-            }
-            const size_t gaps = m_.words - 1;
-            even_ = gaps ? m_.stretch / gaps : 0;
-            wider_ = gaps ? m_.stretch % gaps : 0;
-            w_ = m_.line;
-            at_ = m_.pad;
-            k_ = 0;
-            in_word_ = false;
-            laying_ = true;
-        }
-        return lay_out_words();
-    }
-    return true;
-}
-
-// The measured line word by word, each piece of a word a span; the stretch
-// spread evenly over the gaps, the wider ones to the left.
-bool LineLayout::Engine::lay_out_words() {
-    Spot &w = w_;
-    while (spans_.size() < kSpansPerPart) {
-        if (!in_word_) {
-            if (k_ == m_.words) return true;
-            if (k_ > 0) at_ += k_ - 1 < wider_ ? even_ + 2 : even_ + 1;
-            in_word_ = true;
-        }
-        if (w.end || at_blank(w)) {
-            skip_blanks(w);
-            ++k_;
-            in_word_ = false;
-            continue;
-        }
-        const Piece &p = w.piece;
-        if (p.kind == Piece::tab) {
-            const Piece tab = p;
-            const uint64_t from = at_;
-            const uint64_t tabs = tab_run(w, at_);
-            add_span(Span::tab, tab, from, at_ - from, {}, tabs);
-            continue;
-        }
-        if (p.kind == Piece::hyphen || p.kind == Piece::hard_space) {
-            const size_t n = p.count - w.at;
-            add_span(p.kind == Piece::hyphen ? Span::hyphen : Span::hard_space, p, at_, n, run_text(p.kind));
-            at_ += n;
-            step(w, n);
-            continue;
-        }
-        const std::string_view t = p.utf8.substr(w.at);
-        const size_t stop = std::min(t.find(' '), t.size());
-        const uint64_t n = chars_in(t.data(), stop);
-        add_span(p.kind == Piece::command ? Span::command : Span::text, p, at_, n, t.substr(0, stop));
-        at_ += n;
-        step(w, stop);
-    }
-    // The part is full; the line goes on unless only its end is left.
-    Spot rest = w;
-    if (in_word_ && (rest.end || at_blank(rest))) {
-        skip_blanks(rest);
-        return k_ + 1 == m_.words;
-    }
-    return !in_word_ && k_ == m_.words;
-}
-
-void LineLayout::Engine::commit() {
+void LineEngine::commit_single() {
     measured_ = false;
-    laying_ = false;
     ++number;
+    if (m_.last) {
+        done_ = true;
+        i_ = n_;
+    } else {
+        i_ = m_.e + 1;
+        start_col_ = rest_col_;
+    }
+}
+
+void LineEngine::commit() {
     switch (mode_) {
     case Mode::empty:
+        measured_ = false;
+        ++number;
         done_ = true;
         break;
     case Mode::single:
-        if (m_.last) {
-            done_ = true;
-            i_ = n_;
-        } else {
-            i_ = m_.e + 1;
-            start_col_ = rest_col_;
-        }
+        commit_single();
         break;
     case Mode::general:
+        measured_ = false;
+        laying_ = false;
+        ++number;
         s_ = m_.after;
         first_line_ = false;
         done_ = s_.end;
@@ -626,26 +478,41 @@ void LineLayout::Engine::commit() {
     }
 }
 
-bool LineLayout::Engine::next(Line &line) {
-    spans_.clear();
+bool LineEngine::next(Line &line) {
+    if (mode_ == Mode::single) {
+        // The common line, one span of the text as it stands.
+        if (done_) return false;
+        if (!measured_) measure_single();
+        span_count_ = 0;
+        Spans spans{*this};
+        lay_out(spans);
+        line.number = number;
+        line.width = m_.width;
+        line.begins = line.ends = true;
+        line.spans = std::span<const Span>(spans_.data(), 1);
+        commit_single();
+        return true;
+    }
+    span_count_ = 0;
     line.begins = !laying_;
     if (!laying_ && !measure()) return false;
-    const bool whole = lay_out();
+    Spans spans{*this};
+    const bool whole = lay_out(spans);
     line.number = number;
     line.width = m_.width;
     line.ends = whole;
-    line.spans = spans_;
+    line.spans = std::span<const Span>(spans_.data(), span_count_);
     if (whole) commit();
     return true;
 }
 
-bool LineLayout::Engine::peek(uint64_t &width) {
+bool LineEngine::peek(uint64_t &width) {
     if (!measure()) return false;
     width = m_.width;
     return true;
 }
 
-bool LineLayout::Engine::skip() {
+bool LineEngine::skip() {
     if (!measure()) return false;
     commit();
     return true;
@@ -654,7 +521,7 @@ bool LineLayout::Engine::skip() {
 // ---------------------------------------------------------------------------
 // Counting what the lines show
 
-void LineLayout::Engine::count_to(const Spot &to) {
+void LineEngine::count_to(const Spot &to) {
     Spot &c = counted_;
     const auto count = [&](size_t from, size_t until) {
         const Piece &p = c.piece;
@@ -676,7 +543,7 @@ void LineLayout::Engine::count_to(const Spot &to) {
     }
 }
 
-uint64_t LineLayout::Engine::shown() {
+uint64_t LineEngine::shown() {
     switch (mode_) {
     case Mode::empty:
         break;
@@ -694,7 +561,7 @@ uint64_t LineLayout::Engine::shown() {
 // ---------------------------------------------------------------------------
 // The public face
 
-LineLayout::LineLayout(const LayoutOptions &options) : engine_(std::make_unique<Engine>(options)) {}
+LineLayout::LineLayout(const LayoutOptions &options) : engine_(std::make_unique<LineEngine>(options)) {}
 LineLayout::~LineLayout() = default;
 LineLayout::LineLayout(LineLayout &&) noexcept = default;
 LineLayout &LineLayout::operator=(LineLayout &&) noexcept = default;

@@ -4,37 +4,66 @@
 
 namespace twdoc {
 
+namespace {
+
+// A line's spans written at their columns: blanks between them, a tab as
+// blanks or tab characters.
+struct Writer {
+    ChunkWriter &out;
+    std::string &b;
+    const bool keep_tabs;
+    uint64_t col = 0;
+
+    // `n` blanks: at once when they fit a chunk, as nearly all do.
+    void blanks(uint64_t n) {
+        if (n < ChunkWriter::kChunk)
+            b.append(static_cast<size_t>(n), ' ');
+        else
+            out.repeat(" ", n);
+    }
+
+    void add(Span::Kind kind, const Piece &, uint64_t column, uint64_t width, std::string_view utf8, uint64_t tabs) {
+        // Most gaps are one blank, most runs one character.
+        const uint64_t gap = column - col;
+        if (gap == 1)
+            b += ' ';
+        else if (gap > 1)
+            blanks(gap);
+        switch (kind) {
+            case Span::text:
+            case Span::command:
+                b.append(utf8);
+                break;
+            case Span::tab:
+                if (keep_tabs)
+                    out.repeat("\t", tabs);
+                else
+                    blanks(width);
+                break;
+            case Span::hyphen:
+            case Span::hard_space:
+                if (width == 1)
+                    b.append(utf8);
+                else
+                    out.repeat(utf8, width);
+                break;
+        }
+        out.check();
+        col = column + width;
+    }
+    void end_line() {
+        b += '\n';
+        out.check();
+        col = 0;
+    }
+};
+
+}  // namespace
+
 void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     layout_.start(p);
-    Line line;
-    uint64_t col = 0;
-    while (layout_.next(line)) {
-        if (line.begins) col = 0;
-        for (const Span &s : line.spans) {
-            out.repeat(" ", s.column - col);
-            switch (s.kind) {
-                case Span::text:
-                case Span::command:
-                    out.append(s.utf8);
-                    break;
-                case Span::tab:
-                    if (keep_tabs_)
-                        out.repeat("\t", s.tabs);
-                    else
-                        out.repeat(" ", s.width);
-                    break;
-                case Span::hyphen:
-                case Span::hard_space:
-                    out.repeat(s.utf8, s.width);
-                    break;
-            }
-            col = s.column + s.width;
-        }
-        if (line.ends) {
-            out.buf() += '\n';
-            out.check();
-        }
-    }
+    Writer writer{out, out.buf(), keep_tabs_};
+    layout_.each_line(writer);
 }
 
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {

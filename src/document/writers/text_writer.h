@@ -19,8 +19,7 @@
 
 #include <string>
 
-#include <twfilter/layout.hpp>
-
+#include "layout/line_layout.h"
 #include "writers/page_writer.h"
 
 namespace twdoc {
@@ -30,7 +29,7 @@ public:
     TextWriter(Output &out, bool show_commands, bool keep_tabs)
         : PageWriter(out, show_commands), keep_tabs_(keep_tabs), layout_(options(SO_MARGIN_RIGHT)) {}
 
-    void document_begins(const DocumentInfo &info) override { layout_.set_options(options(info.margin_right)); }
+    void document_begins(const DocumentInfo &info) override { layout_.options = options(info.margin_right); }
 
 private:
     void write_paragraph(const Paragraph &p, ByteSink &to) override;
@@ -47,7 +46,7 @@ private:
     void render(const Paragraph &p, ChunkWriter &out);
 
     bool keep_tabs_;
-    LineLayout layout_;
+    LineEngine layout_;
     std::string chunk_;
 };
 
