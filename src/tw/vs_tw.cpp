@@ -4,7 +4,7 @@
 // in-line control codes.
 #include <cstring>
 
-#include "filter/so_out.h"
+#include "tw/so_out.h"
 #include "tw/text_run.h"
 #include "tw/vs_tw.h"
 
