@@ -34,8 +34,8 @@ function(twfilter_writer_lacking writer option found what)
     list(JOIN ARGN " " packages)
     set(why "${what} not found: Debian packages ${packages}, which tools/setup installs")
     if(DEFINED ENV{CI})
-      message(FATAL_ERROR "twdoc: no ${writer} writer, ${why}. CI builds every writer "
-                          "(-D${option}=OFF leaves it out on purpose).")
+      message(FATAL_ERROR "twdoc: no ${writer} writer: ${why}. CI builds every writer "
+                          "(-D${option}=OFF leaves one out on purpose).")
     endif()
     message(WARNING "twdoc: building without the ${writer} writer: ${why}")
   endif()
