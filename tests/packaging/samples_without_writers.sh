@@ -56,9 +56,9 @@ if (hidden && export CI=true && configure ci-missing); then
     fail "in CI, configure succeeds without the ODT libraries"
 fi
 # (CMake wraps the message's lines.)
-tr -s ' \n' '  ' <"$TW_WORK_DIR/ci-missing.log" | grep -qF "CMake Error at cmake/OptionalWriters.cmake" ||
-    fail "in CI, configure fails for another reason"
-tr -s ' \n' '  ' <"$TW_WORK_DIR/ci-missing.log" | grep -qF "no ODT writer: librevenge, libodfgen or libzip not found: Debian packages $odt_packages," ||
+error=$(tr -s ' \n' '  ' <"$TW_WORK_DIR/ci-missing.log")
+grep -qF "CMake Error at cmake/OptionalWriters.cmake" <<<"$error" || fail "in CI, configure fails for another reason"
+grep -qF "no ODT writer: librevenge, libodfgen or libzip not found: Debian packages $odt_packages," <<<"$error" ||
     fail "in CI, the failure names no packages"
 # ... but writers turned off on purpose are no failure.
 (export CI=true && configure ci-off -DTWFILTER_WITH_MARKDOWN=OFF -DTWFILTER_WITH_ODT=OFF) ||
@@ -69,7 +69,8 @@ grep -qF -- '-- twdoc: this build lacks ODT (turned off: TWFILTER_WITH_ODT=OFF)'
 # Every package a message names is one that tools/setup installs.
 named=$(cat "$TW_WORK_DIR"/*.log | grep -oE 'Debian packages [a-z0-9+. -]+' | sed 's/^Debian packages //' | tr ' ' '\n' | sort -u)
 [ -n "$named" ] || fail "no package named"
+listed=$("$TW_SOURCE_DIR/tools/setup" --list)
 for p in $named; do
-    "$TW_SOURCE_DIR/tools/setup" --list | grep -qx -- "$p" || fail "configure names $p, which tools/setup does not install"
+    grep -qx -- "$p" <<<"$listed" || fail "configure names $p, which tools/setup does not install"
 done
 echo "the samples render in the formats of a build without the optional writers, which configure names"

@@ -22,7 +22,7 @@ done
 a=libcmark-gfm-dev
 b=librevenge-dev
 for p in "$a" "$b"; do
-    printf '%s\n' "${listed[@]}" | grep -qx -- "$p" || fail "tools/setup does not install $p"
+    [[ " ${listed[*]} " == *" $p "* ]] || fail "tools/setup does not install $p"
 done
 
 # The stand-ins: dpkg-query says every package is installed but those in
