@@ -32,6 +32,7 @@ struct Document::Impl {
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
     uint64_t size = 0;
+    Identity identity;
     mutable std::optional<uint64_t> fingerprint_cache;
 
     uint64_t fingerprint() const;
@@ -48,6 +49,8 @@ struct Document::Impl {
     [[noreturn]] void rethrow() const {
         try {
             throw;
+        } catch (const NotADocumentError &) {
+            throw;  // named at open already
         } catch (const Error &e) {
             if (e.file().empty()) throw Error(name, e.reason());
             throw;
@@ -242,6 +245,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         impl->size = source->seek(0, Source::Whence::end);
         source->seek(0, Source::Whence::start);
         if (impl->size >= kMaxDocumentSize) throw Error("", too_large_message());
+        impl->identity = identify(*source);
+        if (!impl->identity && !options.force) throw NotADocumentError(impl->name, impl->identity);
         impl->source = std::move(source);
     } catch (...) {
         impl->rethrow();
@@ -251,6 +256,7 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
 
 const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
+const Identity &Document::identity() const { return impl_->identity; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
 uint64_t Document::Impl::fingerprint() const {
