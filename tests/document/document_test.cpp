@@ -591,6 +591,9 @@ TEST(Identify, TellsADocumentFromEmptyTruncatedAndOtherFiles) {
     // Over a MiB of text, so the head and the tail are read apart.
     const std::string big = long_document(50000);
     ASSERT_GT(big.size(), size_t{1} << 21);
+    // A layout area longer than the last 64 KiB.
+    std::string long_area = long_document(10);
+    for (int i = 0; i < 3000; ++i) long_area += "LYT 002;MR\\05;/41;\rFJt;LD6;TS10;\r\n";
     const std::string missing = "truncated: the layout area at its end is missing";
     const std::string no_definition = "truncated: its layout area holds no layout definition";
     const std::string cut_off = "truncated: its last layout definition is cut off";
@@ -607,6 +610,7 @@ TEST(Identify, TellsADocumentFromEmptyTruncatedAndOtherFiles) {
         {"a document", letter, Kind::document, "", area},
         {"a document with DOS end-of-file bytes", letter + "\x1a\x1a", Kind::document, "", area},
         {"a document of a few MiB", big, Kind::document, "", big.find("+++LIFETREE")},
+        {"a long layout area", long_area, Kind::document, "", long_area.find("+++LIFETREE")},
         {"an empty file", "", Kind::empty, "empty: not a TotalWord document", 0},
         {"cut within the text", letter.substr(0, 120), Kind::truncated, missing, kSize},
         {"cut before the layout area", letter.substr(0, letter.find("..LYT ")), Kind::truncated, missing, kSize},

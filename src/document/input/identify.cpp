@@ -16,6 +16,7 @@ namespace {
 
 constexpr size_t kHead = 64 * 1024;
 constexpr size_t kTail = 1024 * 1024;
+constexpr std::string_view kMarker = "+++LIFETREE";
 
 std::string read_at(Source &source, uint64_t at, size_t n) {
     std::string out(n, '\0');
@@ -56,7 +57,7 @@ Identity make(Identity::Kind kind, const char *reason, uint64_t size, uint64_t l
 Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
     using Kind = Identity::Kind;
     if (size == 0) return make(Kind::empty, "empty: not a TotalWord document", 0, 0);
-    const size_t area = tail.find("+++LIFETREE");
+    const size_t area = tail.find(kMarker);
     if (area == std::string_view::npos) {
         if (has_command_line(head))
             return make(Kind::truncated, "truncated: the layout area at its end is missing", size, size);
@@ -72,6 +73,22 @@ Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint
     if (tail[end - 1] != '\n' && tail[end - 1] != '\r')
         return make(Kind::truncated, "truncated: its last layout definition is cut off", size, at);
     return make(Kind::document, "", size, at);
+}
+
+// A document's layout area mostly lies within its last 64 KiB, which the
+// fingerprint reads as well, so that is looked at first; the last MiB only
+// when the marker is not there.
+// `read(at, n, is_head)` gives the bytes at `at`.
+template <typename Read>
+Identity identify_parts(uint64_t size, Read &&read) {
+    const std::string_view head = read(0, static_cast<size_t>(std::min<uint64_t>(size, kHead)), true);
+    for (const size_t n : {kHead, kTail}) {
+        const uint64_t tail_at = size > n ? size - n : 0;
+        const std::string_view tail = read(tail_at, static_cast<size_t>(size - tail_at), false);
+        if (n == kTail || tail_at == 0 || tail.find(kMarker) != std::string_view::npos)
+            return judge(size, head, tail, tail_at);
+    }
+    return {};  // not reached
 }
 
 }  // namespace
@@ -91,11 +108,12 @@ NotADocumentError::NotADocumentError(std::string file, const Identity &identity)
 
 Identity identify(Source &source) {
     const uint64_t size = source.seek(0, Source::Whence::end);
-    const std::string head = read_at(source, 0, static_cast<size_t>(std::min<uint64_t>(size, kHead)));
-    const uint64_t tail_at = size > kTail ? size - kTail : 0;
-    const std::string tail = read_at(source, tail_at, static_cast<size_t>(size - tail_at));
+    std::string head, tail;
+    const Identity i = identify_parts(size, [&](uint64_t at, size_t n, bool is_head) -> std::string_view {
+        return (is_head ? head : tail) = read_at(source, at, n);
+    });
     source.seek(0, Source::Whence::start);
-    return judge(size, head, tail, tail_at);
+    return i;
 }
 
 Identity identify(const std::filesystem::path &path) {
@@ -110,8 +128,7 @@ Identity identify(const std::filesystem::path &path) {
 
 Identity identify(std::span<const uint8_t> bytes) {
     const std::string_view all(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    const size_t tail_at = all.size() > kTail ? all.size() - kTail : 0;
-    return judge(all.size(), all.substr(0, kHead), all.substr(tail_at), tail_at);
+    return identify_parts(all.size(), [&](uint64_t at, size_t n, bool) { return all.substr(at, n); });
 }
 
 }  // namespace twdoc
