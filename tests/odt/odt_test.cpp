@@ -37,9 +37,10 @@ using twdoc_test::open;
 using twdoc_test::sample;
 using twdoc_test::slurp;
 
+// The cases are fragments, most without a layout area: opened as they are.
 Document from(const std::string &bytes) {
     return Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), "case.tw",
-                                {filter(), nullptr});
+                                {filter(), nullptr, true});
 }
 
 // The raw generator prints its call tree on standard output.
@@ -450,8 +451,10 @@ TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
     std::remove(out.c_str());
     for (const Format format : {Format::odt, Format::fodt}) {
         SCOPED_TRACE(twdoc::format_name(format));
-        const Document doc =
-            Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        auto breaking = std::make_unique<Breaking>(bytes, bytes.size());
+        Breaking &stream = *breaking;
+        const Document doc = Document::open(std::move(breaking), "broken.tw", {filter(), nullptr});
+        stream.good = bytes.size() / 3;  // past the opening, which reads it whole
         // The stream's own exception comes out.
         try {
             doc.convert(format, std::filesystem::path(out));
