@@ -322,6 +322,16 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     error.clear();
     EXPECT_FALSE(twdoc::revenge::parse(&input, &gen, {}, &error, {filter(), nullptr}));
     EXPECT_NE(error.find("cannot read: the stream broke"), std::string::npos) << error;
+
+    // A stream that holds no document is refused with what it is, unless forced.
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n";
+    librevenge::RVNGStringStream foreign(reinterpret_cast<const unsigned char *>(pdf.data()),
+                                         static_cast<unsigned>(pdf.size()));
+    error.clear();
+    EXPECT_FALSE(twdoc::revenge::parse(&foreign, &gen, {}, &error, {filter(), nullptr}));
+    EXPECT_NE(error.find("not a TotalWord document: it has no layout area"), std::string::npos) << error;
+    foreign.seek(0, librevenge::RVNG_SEEK_SET);
+    EXPECT_TRUE(twdoc::revenge::parse(&foreign, &gen, {}, &error, {filter(), nullptr, true})) << error;
 }
 
 // ---------------------------------------------------------------------------
