@@ -66,7 +66,8 @@ void run_positions(const uint8_t *data, size_t size) {
     std::memcpy(h, data, size < kHeader ? size : kHeader);
     const std::span<const uint8_t> bytes(data + (size < kHeader ? size : kHeader), size - std::min(size, kHeader));
     static const auto filter = twdoc::Filter::linked(&VwGetRtns);
-    const twdoc::Document doc = twdoc::Document::from_bytes(bytes, "fuzz.tw", {filter, nullptr});
+    // Forced: a fragment without the layout area is read all the same.
+    const twdoc::Document doc = twdoc::Document::from_bytes(bytes, "fuzz.tw", {filter, nullptr, true});
 
     // The straight reading: the position before each paragraph, and at the
     // end. A document the library refuses to read has no positions.

@@ -35,7 +35,7 @@ def straight(i):
     """The position before each paragraph of a straight reading (and at the
     end), and the paragraphs; None for a document that cannot be read."""
     try:
-        doc = twfilter.open(DOCUMENTS[i])
+        doc = twfilter.open(DOCUMENTS[i], force=True)
         marks, paragraphs = [], []
         it = doc.paragraphs()
         while True:
@@ -65,7 +65,7 @@ def test_damaged_positions_leave_no_trace(data):
     if reading is None:
         return
     marks, paragraphs = reading
-    doc = twfilter.open(DOCUMENTS[i])
+    doc = twfilter.open(DOCUMENTS[i], force=True)
     it = doc.paragraphs()
     for _ in range(data.draw(st.integers(0, 8), label="paragraphs read first")):
         if next(it, None) is None:
