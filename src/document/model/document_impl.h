@@ -13,7 +13,7 @@
 
 namespace twdoc {
 
-struct Document::Impl {
+struct DocumentImpl {
     std::string name;
     std::unique_ptr<Source> source;
     std::shared_ptr<const Filter> filter;
@@ -36,7 +36,7 @@ struct Document::Impl {
         try {
             throw;
         } catch (const Error &e) {
-            if (e.file().empty()) throw Error(name, e.reason());
+            if (e.file().empty()) throw e.with_file(name);
             throw;
         }
     }
