@@ -70,7 +70,8 @@ std::string format_list(const char *dot, const char *last) {
     std::string out;
     for (size_t i = 0; i < all.size(); ++i) {
         if (i > 0) out += i + 1 == all.size() ? last : ", ";
-        out += *dot ? std::string(dot) + all[i]->extensions[0] : std::string(all[i]->name);
+        out += dot;
+        out += *dot ? all[i]->extensions[0] : all[i]->name;
     }
     return out;
 }
@@ -79,7 +80,8 @@ std::string format_list(const char *dot, const char *last) {
 // under the option's name.
 std::string described(const std::string &option, const std::string &text) {
     constexpr size_t kIndent = 20, kWidth = 75;
-    std::string out = "  " + option, line;
+    std::string out(2, ' '), line;
+    out += option;
     out.append(kIndent - out.size(), ' ');
     size_t at = 0;
     for (bool first = true; at < text.size(); first = false) {
@@ -88,53 +90,67 @@ std::string described(const std::string &option, const std::string &text) {
         const std::string word = text.substr(at, end - at);
         at = end + 1;
         if (!first && kIndent + line.size() + 1 + word.size() > kWidth) {
-            out += line + "\n" + std::string(kIndent, ' ');
+            out += line;
+            out += '\n';
+            out.append(kIndent, ' ');
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + word;
+        if (!line.empty()) line += ' ';
+        line += word;
     }
-    return out + line + "\n";
+    out += line;
+    out += '\n';
+    return out;
 }
 
 std::string make_help() {
     std::string formats, names;
     for (const twdoc::FormatInfo *f : listed_formats()) {
-        names += (names.empty() ? "" : "|") + std::string(f->name);
-        formats += (formats.empty() ? "" : "; ") + std::string(f->name) + (f->format == Format::text ? " (default)" : "") +
-                   ": " + f->summary;
+        if (!names.empty()) names += '|';
+        names += f->name;
+        if (!formats.empty()) formats += "; ";
+        formats += f->name;
+        if (f->format == Format::text) formats += " (default)";
+        formats += ": ";
+        formats += f->summary;
     }
-    return "usage: twview [--format " + names + "]\n" +
-           "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
-           "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-           "              [--filter PATH] [-j|--jobs N] [-o|--output OUT] FILE...\n"
-           "       twview -h|--help | --version\n"
-           "\n"
-           "Converts TotalWord documents through libtwfilter.\n"
-           "\n" +
-           described("--format F", formats + " (the name in any case)") +
-           "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
-           "                    to the layout's tab stop; keep writes a tab character\n"
-           "  --break-answer N  answer every paragraph break with N (default 0)\n"
-           "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
-           "                    (default CP437; see iconv -l)\n"
-           "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
-           "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
-           "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
-           "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
-           "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
-           "  -j, --jobs N      convert N documents at once (default: the number of cores)\n" +
-           described("-o, --output OUT", "output file (one FILE) or directory (one file per input, named after it with " +
-                                             format_list(".", " or ") +
-                                             "); without -o a single FILE is written to standard output") +
-           "  -h, --help        show this help\n"
-           "      --version     show the versions of twview and the filter\n"
-           "\n"
-           "FILE may be - for standard input; pipes and other unseekable inputs are\n"
-           "read in full first. An output never replaces one of the inputs.\n"
-           "\n"
-           "Exit status: 0 every document converted; 1 a document or its output failed\n"
-           "(the others were converted), or the filter library could not be loaded;\n"
-           "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
+    std::string help = "usage: twview [--format ";
+    help += names;
+    help += "]\n"
+            "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
+            "              [--show-commands] [--markdown-headers] [--font NAME]\n"
+            "              [--filter PATH] [-j|--jobs N] [-o|--output OUT] FILE...\n"
+            "       twview -h|--help | --version\n"
+            "\n"
+            "Converts TotalWord documents through libtwfilter.\n"
+            "\n";
+    formats += " (the name in any case)";
+    help += described("--format F", formats);
+    help += "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
+            "                    to the layout's tab stop; keep writes a tab character\n"
+            "  --break-answer N  answer every paragraph break with N (default 0)\n"
+            "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
+            "                    (default CP437; see iconv -l)\n"
+            "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
+            "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
+            "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
+            "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
+            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
+            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n";
+    std::string output = "output file (one FILE) or directory (one file per input, named after it with ";
+    output += format_list(".", " or ");
+    output += "); without -o a single FILE is written to standard output";
+    help += described("-o, --output OUT", output);
+    help += "  -h, --help        show this help\n"
+            "      --version     show the versions of twview and the filter\n"
+            "\n"
+            "FILE may be - for standard input; pipes and other unseekable inputs are\n"
+            "read in full first. An output never replaces one of the inputs.\n"
+            "\n"
+            "Exit status: 0 every document converted; 1 a document or its output failed\n"
+            "(the others were converted), or the filter library could not be loaded;\n"
+            "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
+    return help;
 }
 
 }  // namespace
@@ -166,10 +182,14 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case kShowCommands: o.show_commands = true; break;
             case kMarkdownHeaders: o.markdown_headers = true; break;
             case kFormat:
-                if (const twdoc::FormatInfo *f = twdoc::format_by_name(value))
+                if (const twdoc::FormatInfo *f = twdoc::format_by_name(value)) {
                     o.format = f->format;
-                else
-                    return fail(std::string("unknown format '") + value + "' (" + format_list("", " or ") + ")");
+                } else {
+                    std::string why = "unknown format '";
+                    why += value;
+                    why += "' (" + format_list("", " or ") + ")";
+                    return fail(why);
+                }
                 break;
             case kTabs:
                 if (!strcasecmp(value, "layout"))
