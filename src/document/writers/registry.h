@@ -8,8 +8,10 @@
 // - a CallSink of the filter's own calls (the trace), which is handed to the
 //   host loop as its own type, so that its calls reach it directly.
 //
-// A new format is its writer's two files, its row in registry.cpp and its
-// line in CMakeLists.txt.
+// A new format is its writer's two files, its value of Format
+// (document.hpp), its row in registry.cpp (a static_assert keeps the rows in
+// the values' order) and its line in CMakeLists.txt; twview's --format, its
+// help and the Python module's FORMATS follow from the row.
 #pragma once
 
 #include <cstdint>
