@@ -24,13 +24,13 @@ constexpr const char *kTrace[] = {"trace"};
 constexpr const char *kOdt[] = {"odt"};
 constexpr const char *kFodt[] = {"fodt"};
 
-constexpr const char *kNoOdt = "this build has no ODT writer (it needs librevenge, libodfgen and libzip)";
-
 #if TWDOC_HAVE_ODT
 template <bool flat>
 std::unique_ptr<Listener> odt(const WriterArgs &a) {
     return std::make_unique<OdtWriter>(a.sink, flat, a.options, a.name);
 }
+#else
+constexpr const char *kNoOdt = "this build has no ODT writer (it needs librevenge, libodfgen and libzip)";
 #endif
 
 // In the order of Format's values.
