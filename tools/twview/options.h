@@ -28,6 +28,7 @@ struct Options {
     std::string font;  // --font NAME: the ODT typeface; "" for the library's
     bool show_commands = false;
     bool markdown_headers = false;
+    bool force = false;  // -f: convert what is no document too
     unsigned jobs = 0;  // 0: the number of cores
     std::vector<std::string> files;
     bool help = false;
@@ -41,7 +42,8 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 // The whole of --help.
 const char *help_text();
 
-// The file extension written for a format: "txt", "html", "md" or "trace".
+// The file extension written for a format (the library's table): "txt",
+// "html", "md", ...
 using twdoc::extension;
 
 }  // namespace twview
