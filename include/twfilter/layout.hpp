@@ -58,12 +58,14 @@
 //
 // Costs: measuring a line and laying it out are each linear in the line;
 // starting a paragraph is linear in it at most. Memory is a few buffers of
-// the layout's own, bounded by a line's length, whatever the paragraph's.
-// A very long line (a word of many pieces) comes in parts of at most
-// kSpansPerPart spans.
+// the layout's own: a line's spans (a very long line, a word of many
+// pieces, comes in parts of at most kSpansPerPart spans), a stretched
+// line's text, and a copy of a paragraph's text when it holds runs of
+// blanks; the spans point into the paragraph or into these.
 //
 // No global state: layouts are independent, each used by one thread at a
-// time. Nothing here throws.
+// time. Nothing here throws but std::bad_alloc. A layout moved from may
+// only be assigned to or destroyed.
 #pragma once
 
 #include <cstdint>
@@ -132,8 +134,9 @@ public:
     LineLayout(LineLayout &&) noexcept;
     LineLayout &operator=(LineLayout &&) noexcept;
 
+    // The options for the paragraphs started from now on; a paragraph
+    // started keeps the ones it was started with.
     const LayoutOptions &options() const;
-    // Options for the paragraphs started from now on.
     void set_options(const LayoutOptions &options);
 
     // Lays out `p` from its line `line` on: the lines before it are

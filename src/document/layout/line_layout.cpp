@@ -208,6 +208,7 @@ uint64_t LineEngine::word(Spot &s, uint64_t col, bool &has_tab) const {
 // Starting a paragraph
 
 void LineEngine::start(const Paragraph &p, uint64_t line) {
+    options = next_options;
     format_ = &p.format;
     number = 0;
     done_ = false;
@@ -566,8 +567,8 @@ LineLayout::~LineLayout() = default;
 LineLayout::LineLayout(LineLayout &&) noexcept = default;
 LineLayout &LineLayout::operator=(LineLayout &&) noexcept = default;
 
-const LayoutOptions &LineLayout::options() const { return engine_->options; }
-void LineLayout::set_options(const LayoutOptions &options) { engine_->options = options; }
+const LayoutOptions &LineLayout::options() const { return engine_->next_options; }
+void LineLayout::set_options(const LayoutOptions &options) { engine_->next_options = options; }
 void LineLayout::start(const Paragraph &p, uint64_t line) { engine_->start(p, line); }
 bool LineLayout::next(Line &line) { return engine_->next(line); }
 bool LineLayout::peek(uint64_t &width) { return engine_->peek(width); }

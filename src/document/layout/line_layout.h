@@ -150,7 +150,7 @@ inline SingleLine single_line(const char *s, size_t i, size_t n, uint64_t start,
 
 class LineEngine {
 public:
-    explicit LineEngine(const LayoutOptions &o) : options(o) {}
+    explicit LineEngine(const LayoutOptions &o) : options(o), next_options(o) {}
 
     void start(const Paragraph &p, uint64_t line = 0);
     bool next(Line &line);
@@ -168,8 +168,9 @@ public:
     template <class Sink>
     void each_line(Sink &sink);
 
-    LayoutOptions options;
-    uint64_t number = 0;  // of the line next() gives next
+    LayoutOptions options;       // of the paragraph started
+    LayoutOptions next_options;  // for the next one
+    uint64_t number = 0;         // of the line next() gives next
 
 private:
     // A position in a paragraph's text as the fill sees it: within a piece,

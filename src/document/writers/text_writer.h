@@ -29,7 +29,7 @@ public:
     TextWriter(Output &out, bool show_commands, bool keep_tabs)
         : PageWriter(out, show_commands), keep_tabs_(keep_tabs), layout_(options(SO_MARGIN_RIGHT)) {}
 
-    void document_begins(const DocumentInfo &info) override { layout_.options = options(info.margin_right); }
+    void document_begins(const DocumentInfo &info) override { layout_.next_options = options(info.margin_right); }
 
 private:
     void write_paragraph(const Paragraph &p, ByteSink &to) override;
