@@ -12,7 +12,7 @@ under WORK and the unpacked extension of the build as a bundled one
 --preload names the sanitizer runtimes a sanitized module needs). soffice
 exits 0 when an import fails, so every mode checks what it wrote.
 
-  pages      every sample, a fixed set of generated documents, letter.TW,
+  pages      every sample, a fixed set of generated documents, LETTER.TW,
              BRIEF.001 (the letter under other names) and a truncated letter
              convert to PDF: the pages pdftoppm draws are those of
              LibreOffice printing twview's ODT of the same document; the
@@ -105,7 +105,7 @@ def check_pages(s):
         sources[name] = os.path.join(docs, name)
     letter = os.path.join(s.a.samples, "letter.tw")
     # The letter under names that the type's extension does not give.
-    for name in ("letter.TW", "BRIEF.001"):
+    for name in ("LETTER.TW", "BRIEF.001"):
         shutil.copyfile(letter, os.path.join(docs, name))
         sources[name] = os.path.join(docs, name)
     # The letter without its layout area: text that begins as a document's.
@@ -119,7 +119,7 @@ def check_pages(s):
     os.makedirs(s.path("odt"))
     odts = {}
     for name, src in sources.items():
-        if name == "BRIEF.001" or name == "letter.TW":
+        if name == "BRIEF.001" or name == "LETTER.TW":
             continue
         odts[name] = s.path("odt", os.path.splitext(name)[0] + "-odt.odt")
         run([s.a.twview, "--format", "odt", "-o", odts[name], src])
