@@ -22,8 +22,8 @@
 #include <twfilter/document.hpp>
 
 #include "block.h"
-#include "output.h"
-#include "text_writer.h"
+#include "writers/output.h"
+#include "writers/text_writer.h"
 
 namespace twless {
 

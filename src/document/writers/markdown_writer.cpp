@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "markdown_writer.h"
+#include "writers/markdown_writer.h"
 
 #include <algorithm>
 #include <cctype>

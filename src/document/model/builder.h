@@ -36,7 +36,7 @@
 
 #include <twfilter/document.hpp>
 
-#include "call_sink.h"
+#include "host/call_sink.h"
 
 namespace twdoc {
 

@@ -24,8 +24,8 @@
 
 #include <vector>
 
-#include "builder.h"
-#include "output.h"
+#include "model/builder.h"
+#include "writers/output.h"
 
 namespace twdoc {
 

@@ -11,8 +11,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "call_sink.h"
-#include "output.h"
+#include "host/call_sink.h"
+#include "writers/output.h"
 
 namespace twdoc {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "revenge_adapter.h"
+#include "writers/revenge_adapter.h"
 
 #include <algorithm>
 #include <cstring>

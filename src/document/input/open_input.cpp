@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sources.h"
-#include "spill_buffer.h"
+#include "input/sources.h"
+#include "input/unnamed_file.h"
 
 namespace twdoc {
 

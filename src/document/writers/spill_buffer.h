@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "output.h"
+#include "writers/output.h"
 
 namespace twdoc {
 
@@ -54,9 +54,5 @@ private:
     int fd_ = -1;
     size_t spilled_ = 0;  // bytes in the file
 };
-
-// An unnamed read-write file in $TMPDIR (or /tmp), gone with its descriptor
-// whatever ends the process. -1 with errno on failure.
-int create_unnamed_file();
 
 }  // namespace twdoc

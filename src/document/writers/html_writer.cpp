@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "html_writer.h"
+#include "writers/html_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "sources.h"
+#include "input/sources.h"
 
 #include <unistd.h>
 

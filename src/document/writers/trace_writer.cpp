@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "trace_writer.h"
+#include "writers/trace_writer.h"
 
 namespace twdoc {
 

@@ -6,7 +6,7 @@
 
 #include <twfilter/document.hpp>
 
-#include "protocol.h"
+#include "host/protocol.h"
 
 namespace twdoc {
 

@@ -9,9 +9,9 @@
 #include <exception>
 #include <string>
 
-#include "call_sink.h"
-#include "protocol.h"
-#include "sources.h"
+#include "host/call_sink.h"
+#include "host/protocol.h"
+#include "input/sources.h"
 
 namespace twdoc {
 

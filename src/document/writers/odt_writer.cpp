@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "odt_writer.h"
+#include "writers/odt_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

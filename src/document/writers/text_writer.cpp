@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "text_writer.h"
+#include "writers/text_writer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "builder.h"
-#include "output.h"
-#include "spill_buffer.h"
+#include "model/builder.h"
+#include "writers/output.h"
+#include "writers/spill_buffer.h"
 
 namespace twdoc {
 

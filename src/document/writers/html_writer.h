@@ -28,7 +28,7 @@
 
 #include <string>
 
-#include "page_writer.h"
+#include "writers/page_writer.h"
 
 namespace twdoc {
 

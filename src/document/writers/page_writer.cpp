@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "page_writer.h"
+#include "writers/page_writer.h"
 
 namespace twdoc {
 

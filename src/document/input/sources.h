@@ -12,7 +12,7 @@
 
 #include <twfilter/document.hpp>
 
-#include "read_windows.h"
+#include "input/read_windows.h"
 
 namespace twdoc {
 

@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include "spill_buffer.h"
+#include "writers/spill_buffer.h"
+
+#include "input/unnamed_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,18 +20,6 @@ namespace {
 [[noreturn]] void fail(const char *what) { throw Error("", std::string(what) + ": " + std::strerror(errno)); }
 
 }  // namespace
-
-int create_unnamed_file() {
-    const char *dir = std::getenv("TMPDIR");
-    const std::string where = dir && *dir ? dir : "/tmp";
-    int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    // Without O_TMPFILE: a name that lives only between these two calls.
-    std::string templ = where + "/twdoc.XXXXXX";
-    fd = mkostemp(templ.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(templ.c_str());
-    return fd;
-}
 
 SpillBuffer::~SpillBuffer() {
     if (fd_ >= 0) close(fd_);

@@ -1,0 +1,148 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
+#include <deque>
+#include <string>
+
+#include <twfilter/document.hpp>
+
+#include "host/driver.h"
+#include "input/sources.h"
+#include "model/builder.h"
+#include "model/document_impl.h"
+#include "model/position.h"
+
+namespace twdoc {
+
+struct Reader::State final : Listener {
+    explicit State(const Document &d)
+        : impl(d.impl()),
+          file(*impl.source, impl.size),
+          instance(impl.filter->entry(), file.handle()),
+          builder(*impl.code_page, *this, impl.info()),
+          forward(builder) {
+        if (instance.failure()) throw Error("", instance.failure());
+        forward.break_answer = SO_BREAK_STOP;  // one paragraph per read
+        instance.attach(forward);
+        instance.open();
+        block = instance.save();
+    }
+
+    void paragraph(const Paragraph &p) override { queue.push_back(p); }
+    void running(const Paragraph &p) override { queue.push_back(p); }
+
+    // One more read; false at the end of the text.
+    bool read_once() {
+        if (ended) return false;
+        block = instance.save();
+        builder_state = builder.state();
+        taken = 0;
+        const int32_t r = instance.read();
+        ++reads;
+        (void)r;
+        check_reading(file, forward.bad_user_word, forward.failure);
+        if (forward.saw_end) {
+            ended = true;
+        } else if (reads >= impl.max_reads()) {
+            throw Error("", "no end of the text after " + std::to_string(impl.max_reads()) + " reads");
+        }
+        return true;
+    }
+
+    const Paragraph *next() {
+        while (queue.empty())
+            if (!read_once()) return nullptr;
+        current = std::move(queue.front());
+        queue.pop_front();
+        ++taken;
+        return &current;
+    }
+
+    const Document::Impl &impl;
+    SourceBlockFile file;
+    protocol::Instance instance;
+    DocumentBuilder builder;
+    Forwarder<DocumentBuilder> forward;
+    std::deque<Paragraph> queue;
+    Paragraph current;
+    // Where the current read began, and how many of its paragraphs were taken.
+    protocol::Instance::Block block{};
+    DocumentBuilder::State builder_state;
+    uint32_t taken = 0;
+    bool ended = false;
+    uint64_t reads = 0;
+};
+
+Reader::Reader(const Document &doc) {
+    try {
+        state_ = std::make_unique<State>(doc);
+        state_->builder_state = state_->builder.state();
+    } catch (...) {
+        doc.impl().rethrow();
+    }
+}
+Reader::~Reader() = default;
+Reader::Reader(Reader &&) noexcept = default;
+Reader &Reader::operator=(Reader &&) noexcept = default;
+
+const Paragraph *Reader::next() {
+    try {
+        return state_->next();
+    } catch (...) {
+        state_->impl.rethrow();
+    }
+}
+
+Position Reader::position() const {
+    const State &s = *state_;
+    Position p(s.block, s.impl.fingerprint(), s.builder_state.page, s.taken, s.builder_state.format);
+    p.header_ = s.builder_state.header;
+    p.footer_ = s.builder_state.footer;
+    return p;
+}
+
+void Reader::seek(const Position &position) {
+    State &s = *state_;
+    try {
+        if (!position.valid()) throw Error("", "the position is empty");
+        if (position.fingerprint() != s.impl.fingerprint()) throw Error("", "the position belongs to another document");
+        if (const char *fault = block_fault(position.block(), s.impl.size))
+            throw Error("", std::string("the position is damaged: ") + fault);
+        s.instance.restore(position.block().data());
+        DocumentBuilder::State b;
+        b.page = position.page();
+        b.header = position.header_;
+        b.footer = position.footer_;
+        b.format = position.format();
+        // A page whose text had begun before the position shows its header
+        // already; the position's own page starts afresh.
+        b.page_text = false;
+        s.builder.restore(b);
+        s.queue.clear();
+        s.ended = false;
+        s.forward.saw_end = false;
+        s.builder_state = b;
+        s.block = position.block();
+        s.taken = 0;
+        // The bound on reads counts from where the reading goes on: a reader
+        // seeked back and forth never reaches it.
+        s.reads = 0;
+        // The paragraphs of that read that were taken before it was saved.
+        for (uint32_t k = 0; k < position.skip(); ++k)
+            if (!s.next()) break;
+    } catch (...) {
+        s.impl.rethrow();
+    }
+}
+
+const Paragraph *Reader::header() const { return state_->builder.header(); }
+const Paragraph *Reader::footer() const { return state_->builder.footer(); }
+
+Reader Document::reader() const { return Reader(*this); }
+
+Reader Document::reader(const Position &position) const {
+    Reader r(*this);
+    r.seek(position);
+    return r;
+}
+
+}  // namespace twdoc

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
+"""The include graph runs one way: each room of the house includes only its
+own files, the rooms below it and the public headers. A quoted include is
+resolved as the compiler would (beside the file, then the library's own
+roots); one that reaches a room the table does not allow fails the test,
+naming the file, the line and the rule.
+
+Usage: floors.py SOURCE_DIR
+"""
+import os
+import re
+import sys
+
+# Rooms by path prefix, the most specific first.
+ROOMS = [
+    ("include/twfilter/", "public"),
+    ("src/filter/", "filter"),
+    ("src/tw/", "filter"),
+    ("src/io/", "filter"),
+    ("src/document/input/", "doc.input"),
+    ("src/document/host/", "doc.host"),
+    ("src/document/model/", "doc.model"),
+    ("src/document/layout/", "doc.layout"),
+    ("src/document/writers/", "doc.writers"),
+    ("src/document/", "doc.facade"),
+    ("tools/common/", "tools.common"),
+    ("tools/twview/", "twview"),
+    ("tools/twless/", "twless"),
+    ("python/", "python"),
+    ("fuzz/", "fuzz"),
+    ("bench/", "bench"),
+    ("examples/", "examples"),
+    ("tests/", "tests"),
+]
+
+# What each room may include besides itself and the public headers. The
+# document library's floors, from the ground: input (where bytes come from),
+# host (the filter's protocol, the host loop), model (paragraphs, the
+# builder, the reader), layout (lines of a paragraph), writers (one per
+# format), the facade (Document). Front-ends stand on the public headers.
+MAY_INCLUDE = {
+    "public": set(),
+    "filter": set(),
+    "doc.input": set(),
+    "doc.host": {"doc.input"},
+    "doc.model": {"doc.host", "doc.input"},
+    "doc.layout": {"doc.model", "doc.host", "doc.input"},
+    "doc.writers": {"doc.layout", "doc.model", "doc.host", "doc.input"},
+    "doc.facade": {"doc.writers", "doc.layout", "doc.model", "doc.host", "doc.input"},
+    "tools.common": set(),
+    "twview": {"tools.common"},
+    "twless": {"tools.common"},
+    "python": set(),
+    "fuzz": set(),
+    "bench": set(),
+    "examples": set(),
+}
+
+# Arrows that stand today and are to go; a new one fails, and one that has
+# gone must leave this list.
+KNOWN = {
+    ("bench/bench_main.cpp", "tests/host/mem_block_file.h"),
+    ("bench/callgrind_pass.cpp", "tests/host/mem_block_file.h"),
+    ("bench/plain_host.cpp", "tests/host/mem_block_file.h"),
+    ("fuzz/protocol_driver.cpp", "tests/host/mem_block_file.h"),
+    ("fuzz/protocol_driver.cpp", "tests/host/view_block_file.h"),
+    ("bench/counting_host.h", "src/document/host/protocol.h"),
+    ("fuzz/protocol_driver.cpp", "src/document/host/protocol.h"),
+    ("python/sources.h", "src/document/input/read_windows.h"),
+    ("tools/twless/layout.h", "src/document/writers/output.h"),
+    ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
+}
+
+# Where a quoted include is looked for after the including file's folder.
+ROOTS = ["include", "src", "src/document", "src/document/host", "src/document/input", "tools/common", "tests/host"]
+SOURCE = re.compile(r".*\.(c|cc|cpp|h|hpp)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def room(path):
+    for prefix, name in ROOMS:
+        if path.startswith(prefix):
+            return name
+    return None
+
+
+def resolve(top, path, target):
+    for base in [os.path.dirname(path)] + ROOTS:
+        candidate = os.path.normpath(os.path.join(base, target))
+        if os.path.isfile(os.path.join(top, candidate)):
+            return candidate
+    if target.startswith("twfilter/"):  # generated into the build tree (version.h)
+        return "include/" + target
+    return None
+
+
+def main():
+    top = sys.argv[1]
+    faults, seen = [], set()
+    for folder in ["include", "src", "tools", "python", "fuzz", "bench", "examples"]:
+        for dirpath, _, names in os.walk(os.path.join(top, folder)):
+            for name in sorted(names):
+                if not SOURCE.match(name):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), top)
+                mine = room(path)
+                if mine is None:
+                    continue
+                with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = resolve(top, path, m.group(1))
+                        if target is None:
+                            faults.append(f"{path}:{number}: \"{m.group(1)}\" is no file of the tree")
+                            continue
+                        theirs = room(target)
+                        if theirs in (mine, "public") or theirs in MAY_INCLUDE[mine]:
+                            continue
+                        if (path, target) in KNOWN:
+                            seen.add((path, target))
+                            continue
+                        faults.append(f"{path}:{number}: {mine} includes {target} ({theirs}); "
+                                      f"{mine} may include only {sorted(MAY_INCLUDE[mine]) or 'the public headers'}")
+    for path, target in sorted(KNOWN - seen):
+        faults.append(f"{path} no longer includes {target}: take the pair out of KNOWN")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
