@@ -25,7 +25,8 @@ exits 0 when an import fails, so every mode checks what it wrote.
   code-page  FilterOptions name the code page (--infilter=TotalWord:CP850);
              an unknown one fails with a message that names it.
   oxt        the packed extension, added with unopkg to a profile of its
-             own, opens a sample as the unpacked one does.
+             own, opens a sample as the unpacked one does; unopkg removes it
+             by its name.
   desktop    the document type (--mime) and desktop entry (--desktop): gio
              types letter.tw and LETTER.TW and offers LibreOffice for them.
 """
@@ -243,6 +244,11 @@ def check_oxt(s):
     os.makedirs(pictures)
     n = same_pages("letter.tw through the added .oxt", pdfs[letter], pdfs[odt], pictures)
     print(f"{os.path.basename(s.a.oxt)}: added with unopkg; letter.tw prints its {n} page as its ODT does")
+    run([*as_user, unopkg, "remove", profile, "org.twfilter.totalword"], env=env)
+    listed = run([*as_user, unopkg, "list", profile], env=env).decode(errors="replace")
+    if "org.twfilter.totalword" in listed:
+        fail(f"unopkg remove left the extension: {listed}")
+    print("unopkg remove org.twfilter.totalword: removed")
     return 0
 
 
