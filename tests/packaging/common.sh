@@ -16,7 +16,7 @@ skip() {
 
 # Paragraphs end at byte 20 (two bytes follow it), lines at CR LF, a line
 # break inside a paragraph joins with a blank, byte 9 is a tab and "..PAGE"
-# a page break.
+# a page break. It has no layout area, so twview converts it with --force.
 write_document() {
     printf 'Plain text line\r\njoined line.\024\r\n\r\nSecond\tparagraph.\024\r\n..PAGE\r\nAfter the page.\024\r\n' >"$1"
 }

@@ -190,7 +190,7 @@ fi
 twview=$root/usr/bin/twview
 write_document "$TW_WORK_DIR/document.tw"
 mkdir "$TW_WORK_DIR/run"
-loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twview" --format text "$TW_WORK_DIR/document.tw")
+loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twview" --force --format text "$TW_WORK_DIR/document.tw")
 [ "$(realpath "$loaded")" = "$(realpath "$root/$lib/libtwfilter.so.$version")" ] || fail "twview of the package loaded '$loaded'"
 for line in 'Plain text line joined line.' 'After the page.'; do
     grep -qF "$line" "$TW_WORK_DIR/run/stdout" || fail "twview text lacks '$line'"

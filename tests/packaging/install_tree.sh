@@ -62,7 +62,7 @@ if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
     # The moved twview still finds the library installed beside it.
     mkdir "$TW_WORK_DIR/run"
     write_document "$TW_WORK_DIR/document.tw"
-    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --format trace "$TW_WORK_DIR/document.tw")
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --force --format trace "$TW_WORK_DIR/document.tw")
     [ "$(realpath "$loaded")" = "$(realpath "$lib/$real")" ] || fail "installed twview loaded '$loaded'"
 fi
 if [ -n "${TW_TWLESS:-}" ]; then
