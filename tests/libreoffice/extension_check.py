@@ -12,11 +12,12 @@ under WORK and the unpacked extension of the build as a bundled one
 --preload names the sanitizer runtimes a sanitized module needs). soffice
 exits 0 when an import fails, so every mode checks what it wrote.
 
-  pages      every sample, a fixed set of generated documents, LETTER.TW,
-             BRIEF.001 (the letter under other names) and a truncated letter
-             convert to PDF: the pages pdftoppm draws are those of
-             LibreOffice printing twview's ODT of the same document; the
-             truncated letter opens with what it holds (all its words).
+  pages      every sample, a fixed set of generated documents (two of them
+             truncated), LETTER.TW, BRIEF.001 (the letter under other names)
+             and the letter without its layout area convert to PDF: the
+             pages pdftoppm draws are those of LibreOffice printing twview's
+             ODT of the same document (read as twview --force reads a
+             truncated one); the truncated letter has all the letter's words.
   docx       every sample converts to DOCX; reopened, the DOCX prints the
              text format's pages, each with its words, running headers and
              footers included.
@@ -45,8 +46,9 @@ from office_check import Office, compare, expect, fail, read, words  # noqa: E40
 import gen_docs  # noqa: E402
 
 TEXT_FILTER = "txt:Text (encoded):UTF8"
-# Generated documents that end with their layout area (gen_docs.py's seeds).
-GENERATED = (2, 3, 4, 5, 6, 8, 9, 10, 12, 13)
+# Generated documents (gen_docs.py's seeds): ten that end with their layout
+# area, and two truncated ones, whose last layout definition is cut off.
+GENERATED = (2, 3, 4, 5, 13, 14, 15, 16, 24, 28, 6, 8)
 RESOLUTION = "60"
 
 
@@ -65,6 +67,10 @@ class Setup:
             # allocations at exit are no leaks of ours.
             self.env.update(LD_PRELOAD=a.preload, ASAN_OPTIONS="detect_leaks=0")
         self.office = Office(a.soffice, a.work, ["-env:BUNDLED_EXTENSIONS=file://" + a.extensions], self.env)
+        # LibreOffice as it is, with a profile of its own, for the ODT that
+        # the documents are compared with (under the sanitizers' runtimes
+        # its ODF package import hangs, and it loads no module of ours).
+        self.plain = Office(a.soffice, self.path("plain"), [], dict(os.environ))
 
     def path(self, *parts):
         return os.path.join(self.a.work, *parts)
@@ -115,17 +121,19 @@ def check_pages(s):
     truncated = os.path.join(docs, "letter-truncated.tw")
     with open(truncated, "wb") as f:
         f.write(whole[:whole.index(b"+++LIFETREE")])
+    sources["letter-truncated.tw"] = truncated
 
-    # twview's ODT of each, named apart so that one run converts them all.
+    # twview's ODT of each, named apart so that one run converts them all; a
+    # truncated document opens with what it holds, as twview --force reads it.
     os.makedirs(s.path("odt"))
     odts = {}
     for name, src in sources.items():
         if name == "BRIEF.001" or name == "LETTER.TW":
             continue
         odts[name] = s.path("odt", os.path.splitext(name)[0] + "-odt.odt")
-        run([s.a.twview, "--format", "odt", "-o", odts[name], src])
-    opened = [*sources.values(), truncated]
-    pdfs = s.office.convert("pdf", s.path("pdf"), [*opened, *odts.values()])
+        run([s.a.twview, "--format", "odt", "--force", "-o", odts[name], src])
+    pdfs = s.office.convert("pdf", s.path("pdf"), list(sources.values()))
+    pdfs.update(s.plain.convert("pdf", s.path("pdf"), list(odts.values())))
     pictures = s.path("pictures")
     os.makedirs(pictures)
     for name, src in sources.items():
@@ -134,7 +142,7 @@ def check_pages(s):
         print(f"{name}: {n} pages as LibreOffice prints twview's ODT of it")
     text = run(["pdftotext", "-enc", "UTF-8", pdfs[truncated], "-"]).decode("utf-8")
     compare("letter-truncated.tw: the words of its PDF", words(text), words(s.text(letter)))
-    print("letter-truncated.tw: opened with every word it holds")
+    print("letter-truncated.tw: opened with all the letter's words")
     return 0
 
 
@@ -222,13 +230,15 @@ def check_oxt(s):
             os.chown(d, 65534, 65534)
         as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
     env = dict(s.env, HOME=user)
+    # unopkg loads no module of ours, and hangs with the sanitizers' runtimes.
+    unopkg_env = {k: v for k, v in env.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
     profile = "-env:UserInstallation=file://" + os.path.join(user, "profile")
     r = subprocess.run([*as_user, unopkg, "add", profile, s.a.oxt], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, env=env, timeout=300)
+                       stderr=subprocess.STDOUT, env=unopkg_env, timeout=300)
     said = r.stdout.decode(errors="replace")
     if r.returncode != 0:
         fail(f"unopkg add {s.a.oxt}: exit {r.returncode}: {said}")
-    listed = run([*as_user, unopkg, "list", profile], env=env).decode(errors="replace")
+    listed = run([*as_user, unopkg, "list", profile], env=unopkg_env).decode(errors="replace")
     if "org.twfilter.totalword" not in listed or "is registered: yes" not in listed:
         fail(f"unopkg list does not show the extension registered: {listed}")
     soffice = os.path.join(s.a.work, "soffice")
@@ -237,15 +247,16 @@ def check_oxt(s):
     os.chmod(soffice, 0o755)
     office = Office(soffice, user, [], env)
     letter = os.path.join(s.a.samples, "letter.tw")
-    odt = os.path.join(user, "letter-odt.odt")
+    odt = s.path("letter-odt.odt")
     run([s.a.twview, "--format", "odt", "-o", odt, letter])
-    pdfs = office.convert("pdf", out, [letter, odt])
+    pdfs = office.convert("pdf", out, [letter])
+    pdfs.update(s.plain.convert("pdf", s.path("pdf"), [odt]))
     pictures = s.path("pictures")
     os.makedirs(pictures)
     n = same_pages("letter.tw through the added .oxt", pdfs[letter], pdfs[odt], pictures)
     print(f"{os.path.basename(s.a.oxt)}: added with unopkg; letter.tw prints its {n} page as its ODT does")
-    run([*as_user, unopkg, "remove", profile, "org.twfilter.totalword"], env=env)
-    listed = run([*as_user, unopkg, "list", profile], env=env).decode(errors="replace")
+    run([*as_user, unopkg, "remove", profile, "org.twfilter.totalword"], env=unopkg_env)
+    listed = run([*as_user, unopkg, "list", profile], env=unopkg_env).decode(errors="replace")
     if "org.twfilter.totalword" in listed:
         fail(f"unopkg remove left the extension: {listed}")
     print("unopkg remove org.twfilter.totalword: removed")
