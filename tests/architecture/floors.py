@@ -4,8 +4,9 @@
 """The include graph runs one way: each room of the house includes only its
 own files, the rooms below it and the public headers. A quoted include is
 resolved as the compiler would (beside the file, then the library's own
-roots); one that reaches a room the table does not allow fails the test,
-naming the file, the line and the rule.
+roots), an angled one of <twfilter/...> to include/; one that reaches a room
+the table does not allow fails the test, naming the file, the line and the
+rule.
 
 Usage: floors.py SOURCE_DIR
 """
@@ -15,6 +16,7 @@ import sys
 
 # Rooms by path prefix, the most specific first.
 ROOMS = [
+    ("include/twfilter/host/", "host.kit"),
     ("include/twfilter/", "public"),
     ("src/filter/", "filter"),
     ("src/tw/", "filter"),
@@ -35,48 +37,46 @@ ROOMS = [
     ("tests/", "tests"),
 ]
 
-# What each room may include besides itself and the public headers. The
-# document library's floors, from the ground: input (where bytes come from),
-# host (the filter's protocol, the host loop), model (paragraphs, the
-# builder, the reader), layout (lines of a paragraph), writers (one per
-# format), the facade (Document). Front-ends stand on the public headers.
+# What each room may include besides itself and the public headers. The host
+# kit (include/twfilter/host/, public too) stands on the filter's header
+# alone; the hosts written on it are the document library, the fuzz driver,
+# the benchmarks and the kit's example. The document library's floors, from
+# the ground: input (where bytes come from), host (the host loop on the kit),
+# model (paragraphs, the builder, the reader), layout (lines of a
+# paragraph), writers (one per format), the facade (Document). Front-ends
+# stand on the public headers.
+_KIT = {"host.kit"}
 MAY_INCLUDE = {
     "public": set(),
+    "host.kit": set(),
     "filter": set(),
     "doc.input": set(),
-    "doc.host": {"doc.input"},
-    "doc.model": {"doc.host", "doc.input"},
-    "doc.layout": {"doc.model", "doc.host", "doc.input"},
-    "doc.writers": {"doc.layout", "doc.model", "doc.host", "doc.input"},
-    "doc.facade": {"doc.writers", "doc.layout", "doc.model", "doc.host", "doc.input"},
+    "doc.host": {"doc.input"} | _KIT,
+    "doc.model": {"doc.host", "doc.input"} | _KIT,
+    "doc.layout": {"doc.model", "doc.host", "doc.input"} | _KIT,
+    "doc.writers": {"doc.layout", "doc.model", "doc.host", "doc.input"} | _KIT,
+    "doc.facade": {"doc.writers", "doc.layout", "doc.model", "doc.host", "doc.input"} | _KIT,
     "tools.common": set(),
     "twview": {"tools.common"},
     "twless": {"tools.common"},
     "python": set(),
-    "fuzz": set(),
-    "bench": set(),
-    "examples": set(),
+    "fuzz": _KIT,
+    "bench": _KIT,
+    "examples": _KIT,
 }
 
 # Arrows that stand today and are to go; a new one fails, and one that has
 # gone must leave this list.
 KNOWN = {
-    ("bench/bench_main.cpp", "tests/host/mem_block_file.h"),
-    ("bench/callgrind_pass.cpp", "tests/host/mem_block_file.h"),
-    ("bench/plain_host.cpp", "tests/host/mem_block_file.h"),
-    ("fuzz/protocol_driver.cpp", "tests/host/mem_block_file.h"),
-    ("fuzz/protocol_driver.cpp", "tests/host/view_block_file.h"),
-    ("bench/counting_host.h", "src/document/host/protocol.h"),
-    ("fuzz/protocol_driver.cpp", "src/document/host/protocol.h"),
     ("python/sources.h", "src/document/input/read_windows.h"),
     ("tools/twless/layout.h", "src/document/writers/output.h"),
     ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
 }
 
 # Where a quoted include is looked for after the including file's folder.
-ROOTS = ["include", "src", "src/document", "src/document/host", "src/document/input", "tools/common", "tests/host"]
+ROOTS = ["include", "src", "src/document", "src/document/input", "tools/common"]
 SOURCE = re.compile(r".*\.(c|cc|cpp|h|hpp)$")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(twfilter/[^>]+)>)')
 
 
 def room(path):
@@ -113,9 +113,10 @@ def main():
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        target = resolve(top, path, m.group(1))
+                        name = m.group(1) or m.group(2)
+                        target = resolve(top, path, name) if m.group(1) else "include/" + name
                         if target is None:
-                            faults.append(f"{path}:{number}: \"{m.group(1)}\" is no file of the tree")
+                            faults.append(f"{path}:{number}: \"{name}\" is no file of the tree")
                             continue
                         theirs = room(target)
                         if theirs in (mine, "public") or theirs in MAY_INCLUDE[mine]:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filter/vw_proc.h"
-#include "mem_block_file.h"
+#include "recording_host.h"
 
 namespace {
 

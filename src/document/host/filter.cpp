@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <twfilter/document.hpp>
-
-#include "host/protocol.h"
+#include <twfilter/host/protocol.hpp>
 
 namespace twdoc {
 
