@@ -6,7 +6,9 @@
 # with known text, and on every sample, where it must print exactly what the
 # same example built inside this tree prints. With find_package the C++
 # example (examples/consumer/convert_document.cpp, twfilter::document) is built and
-# checked the same way in every format.
+# checked the same way in every format, and the host kit's example
+# (examples/consumer/trace_document.cpp, twfilter::host) against twview's
+# traces.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
@@ -72,4 +74,16 @@ if [ "$mode" = find_package ]; then
     "$convert" "$TW_WORK_DIR/missing.tw" text 2>"$TW_WORK_DIR/missing.err" && fail "a missing file converted"
     grep -qF "missing.tw: cannot open" "$TW_WORK_DIR/missing.err" || fail "no error naming the missing file"
     echo "convert_document built against $TW_PREFIX converts the documents"
+
+    # The host kit's example, a host of its own: twview's trace, byte for byte.
+    trace=$TW_WORK_DIR/build/trace_document
+    [ -x "$trace" ] || fail "the host kit's example was not built"
+    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+        [ -e "$sample" ] || continue
+        name=$(basename "$sample" .tw)
+        "$trace" "$sample" >"$TW_WORK_DIR/$name.trace" || fail "$name: trace_document failed"
+        cmp "$TW_SOURCE_DIR/tests/twview/expected/$name.trace" "$TW_WORK_DIR/$name.trace" ||
+            fail "$name: the installed host kit's example traces other calls than twview"
+    done
+    echo "trace_document built against $TW_PREFIX traces the documents as twview does"
 fi

@@ -104,6 +104,10 @@ contains libtwfilter-dev "$lib/libtwdoc.so"
 contains libtwfilter-dev usr/include/twfilter/document.hpp
 contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/convert_document.cpp
 contains libtwfilter-dev usr/include/twfilter/twfilter.h
+for f in "$TW_SOURCE_DIR"/include/twfilter/host/*; do
+    contains libtwfilter-dev "usr/include/twfilter/host/${f##*/}"
+done
+contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/trace_document.cpp
 contains libtwfilter-dev usr/include/twfilter/version.h
 contains libtwfilter-dev "$lib/cmake/twfilter/twfilterConfig.cmake"
 contains libtwfilter-dev "$lib/pkgconfig/twfilter.pc"
@@ -246,5 +250,9 @@ for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
         fail "$name: convert_document of the package failed"
     cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.txt" "$TW_WORK_DIR/$name.doc.txt" ||
         fail "$name: convert_document of the package converts differently"
+    "$TW_WORK_DIR/consumer/build/trace_document" "$sample" >"$TW_WORK_DIR/$name.kit.trace" ||
+        fail "$name: trace_document of the package failed"
+    cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.trace" "$TW_WORK_DIR/$name.kit.trace" ||
+        fail "$name: trace_document on the package's host kit traces differently"
 done
 echo "${packages[*]}: built, without lintian errors, and working from an unpacked root"
