@@ -72,7 +72,9 @@
 //
 // Errors: every failure of the library's own throws twdoc::Error, whose
 // file() names the document (or library) and reason() says why; what() is
-// "file: reason". What a Source, Listener or ByteSink of the caller's throws
+// "file: reason". A file that is no document (identify() says what it is:
+// empty, truncated, or something else) is refused at open with
+// NotADocumentError, a twdoc::Error, unless OpenOptions::force. What a Source, Listener or ByteSink of the caller's throws
 // comes out of the call that met it as the same exception object, whatever
 // its type; a twdoc::Error among them that names no file is given the
 // document's name.
@@ -116,6 +118,18 @@ public:
 
 private:
     std::string file_, reason_;
+};
+
+struct Identity;
+// A file that is no TotalWord document (identify() says what it is), refused
+// by Document::open unless OpenOptions::force; reason() is the identity's.
+class NotADocumentError : public Error {
+public:
+    NotADocumentError(std::string file, const Identity &identity);
+    const Identity &identity() const noexcept { return *identity_; }
+
+private:
+    std::shared_ptr<const Identity> identity_;  // copying an exception must not throw
 };
 
 // ---------------------------------------------------------------------------
@@ -208,6 +222,40 @@ public:
     static std::unique_ptr<Source> memory(std::span<const uint8_t> bytes);
     static std::unique_ptr<Source> memory(std::vector<uint8_t> bytes);
 };
+
+// ---------------------------------------------------------------------------
+// What a file is
+
+// A TotalWord document ends with its layout area ("+++LIFETREE" and the
+// layout definitions the text selects). Without it the filter takes its
+// layouts from the start of the text and gives garbage, so a file that lacks
+// it is no document: truncated when its text begins as a TotalWord
+// document's does (a "..LAYOUT", "..HEAD" or like command line in its first
+// 64 KiB), not a document otherwise (a PDF, an image, an archive, plain
+// text). Only the first 64 KiB and the last MiB are read.
+struct Identity {
+    enum class Kind { document, empty, truncated, not_document };
+    Kind kind = Kind::document;
+    // "" for a document; otherwise the one line a person is told, which
+    // begins with what the file is:
+    //   "empty: not a TotalWord document"
+    //   "truncated: the layout area at its end is missing"
+    //   "truncated: its layout area holds no layout definition"
+    //   "truncated: its last layout definition is cut off"
+    //   "not a TotalWord document: it has no layout area"
+    std::string reason;
+    uint64_t size = 0;         // of the whole file
+    uint64_t layout_area = 0;  // where "+++LIFETREE" begins; the size without one
+    explicit operator bool() const { return kind == Kind::document; }
+};
+// "document", "empty", "truncated", "not a document".
+const char *kind_name(Identity::Kind kind);
+
+// The source's position goes back to its start; what it throws comes out.
+Identity identify(Source &source);
+// Error(path, "cannot open: ...") and the like.
+Identity identify(const std::filesystem::path &path);
+Identity identify(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // The document model
@@ -485,10 +533,15 @@ private:
 struct OpenOptions {
     std::shared_ptr<const Filter> filter;        // null: Filter::find()
     std::shared_ptr<const CodePage> code_page;   // null: CodePage::kDefault
+    // Open a file that identify() finds no document (a fragment, a damaged
+    // file) anyway; the filter reads whatever bytes it is given.
+    bool force = false;
 };
 
 class Document {
 public:
+    // Every open identifies the document first and refuses a file that is
+    // none with NotADocumentError, unless options.force.
     // The file at `path`; Error(path, "cannot open: ...") and the like.
     static Document open(const std::filesystem::path &path, OpenOptions options = {});
     // Any source; `name` names it in errors and titles.
@@ -502,6 +555,8 @@ public:
 
     const std::string &name() const;
     uint64_t size() const;
+    // What identify() said at open (a forced open may hold no document).
+    const Identity &identity() const;
     // A hash of the document's size and its first and last 64 KiB: what a
     // Position is checked against.
     uint64_t fingerprint() const;

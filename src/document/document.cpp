@@ -73,6 +73,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         impl->size = source->seek(0, Source::Whence::end);
         source->seek(0, Source::Whence::start);
         if (impl->size >= kMaxDocumentSize) throw Error("", too_large_message());
+        impl->identity = identify(*source);
+        if (!impl->identity && !options.force) throw NotADocumentError(impl->name, impl->identity);
         impl->source = std::move(source);
     } catch (...) {
         impl->rethrow();
@@ -82,6 +84,7 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
 
 const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
+const Identity &Document::identity() const { return impl_->identity; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
 uint64_t Document::fingerprint() const { return impl_->fingerprint(); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -460,11 +461,15 @@ TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
         for (const bool as_error : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (as_error ? ", a twdoc::Error" : ", a type of its own"));
             auto broken = std::make_unique<Trickle>(bytes);
-            broken->fail_after = c.fail_after;
-            broken->as_error = as_error;
-            broken->fail_seek = c.fail_after == 0;
+            Trickle &stream = *broken;
+            stream.as_error = as_error;
+            stream.fail_seek = c.fail_after == 0;
             try {
                 const Document doc = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
+                // Counted from after the opening, which reads the document's
+                // first and last bytes to know it is one.
+                stream.read_bytes = 0;
+                stream.fail_after = c.fail_after;
                 c.call(doc);
                 ADD_FAILURE() << "no error";
             } catch (const StreamBroke &e) {
@@ -573,6 +578,104 @@ TEST(Filter, LinkedIntoTheProgram) {
     EXPECT_EQ(linked->identity().rfind("built ", 0), 0u);
     const Document doc = Document::open(sample("letter"), {linked, nullptr});
     EXPECT_EQ(doc.convert(Format::trace), slurp(expected("letter", "trace")));
+}
+
+// What a file is, told from its first 64 KiB and its last MiB, and the one
+// rule every opening follows: no document is opened unless forced.
+TEST(Identify, TellsADocumentFromEmptyTruncatedAndOtherFiles) {
+    using Kind = twdoc::Identity::Kind;
+    const std::string letter = slurp(sample("letter"));
+    const size_t area = letter.find("+++LIFETREE");
+    const size_t last_definition = letter.rfind("LYT ");
+    ASSERT_NE(area, std::string::npos);
+    // Over a MiB of text, so the head and the tail are read apart.
+    const std::string big = long_document(50000);
+    ASSERT_GT(big.size(), size_t{1} << 21);
+    // A layout area longer than the last 64 KiB.
+    std::string long_area = long_document(10);
+    for (int i = 0; i < 3000; ++i) long_area += "LYT 002;MR\\05;/41;\rFJt;LD6;TS10;\r\n";
+    const std::string missing = "truncated: the layout area at its end is missing";
+    const std::string no_definition = "truncated: its layout area holds no layout definition";
+    const std::string cut_off = "truncated: its last layout definition is cut off";
+    const std::string foreign = "not a TotalWord document: it has no layout area";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        Kind kind;
+        std::string reason;
+        uint64_t layout_area;  // npos: the size
+    };
+    constexpr uint64_t kSize = ~uint64_t{0};
+    const Case cases[] = {
+        {"a document", letter, Kind::document, "", area},
+        {"a document with DOS end-of-file bytes", letter + "\x1a\x1a", Kind::document, "", area},
+        {"a document of a few MiB", big, Kind::document, "", big.find("+++LIFETREE")},
+        {"a long layout area", long_area, Kind::document, "", long_area.find("+++LIFETREE")},
+        {"an empty file", "", Kind::empty, "empty: not a TotalWord document", 0},
+        {"cut within the text", letter.substr(0, 120), Kind::truncated, missing, kSize},
+        {"cut before the layout area", letter.substr(0, letter.find("..LYT ")), Kind::truncated, missing, kSize},
+        {"cut within the marker", letter.substr(0, area + 5), Kind::truncated, missing, kSize},
+        {"cut after the marker", letter.substr(0, area + 13), Kind::truncated, no_definition, area},
+        {"cut within the last definition", letter.substr(0, last_definition + 12), Kind::truncated, cut_off, area},
+        {"cut before the last line end", letter.substr(0, letter.size() - 3), Kind::truncated, cut_off, area},
+        {"a document of a few MiB, cut", big.substr(0, big.size() / 2), Kind::truncated, missing, kSize},
+        {"a PDF", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n", Kind::not_document,
+         foreign, kSize},
+        {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), Kind::not_document, foreign, kSize},
+        {"a gzip file", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\xcb\x48\xcd\xc9\xc9\x07\0", 17),
+         Kind::not_document, foreign, kSize},
+        {"an ODT", std::string("PK\x03\x04\x14\0\0\0\0\0", 10) + "mimetypeapplication/vnd.oasis.opendocument.text",
+         Kind::not_document, foreign, kSize},
+        {"plain text", "Dear Sir,\r\nthank you for your letter.\r\n", Kind::not_document, foreign, kSize},
+    };
+    const std::string dir = testing::TempDir() + "/identify";
+    std::filesystem::create_directories(dir);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size());
+        const std::string path = dir + "/file";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        auto source = twdoc::Source::memory(bytes);
+        source->seek(3, twdoc::Source::Whence::start);
+        const twdoc::Identity from_source = twdoc::identify(*source);
+        EXPECT_EQ(source->tell(), 0u);  // back at the start
+        for (const twdoc::Identity &id : {from_source, twdoc::identify(bytes), twdoc::identify(path)}) {
+            EXPECT_EQ(id.kind, c.kind);
+            EXPECT_EQ(id.reason, c.reason);
+            EXPECT_EQ(id.size, c.bytes.size());
+            EXPECT_EQ(id.layout_area, c.layout_area == kSize ? c.bytes.size() : c.layout_area);
+            EXPECT_EQ(static_cast<bool>(id), c.kind == Kind::document);
+        }
+        // Opening refuses it with that line, naming the file; forced, it opens
+        // and converts, and remembers what it is.
+        try {
+            const Document doc = Document::from_bytes(bytes, "file.tw", {filter(), nullptr});
+            EXPECT_EQ(c.kind, Kind::document);
+            EXPECT_EQ(doc.identity().kind, Kind::document);
+        } catch (const twdoc::NotADocumentError &e) {
+            EXPECT_NE(c.kind, Kind::document);
+            EXPECT_EQ(std::string(e.what()), "file.tw: " + c.reason);
+            EXPECT_EQ(e.identity().kind, c.kind);
+        }
+        const Document forced = Document::from_bytes(bytes, "file.tw", {filter(), nullptr, true});
+        EXPECT_EQ(forced.identity().reason, c.reason);
+        EXPECT_NO_THROW(forced.convert(Format::text));
+    }
+    EXPECT_STREQ(twdoc::kind_name(Kind::not_document), "not a document");
+    // Every way of opening refuses, a nameless one too, and an unreadable
+    // file says why it cannot be read rather than what it is.
+    const auto empty = std::span<const uint8_t>();
+    EXPECT_THROW(Document::from_bytes(empty, "", {filter(), nullptr}), twdoc::NotADocumentError);
+    EXPECT_THROW(Document::open(dir + "/file", {filter(), nullptr}), twdoc::NotADocumentError);
+    EXPECT_THROW(Document::open(twdoc::Source::memory(empty), "x", {filter(), nullptr}), twdoc::NotADocumentError);
+    try {
+        twdoc::identify(dir + "/missing");
+        ADD_FAILURE() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.file(), dir + "/missing");
+        EXPECT_EQ(e.reason().rfind("cannot open: ", 0), 0u) << e.reason();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

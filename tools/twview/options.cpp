@@ -38,6 +38,7 @@ constexpr option kLongOptions[] = {
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"font", required_argument, nullptr, kFont},
     {"filter", required_argument, nullptr, kFilter},
+    {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -58,7 +59,8 @@ const char *help_text() {
     return "usage: twview [--format text|html|markdown|odt|fodt|trace]\n"
            "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
            "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-           "              [--filter PATH] [-j|--jobs N] [-o|--output OUT] FILE...\n"
+           "              [--filter PATH] [-f|--force] [-j|--jobs N] [-o|--output OUT]\n"
+           "              FILE...\n"
            "       twview -h|--help | --version\n"
            "\n"
            "Converts TotalWord documents through libtwfilter.\n"
@@ -78,6 +80,7 @@ const char *help_text() {
            "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
            "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
+           "  -f, --force       convert a FILE that is no TotalWord document too\n"
            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
            "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
            "                    named after it with .txt, .html, .md, .odt, .fodt or\n"
@@ -87,7 +90,10 @@ const char *help_text() {
            "      --version     show the versions of twview and the filter\n"
            "\n"
            "FILE may be - for standard input; pipes and other unseekable inputs are\n"
-           "read in full first. An output never replaces one of the inputs.\n"
+           "read in full first. An output never replaces one of the inputs. A FILE that\n"
+           "is empty, truncated or no TotalWord document (one without the layout area\n"
+           "at its end) fails with what it is, unless --force: \"twview: a.tw:\n"
+           "truncated: the layout area at its end is missing (...)\".\n"
            "\n"
            "Exit status: 0 every document converted; 1 a document or its output failed\n"
            "(the others were converted), or the filter library could not be loaded;\n"
@@ -106,13 +112,14 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
     };
     for (;;) {
         const int prev = optind ? optind : 1;
-        const int c = getopt_long(argc, argv, ":o:j:h", kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv, ":o:j:fh", kLongOptions, nullptr);
         if (c == -1) break;
         const char *value = optarg;
         long n = 0;
         switch (c) {
             case 'h': o.help = true; break;
             case kVersion: o.version = true; break;
+            case 'f': o.force = true; break;
             case kShowCommands: o.show_commands = true; break;
             case kMarkdownHeaders: o.markdown_headers = true; break;
             case kFormat:

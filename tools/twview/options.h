@@ -28,6 +28,7 @@ struct Options {
     std::string font;  // --font NAME: the ODT typeface; "" for the library's
     bool show_commands = false;
     bool markdown_headers = false;
+    bool force = false;  // -f: convert what is no document too
     unsigned jobs = 0;  // 0: the number of cores
     std::vector<std::string> files;
     bool help = false;

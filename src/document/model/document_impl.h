@@ -1,7 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // What a Document holds: its source, the filter and code page it is read
-// with, its size and, once asked for, its fingerprint. The reader and the
+// with, its size, what identify() said of it and, once asked for, its
+// fingerprint. The reader and the
 // facade share it.
 #pragma once
 
@@ -19,6 +20,7 @@ struct Document::Impl {
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
     uint64_t size = 0;
+    Identity identity;
     mutable std::optional<uint64_t> fingerprint_cache;
 
     uint64_t fingerprint() const;
@@ -35,6 +37,8 @@ struct Document::Impl {
     [[noreturn]] void rethrow() const {
         try {
             throw;
+        } catch (const NotADocumentError &) {
+            throw;  // named at open already
         } catch (const Error &e) {
             if (e.file().empty()) throw Error(name, e.reason());
             throw;
