@@ -20,7 +20,7 @@ set(TWFILTER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/twfilter)
 set(TWFILTER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(TWFILTER_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The library: libtwfilter.so.1.0.0, the SONAME link libtwfilter.so.1 (what
+# The library: libtwfilter.so.1.1.0, the SONAME link libtwfilter.so.1 (what
 # hosts load) and the link libtwfilter.so (what a host build links against).
 install(TARGETS twfilter
   EXPORT twfilterTargets

@@ -87,33 +87,13 @@ void init_types(py::handle error, py::handle not_a_document, py::handle identity
 }
 
 // ---------------------------------------------------------------------------
-// Formats, as the library has them: format_name() names every value of
-// Format from 0 on and calls the first value past the last one "unknown".
-
-struct FormatEntry {
-    twdoc::Format format;
-    std::string name, extension;
-};
-
-const std::vector<FormatEntry> &format_table() {
-    static const std::vector<FormatEntry> table = [] {
-        std::vector<FormatEntry> t;
-        for (int i = 0; i < 64; ++i) {
-            const auto f = static_cast<twdoc::Format>(i);
-            const std::string name = twdoc::format_name(f);
-            if (name == "unknown") break;
-            t.push_back({f, name, twdoc::extension(f)});
-        }
-        return t;
-    }();
-    return table;
-}
+// Formats: the library's table
 
 twdoc::Format format_named(const std::string &name) {
     std::string known;
-    for (const auto &f : format_table()) {
+    for (const twdoc::FormatInfo &f : twdoc::formats()) {
         if (f.name == name) return f.format;
-        known += (known.empty() ? "" : ", ") + f.name;
+        known += (known.empty() ? "" : ", ") + std::string(f.name);
     }
     throw py::value_error("unknown format '" + name + "' (one of " + known + ")");
 }
@@ -126,24 +106,12 @@ py::object filename_object(const std::string &file) {
         PyUnicode_DecodeFSDefaultAndSize(file.data(), static_cast<Py_ssize_t>(file.size())));
 }
 
-// The library says why the system refused as "cannot ...: <strerror text>":
-// its errno, or 0 when the reason is the library's own.
-int errno_of(const std::string &reason) {
-    const auto colon = reason.rfind(": ");
-    const std::string tail = colon == std::string::npos ? reason : reason.substr(colon + 2);
-    for (int e = 1; e < 200; ++e) {
-        const char *text = std::strerror(e);
-        if (tail == text && std::strncmp(text, "Unknown error", 13) != 0) return e;
-    }
-    return 0;
-}
-
 // Sets the Python error for a library error: OSError (FileNotFoundError,
 // PermissionError, ...) for the system's reasons, twfilter.Error otherwise.
 void set_error(const twdoc::Error &e) {
     py::object file = e.file().empty() ? py::none() : filename_object(e.file());
     if (!file) return;  // decoding failed; that error is set
-    if (const int code = errno_of(e.reason())) {
+    if (const int code = e.error_number()) {
         errno = code;
         if (file.is_none())
             PyErr_SetFromErrno(PyExc_OSError);
@@ -193,7 +161,7 @@ void set_not_a_document(const twdoc::NotADocumentError &e) {
     } catch (const twdoc::NotADocumentError &) {
         throw;
     } catch (const twdoc::Error &e) {
-        if (e.file().empty()) throw twdoc::Error(name, e.reason());
+        if (e.file().empty()) throw e.with_file(name);
         throw;
     }
 }
@@ -327,7 +295,8 @@ struct Doc {
     }
 
     void seek(const twdoc::Position &p) {
-        if (p.fingerprint() != doc->fingerprint()) throw twdoc::Error(name, "the position belongs to another document");
+        if (p.fingerprint() != doc->fingerprint())
+            throw twdoc::Error(twdoc::ErrorKind::bad_position, name, "the position belongs to another document");
         std::optional<twdoc::Position> before = resume;
         if (cursor) before = cursor->position();
         try {
@@ -338,10 +307,9 @@ struct Doc {
             cursor->seek(p);
             resume.reset();
         } catch (const twdoc::Error &e) {
-            // A refused position ("the position ...") is refused before the
-            // reader changes; a reading that failed leaves the document where
-            // it was, too.
-            if (e.reason().rfind("the position", 0) != 0) {
+            // A refused position is refused before the reader changes; a
+            // reading that failed leaves the document where it was, too.
+            if (e.kind() != twdoc::ErrorKind::bad_position) {
                 cursor.reset();
                 resume = before;
             }
@@ -784,7 +752,7 @@ PYBIND11_MODULE(_twfilter, m) {
         "formats",
         [] {
             py::list out;
-            for (const auto &f : format_table()) out.append(py::make_tuple(f.name, f.extension));
+            for (const twdoc::FormatInfo &f : twdoc::formats()) out.append(py::make_tuple(f.name, f.extensions[0]));
             return out;
         },
         "The library's output formats as (name, file extension) pairs.");

@@ -68,7 +68,6 @@ MAY_INCLUDE = {
 # Arrows that stand today and are to go; a new one fails, and one that has
 # gone must leave this list.
 KNOWN = {
-    ("python/sources.h", "src/document/input/read_windows.h"),
     ("tools/twless/layout.h", "src/document/writers/output.h"),
     ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
 }

@@ -42,7 +42,8 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 // The whole of --help.
 const char *help_text();
 
-// The file extension written for a format: "txt", "html", "md" or "trace".
+// The file extension written for a format (the library's table): "txt",
+// "html", "md", ...
 using twdoc::extension;
 
 }  // namespace twview

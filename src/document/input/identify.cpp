@@ -104,7 +104,8 @@ const char *kind_name(Identity::Kind kind) {
 }
 
 NotADocumentError::NotADocumentError(std::string file, const Identity &identity)
-    : Error(std::move(file), identity.reason), identity_(std::make_shared<const Identity>(identity)) {}
+    : Error(ErrorKind::not_a_document, std::move(file), identity.reason),
+      identity_(std::make_shared<const Identity>(identity)) {}
 
 Identity identify(Source &source) {
     const uint64_t size = source.seek(0, Source::Whence::end);
@@ -121,7 +122,7 @@ Identity identify(const std::filesystem::path &path) {
         const std::unique_ptr<Source> source = Source::file(path);
         return identify(*source);
     } catch (const Error &e) {
-        if (e.file().empty()) throw Error(path.string(), e.reason());
+        if (e.file().empty()) throw e.with_file(path.string());
         throw;
     }
 }

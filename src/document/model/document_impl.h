@@ -14,7 +14,7 @@
 
 namespace twdoc {
 
-struct Document::Impl {
+struct DocumentImpl {
     std::string name;
     std::unique_ptr<Source> source;
     std::shared_ptr<const Filter> filter;
@@ -40,7 +40,7 @@ struct Document::Impl {
         } catch (const NotADocumentError &) {
             throw;  // named at open already
         } catch (const Error &e) {
-            if (e.file().empty()) throw Error(name, e.reason());
+            if (e.file().empty()) throw e.with_file(name);
             throw;
         }
     }

@@ -16,12 +16,32 @@
 //
 // libodfgen keeps the whole document until it ends, so memory grows with the
 // document (README: "Old files back as documents you can edit").
+//
+// A Listener like the other writers: the events go to the librevenge
+// adapter, and document_ends finishes the XML and, for odt, packs it.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include <twfilter/document.hpp>
 
 namespace twdoc {
 
-void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options);
+class OdtWriter final : public Listener {
+public:
+    // The temporary files of a package are made here, before any reading.
+    OdtWriter(ByteSink &sink, bool flat, const ConvertOptions &options, const std::string &name);
+    ~OdtWriter() override;
+
+    void document_begins(const DocumentInfo &info) override;
+    void paragraph(const Paragraph &p) override;
+    void page_ends(const PageInfo &page) override;
+    void document_ends() override;
+
+private:
+    struct Parts;  // libodfgen's and libzip's, kept out of this header
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace twdoc
