@@ -2,11 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 """The include graph runs one way: each room of the house includes only its
-own files, the rooms below it and the public headers. A quoted include is
-resolved as the compiler would (beside the file, then the library's own
-roots), an angled one of <twfilter/...> to include/; one that reaches a room
-the table does not allow fails the test, naming the file, the line and the
-rule.
+own files, the rooms below it and the public headers. An include is
+resolved as the compiler would (a quoted one beside the file, then the
+library's own roots; one in angle brackets in the roots, and taken for a
+system header when it is no file there); one that reaches a room the table
+does not allow fails the test, naming the file, the line and the rule.
 
 Usage: floors.py SOURCE_DIR
 """
@@ -18,9 +18,9 @@ import sys
 ROOMS = [
     ("include/twfilter/host/", "host.kit"),
     ("include/twfilter/", "public"),
-    ("src/filter/", "filter"),
-    ("src/tw/", "filter"),
-    ("src/io/", "filter"),
+    ("src/filter/", "filter.interface"),
+    ("src/tw/", "filter.reader"),
+    ("src/io/", "filter.input"),
     ("src/document/input/", "doc.input"),
     ("src/document/host/", "doc.host"),
     ("src/document/model/", "doc.model"),
@@ -37,11 +37,13 @@ ROOMS = [
     ("tests/", "tests"),
 ]
 
-# What each room may include besides itself and the public headers. The host
-# kit (include/twfilter/host/, public too) stands on the filter's header
-# alone; the hosts written on it are the document library, the fuzz driver,
-# the benchmarks and the kit's example. The document library's floors, from
-# the ground: input (where bytes come from), host (the host loop on the kit),
+# What each room may include besides itself and the public headers. The
+# filter's floors: the interface (the instance, VwGetRtns, VwGetInfo) on the
+# reader, the reader on the buffered input. The host kit
+# (include/twfilter/host/, public too) stands on the filter's header alone;
+# the hosts written on it are the document library, the fuzz drivers, the
+# benchmarks and the kit's example. The document library's floors, from the
+# ground: input (where bytes come from), host (the host loop on the kit),
 # model (paragraphs, the builder, the reader), layout (lines of a
 # paragraph), writers (one per format), the facade (Document). Front-ends
 # stand on the public headers.
@@ -49,7 +51,9 @@ _KIT = {"host.kit"}
 MAY_INCLUDE = {
     "public": set(),
     "host.kit": set(),
-    "filter": set(),
+    "filter.interface": {"filter.reader", "filter.input"},
+    "filter.reader": {"filter.input"},
+    "filter.input": set(),
     "doc.input": set(),
     "doc.host": {"doc.input"} | _KIT,
     "doc.model": {"doc.host", "doc.input"} | _KIT,
@@ -65,6 +69,10 @@ MAY_INCLUDE = {
     "examples": _KIT,
 }
 
+# The public headers the host kit may include: the filter's alone (every
+# other room may include any public header).
+KIT_PUBLIC = {"include/twfilter/twfilter.h", "include/twfilter/version.h"}
+
 # Arrows that stand today and are to go; a new one fails, and one that has
 # gone must leave this list.
 KNOWN = {
@@ -75,7 +83,7 @@ KNOWN = {
 # Where a quoted include is looked for after the including file's folder.
 ROOTS = ["include", "src", "src/document", "src/document/input", "tools/common"]
 SOURCE = re.compile(r".*\.(c|cc|cpp|h|hpp)$")
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(twfilter/[^>]+)>)')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 
 
 def room(path):
@@ -85,8 +93,8 @@ def room(path):
     return None
 
 
-def resolve(top, path, target):
-    for base in [os.path.dirname(path)] + ROOTS:
+def resolve(top, path, target, quoted=True):
+    for base in ([os.path.dirname(path)] if quoted else []) + ROOTS:
         candidate = os.path.normpath(os.path.join(base, target))
         if os.path.isfile(os.path.join(top, candidate)):
             return candidate
@@ -112,19 +120,25 @@ def main():
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        name = m.group(1) or m.group(2)
-                        target = resolve(top, path, name) if m.group(1) else "include/" + name
+                        quoted, name = m.group(1) == '"', m.group(2)
+                        target = resolve(top, path, name, quoted)
                         if target is None:
-                            faults.append(f"{path}:{number}: \"{name}\" is no file of the tree")
+                            if quoted:
+                                faults.append(f"{path}:{number}: \"{name}\" is no file of the tree")
                             continue
                         theirs = room(target)
-                        if theirs in (mine, "public") or theirs in MAY_INCLUDE[mine]:
+                        if theirs == mine or theirs in MAY_INCLUDE[mine]:
+                            continue
+                        if theirs == "public" and (mine != "host.kit" or target in KIT_PUBLIC):
                             continue
                         if (path, target) in KNOWN:
                             seen.add((path, target))
                             continue
-                        faults.append(f"{path}:{number}: {mine} includes {target} ({theirs}); "
-                                      f"{mine} may include only {sorted(MAY_INCLUDE[mine]) or 'the public headers'}")
+                        if mine == "host.kit":
+                            rule = "the host kit may include only " + " and ".join(sorted(KIT_PUBLIC))
+                        else:
+                            rule = f"{mine} may include only {sorted(MAY_INCLUDE[mine]) or 'the public headers'}"
+                        faults.append(f"{path}:{number}: {mine} includes {target} ({theirs}); {rule}")
     for path, target in sorted(KNOWN - seen):
         faults.append(f"{path} no longer includes {target}: take the pair out of KNOWN")
     for fault in faults:

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "filter/vw_proc.h"
 #include "recording_host.h"
+#include "tw/vw_proc.h"
 
 namespace {
 
