@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/builder.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace twdoc {
@@ -26,9 +27,14 @@ size_t utf8_length(std::string_view text) {
 }
 
 void DocumentBuilder::open_text(std::string &text) {
+    // Opened by room_ bytes, not to the whole capacity: a paragraph of many
+    // short runs would clear its capacity once per run. A run that fills
+    // its room gets twice as much the next time, so a long one is opened a
+    // logarithmic number of times.
     const size_t used = text.size();
-    if (text.capacity() < used + 64) text.reserve(2 * used + 64);
-    text.resize(text.capacity());
+    const size_t want = used + room_;
+    if (text.capacity() < want) text.reserve(std::max(2 * used, want));
+    text.resize(want);
     text_ = &text;
     put_ = text.data() + used;
     stop_ = text.data() + text.size() - 8;  // room for a whole table entry
@@ -76,6 +82,7 @@ void DocumentBuilder::restore(const State &s) {
 void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     if (running_ != Running::none && kind != Piece::command) {
         add(running_para_, kind, utf8);
+        if (kind == Piece::text) open_text(running_para_.content.data_);
         return;
     }
     if (kind != Piece::command && !para_has_text_) {
@@ -158,7 +165,9 @@ void DocumentBuilder::end_page() {
 }
 
 void DocumentBuilder::add_char(int32_t ch) {
-    close_text();  // full, or not open
+    // Full: the run goes on in twice the room; not open: a new run.
+    room_ = text_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
+    close_text();
     end_command();
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
@@ -170,8 +179,21 @@ void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
-    command_ += static_cast<char>(ch & 0xFF);
-    add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
+    // Only the first characters tell a running header or footer.
+    if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+    const std::string_view utf8 = code_page_.decode(static_cast<unsigned char>(ch & 0xFF));
+    Content &c = para_.content;
+    if (c.open_ != std::string::npos && c.open_kind_ == Piece::command && c.attrs_ == attrs_ &&
+        c.type_size_ == type_size_) {
+        // The echo goes on: its length grows, its text is appended.
+        uint32_t length;
+        std::memcpy(&length, c.data_.data() + c.open_ + 1, 4);
+        length += static_cast<uint32_t>(utf8.size());
+        std::memcpy(c.data_.data() + c.open_ + 1, &length, 4);
+        c.data_ += utf8;
+        return;
+    }
+    add_body(Piece::command, utf8);
 }
 
 void DocumentBuilder::out_special(int32_t code, int32_t) {

@@ -68,8 +68,9 @@ public:
     bool ended() const { return ended_; }
 
     // The paragraph's text grows by one character. While the body's last
-    // piece is plain text with the current attributes, `text_` points at it,
-    // opened to its capacity, and characters are stored at put_ until
+    // piece is plain text with the current attributes (of the paragraph or
+    // of the running header or footer being read), `text_` points at it,
+    // opened by some room, and characters are stored at put_ until
     // close_text() cuts it to what was stored.
     void out_char(int32_t ch) override {
         if (!try_char(ch)) add_char(ch);
@@ -129,6 +130,10 @@ private:
     void end_paragraph();
     void end_page();
 
+    static constexpr size_t kMinRoom = 64, kMaxRoom = size_t{1} << 20;
+    // "..HEAD" or "..FOOT" and one more character: what end_command looks at.
+    static constexpr size_t kCommandHead = 7;
+
     const CodePage &code_page_;
     Listener &listener_;
     const std::array<CodePage::Utf8, 256> table_;  // a copy close at hand
@@ -136,6 +141,7 @@ private:
     bool begun_ = false;
     std::string *text_ = nullptr;
     char *put_ = nullptr, *stop_ = nullptr;
+    size_t room_ = kMinRoom;  // what open_text opens the text by
     ParagraphFormat format_;
     std::vector<TabStop> pending_tabs_;
     AttrSet attrs_ = 0;
@@ -145,7 +151,7 @@ private:
     bool para_has_text_ = false;
     bool para_has_pieces_ = false;
     bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
-    std::string command_;            // the current run of command characters
+    std::string command_;            // the current run of command characters, its first kCommandHead
 
     Running running_ = Running::none;
     Paragraph running_para_;
