@@ -1,0 +1,630 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The twfilter developers
+# SPDX-License-Identifier: MIT
+"""The same lines everywhere: the text format's layout against what the
+office suite and the browser make of the ODT and the HTML.
+
+  line_check.py odt TWVIEW SOFFICE SAMPLES_DIR GEN_DOCS WORK_DIR
+      every sample and the generated documents as ODT and as flat ODT;
+      LibreOffice (headless, a profile of its own) converts them to PDF, and
+      pdftotext -bbox-layout gives every line's words and where they start.
+  line_check.py html TWVIEW CHROMIUM SAMPLES_DIR GEN_DOCS WORK_DIR
+      the same documents as HTML, loaded one after the other by one headless
+      Chromium; a script reports every rendered line's words and left
+      offset in the DOM (Range.getClientRects), and the page is printed to
+      PDF as a browser prints it.
+
+The text format is the truth: ten characters to the inch, column c of a
+line standing c tenths of an inch right of column 0, which lies half an
+inch in from the sheet's left edge. Page by page, every line that is not
+blank has to start with the same word at the same column (within half a
+character) in the client. The ODT is printed on Letter, the flat ODT on
+A4, the HTML both ways (twview --paper); the PDFs' sheets are checked too.
+
+Lines are compared as a diff; every place where they differ is a
+difference, and each is either allowed (ALLOWED: what the format cannot
+express, with the reason, printed whenever it is met) or known (KNOWN:
+still to be mended, by format and document). The check fails on any other
+difference, and on a known one that no longer occurs, so that the list
+only shrinks.
+
+GEN_DOCS is tests/model/gen_docs.py; documents gen-01 to gen-NN are its
+layout documents of those seeds.
+"""
+import difflib
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+from xml.etree import ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+GENERATED = 36  # layout documents gen-01 ... gen-36, seeds 1 to 36
+SHEETS = {"letter": (612.0, 792.0), "a4": (595.28, 841.89)}  # points
+COLUMN_PT = 7.2  # a tenth of an inch
+COLUMN_0_PT = 36.0  # half an inch in from the sheet's edge
+# Half a character, and what pdftotext's and the DOM's positions add of
+# their own (pdftotext puts column 0 at 36.1 pt).
+TOLERANCE = 0.55  # columns
+
+# The sheets are not yet Letter or A4, and twview has no --paper yet.
+SHEETS_KNOWN_WRONG = "9.5 x 11 inches"
+
+# Differences still to be mended: (format/sheet, document) -> how many.
+KNOWN = {
+    ('odt/letter', 'gen-02'): 1,
+    ('odt/letter', 'gen-03'): 3,
+    ('odt/letter', 'gen-07'): 7,
+    ('odt/letter', 'gen-10'): 1,
+    ('odt/letter', 'gen-13'): 14,
+    ('odt/letter', 'gen-14'): 2,
+    ('odt/letter', 'gen-15'): 1,
+    ('odt/letter', 'gen-17'): 3,
+    ('odt/letter', 'gen-19'): 1,
+    ('odt/letter', 'gen-20'): 1,
+    ('odt/letter', 'gen-21'): 2,
+    ('odt/letter', 'gen-22'): 5,
+    ('odt/letter', 'gen-23'): 4,
+    ('odt/letter', 'gen-24'): 4,
+    ('odt/letter', 'gen-28'): 5,
+    ('odt/letter', 'gen-29'): 5,
+    ('odt/letter', 'gen-30'): 14,
+    ('odt/letter', 'gen-31'): 3,
+    ('odt/letter', 'gen-32'): 2,
+    ('odt/letter', 'gen-33'): 2,
+    ('odt/letter', 'gen-34'): 1,
+    ('odt/letter', 'gen-36'): 5,
+    ('odt/letter', 'headers-and-pages'): 2,
+    ('odt/letter', 'justified-essay'): 1,
+    ('fodt/a4', 'gen-02'): 1,
+    ('fodt/a4', 'gen-03'): 3,
+    ('fodt/a4', 'gen-07'): 7,
+    ('fodt/a4', 'gen-10'): 1,
+    ('fodt/a4', 'gen-13'): 14,
+    ('fodt/a4', 'gen-14'): 2,
+    ('fodt/a4', 'gen-15'): 1,
+    ('fodt/a4', 'gen-17'): 3,
+    ('fodt/a4', 'gen-19'): 1,
+    ('fodt/a4', 'gen-20'): 1,
+    ('fodt/a4', 'gen-21'): 2,
+    ('fodt/a4', 'gen-22'): 5,
+    ('fodt/a4', 'gen-23'): 4,
+    ('fodt/a4', 'gen-24'): 4,
+    ('fodt/a4', 'gen-28'): 5,
+    ('fodt/a4', 'gen-29'): 5,
+    ('fodt/a4', 'gen-30'): 14,
+    ('fodt/a4', 'gen-31'): 3,
+    ('fodt/a4', 'gen-32'): 2,
+    ('fodt/a4', 'gen-33'): 2,
+    ('fodt/a4', 'gen-34'): 1,
+    ('fodt/a4', 'gen-36'): 5,
+    ('fodt/a4', 'headers-and-pages'): 2,
+    ('fodt/a4', 'justified-essay'): 1,
+    ('html/dom', 'gen-01'): 6,
+    ('html/dom', 'gen-02'): 2,
+    ('html/dom', 'gen-03'): 2,
+    ('html/dom', 'gen-04'): 1,
+    ('html/dom', 'gen-06'): 1,
+    ('html/dom', 'gen-07'): 2,
+    ('html/dom', 'gen-08'): 2,
+    ('html/dom', 'gen-09'): 1,
+    ('html/dom', 'gen-10'): 1,
+    ('html/dom', 'gen-13'): 13,
+    ('html/dom', 'gen-14'): 5,
+    ('html/dom', 'gen-15'): 1,
+    ('html/dom', 'gen-16'): 1,
+    ('html/dom', 'gen-17'): 3,
+    ('html/dom', 'gen-19'): 1,
+    ('html/dom', 'gen-21'): 2,
+    ('html/dom', 'gen-22'): 9,
+    ('html/dom', 'gen-23'): 2,
+    ('html/dom', 'gen-24'): 4,
+    ('html/dom', 'gen-25'): 4,
+    ('html/dom', 'gen-26'): 6,
+    ('html/dom', 'gen-28'): 1,
+    ('html/dom', 'gen-29'): 5,
+    ('html/dom', 'gen-30'): 14,
+    ('html/dom', 'gen-31'): 7,
+    ('html/dom', 'gen-32'): 5,
+    ('html/dom', 'gen-33'): 8,
+    ('html/dom', 'gen-34'): 5,
+    ('html/dom', 'gen-36'): 3,
+    ('html/dom', 'headers-and-pages'): 2,
+    ('html/dom', 'justified-essay'): 1,
+    ('html/letter', 'gen-01'): 14,
+    ('html/letter', 'gen-02'): 7,
+    ('html/letter', 'gen-03'): 6,
+    ('html/letter', 'gen-04'): 3,
+    ('html/letter', 'gen-05'): 1,
+    ('html/letter', 'gen-06'): 4,
+    ('html/letter', 'gen-07'): 9,
+    ('html/letter', 'gen-08'): 8,
+    ('html/letter', 'gen-09'): 3,
+    ('html/letter', 'gen-10'): 6,
+    ('html/letter', 'gen-11'): 1,
+    ('html/letter', 'gen-12'): 3,
+    ('html/letter', 'gen-13'): 14,
+    ('html/letter', 'gen-14'): 11,
+    ('html/letter', 'gen-15'): 4,
+    ('html/letter', 'gen-16'): 3,
+    ('html/letter', 'gen-17'): 8,
+    ('html/letter', 'gen-18'): 2,
+    ('html/letter', 'gen-19'): 3,
+    ('html/letter', 'gen-20'): 4,
+    ('html/letter', 'gen-21'): 9,
+    ('html/letter', 'gen-22'): 17,
+    ('html/letter', 'gen-23'): 5,
+    ('html/letter', 'gen-24'): 12,
+    ('html/letter', 'gen-25'): 11,
+    ('html/letter', 'gen-26'): 9,
+    ('html/letter', 'gen-27'): 2,
+    ('html/letter', 'gen-28'): 5,
+    ('html/letter', 'gen-29'): 12,
+    ('html/letter', 'gen-30'): 25,
+    ('html/letter', 'gen-31'): 13,
+    ('html/letter', 'gen-32'): 10,
+    ('html/letter', 'gen-33'): 18,
+    ('html/letter', 'gen-34'): 16,
+    ('html/letter', 'gen-35'): 3,
+    ('html/letter', 'gen-36'): 7,
+    ('html/letter', 'headers-and-pages'): 5,
+    ('html/letter', 'justified-essay'): 3,
+    ('html/letter', 'letter'): 1,
+    ('html/letter', 'many-layouts'): 1,
+    ('html/letter', 'report-with-tables'): 2,
+    ('html/a4', 'gen-01'): 14,
+    ('html/a4', 'gen-02'): 7,
+    ('html/a4', 'gen-03'): 6,
+    ('html/a4', 'gen-04'): 3,
+    ('html/a4', 'gen-05'): 1,
+    ('html/a4', 'gen-06'): 4,
+    ('html/a4', 'gen-07'): 9,
+    ('html/a4', 'gen-08'): 8,
+    ('html/a4', 'gen-09'): 3,
+    ('html/a4', 'gen-10'): 6,
+    ('html/a4', 'gen-11'): 1,
+    ('html/a4', 'gen-12'): 3,
+    ('html/a4', 'gen-13'): 14,
+    ('html/a4', 'gen-14'): 11,
+    ('html/a4', 'gen-15'): 4,
+    ('html/a4', 'gen-16'): 3,
+    ('html/a4', 'gen-17'): 8,
+    ('html/a4', 'gen-18'): 2,
+    ('html/a4', 'gen-19'): 3,
+    ('html/a4', 'gen-20'): 4,
+    ('html/a4', 'gen-21'): 9,
+    ('html/a4', 'gen-22'): 17,
+    ('html/a4', 'gen-23'): 5,
+    ('html/a4', 'gen-24'): 12,
+    ('html/a4', 'gen-25'): 11,
+    ('html/a4', 'gen-26'): 9,
+    ('html/a4', 'gen-27'): 2,
+    ('html/a4', 'gen-28'): 5,
+    ('html/a4', 'gen-29'): 12,
+    ('html/a4', 'gen-30'): 25,
+    ('html/a4', 'gen-31'): 13,
+    ('html/a4', 'gen-32'): 10,
+    ('html/a4', 'gen-33'): 18,
+    ('html/a4', 'gen-34'): 16,
+    ('html/a4', 'gen-35'): 3,
+    ('html/a4', 'gen-36'): 7,
+    ('html/a4', 'headers-and-pages'): 5,
+    ('html/a4', 'justified-essay'): 3,
+    ('html/a4', 'letter'): 1,
+    ('html/a4', 'many-layouts'): 1,
+    ('html/a4', 'report-with-tables'): 2,
+}
+
+# What a format cannot express: name -> (reason, test over a difference).
+ALLOWED = {}
+
+
+def fail(msg):
+    print("FAILED: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, **kw).stdout
+
+
+# ---------------------------------------------------------------------------
+# Lines
+
+
+class Line:
+    """A line as the comparison sees it: its column (the client's offset in
+    columns), its words, and for a client line the type size of its first
+    word in points."""
+
+    def __init__(self, col, words, size=None):
+        self.col = col
+        self.words = words
+        self.size = size
+
+    @property
+    def first(self):
+        return self.words[0]
+
+    def __repr__(self):
+        return f"{self.col:g}:{' '.join(self.words)[:40]!r}"
+
+
+def normal(text):
+    # The no-break hyphen is the text format's '-'; a hard space separates
+    # words as a blank does, since neither has ink.
+    return text.replace("\u2011", "-").replace("\u00a0", " ")
+
+
+def text_pages(text):
+    """The text format's pages (form feeds between them) as their lines
+    that are not blank."""
+    pages = []
+    for page in text.split("\f\n"):
+        lines = []
+        for raw in page.split("\n"):
+            s = normal(raw)
+            stripped = s.lstrip(" ")
+            if not stripped.strip():
+                continue
+            lines.append(Line(len(s) - len(stripped), stripped.split()))
+        pages.append(lines)
+    return pages
+
+
+class Glyphs:
+    """Boxes of ink on one page (a word of pdftotext or a character of the
+    DOM) gathered into lines: boxes whose heights overlap by half lie on
+    one line; within it, boxes that touch make one word."""
+
+    def __init__(self):
+        self.boxes = []  # (x0, x1, y0, y1, text, size)
+
+    def add(self, x0, x1, y0, y1, text, size):
+        if text.strip():
+            self.boxes.append((x0, x1, y0, y1, text, size))
+
+    def lines(self, column_0, column):
+        rows = []  # [y0, y1, boxes]
+        for b in sorted(self.boxes, key=lambda b: ((b[2] + b[3]) / 2, b[0])):
+            x0, x1, y0, y1 = b[:4]
+            for row in reversed(rows[-3:]):
+                overlap = min(row[1], y1) - max(row[0], y0)
+                if overlap > 0.5 * min(row[1] - row[0], y1 - y0):
+                    row[2].append(b)
+                    row[0], row[1] = min(row[0], y0), max(row[1], y1)
+                    break
+            else:
+                rows.append([y0, y1, [b]])
+        out = []
+        for _, _, boxes in rows:
+            boxes.sort(key=lambda b: b[0])
+            words, sizes, x_first = [], [], boxes[0][0]
+            last_x1 = None
+            for x0, x1, _, _, text, size in boxes:
+                glued = last_x1 is not None and x0 - last_x1 < 0.25 * column
+                for k, part in enumerate(normal(text).split(" ")):
+                    if not part:
+                        glued = False
+                        continue
+                    if glued and k == 0 and words:
+                        words[-1] += part
+                    else:
+                        words.append(part)
+                        sizes.append(size)
+                    glued = False
+                last_x1 = x1
+                if normal(text).endswith(" "):
+                    last_x1 = None
+            if words:
+                out.append(Line(round((x_first - column_0) / column, 2), words, sizes[0]))
+        return out
+
+
+# ---------------------------------------------------------------------------
+# Comparison
+
+
+class Difference:
+    """Where the client's lines of a page differ from the text format's."""
+
+    def __init__(self, doc, page, want, got):
+        self.doc, self.page, self.want, self.got = doc, page, want, got
+
+    def words(self, lines):
+        return [w for line in lines for w in line.words]
+
+    def same_words(self):
+        return "".join(self.words(self.want)) == "".join(self.words(self.got))
+
+    def __str__(self):
+        return (f"{self.doc} page {self.page}: the text format has {self.want[:4]}"
+                f"{' ...' if len(self.want) > 4 else ''}, the client {self.got[:4]}"
+                f"{' ...' if len(self.got) > 4 else ''}")
+
+
+def key(line):
+    return line.first
+
+
+def same(a, b):
+    return a.first == b.first and abs(a.col - b.col) <= TOLERANCE
+
+
+def differences(doc, want_pages, got_pages):
+    if len(want_pages) != len(got_pages):
+        return [Difference(doc, 0, [Line(0, [f"{len(want_pages)} pages"])], [Line(0, [f"{len(got_pages)} pages"])])]
+    out = []
+    for number, (want, got) in enumerate(zip(want_pages, got_pages), 1):
+        m = difflib.SequenceMatcher(None, [key(x) for x in want], [key(x) for x in got], autojunk=False)
+        for op, i1, i2, j1, j2 in m.get_opcodes():
+            if op == "equal":
+                # The same first words: each also at its column.
+                start = None
+                for k in range(i2 - i1):
+                    if not same(want[i1 + k], got[j1 + k]):
+                        start = k if start is None else start
+                    elif start is not None:
+                        out.append(Difference(doc, number, want[i1 + start:i1 + k], got[j1 + start:j1 + k]))
+                        start = None
+                if start is not None:
+                    out.append(Difference(doc, number, want[i1 + start:i2], got[j1 + start:j2]))
+            else:
+                out.append(Difference(doc, number, want[i1:i2], got[j1:j2]))
+    return out
+
+
+def judge(fmt, results):
+    """results: document -> list of Difference. Fails unless every
+    difference is allowed or known."""
+    unexplained = {}
+    allowed = {}
+    for doc, diffs in sorted(results.items()):
+        for d in diffs:
+            for name, (reason, test) in ALLOWED.items():
+                if test(fmt, d):
+                    allowed.setdefault(name, []).append(d)
+                    break
+            else:
+                unexplained.setdefault(doc, []).append(d)
+    for name, diffs in sorted(allowed.items()):
+        print(f"allowed ({ALLOWED[name][0]}): {len(diffs)}")
+        for d in diffs:
+            print("    " + str(d))
+    problems = []
+    for doc in sorted(set(unexplained) | {d for f, d in KNOWN if f == fmt}):
+        n = len(unexplained.get(doc, []))
+        k = KNOWN.get((fmt, doc), 0)
+        if n == k:
+            if n:
+                print(f"known ({fmt}, {doc}): {n} differences still to mend")
+                for d in unexplained[doc]:
+                    print("    " + str(d))
+            continue
+        if n > k:
+            problems += [str(d) for d in unexplained[doc]]
+            problems.append(f"{doc}: {n} differences, {k} known")
+        else:
+            problems.append(f"{doc}: {n} differences where {k} are listed as known: shrink KNOWN[({fmt!r}, {doc!r})]")
+    if os.environ.get("LINE_CHECK_KNOWN"):
+        # For the list above, while differences are being mended.
+        for doc in sorted(unexplained):
+            print(f"    ({fmt!r}, {doc!r}): {len(unexplained[doc])},")
+        return
+    if problems:
+        fail("\n  ".join([f"{fmt}: lines that differ from the text format's:"] + problems))
+
+
+# ---------------------------------------------------------------------------
+# Documents
+
+
+def documents(samples, gen_docs, work):
+    """name -> path: the samples, then the generated documents."""
+    docs = {}
+    for path in sorted(glob.glob(os.path.join(samples, "*.tw"))):
+        docs[os.path.splitext(os.path.basename(path))[0]] = path
+    out = os.path.join(work, "documents")
+    os.makedirs(out, exist_ok=True)
+    sys.path.insert(0, os.path.dirname(os.path.abspath(gen_docs)))
+    import gen_docs as gen  # noqa: E402
+    for seed in range(1, GENERATED + 1):
+        name = f"gen-{seed:02d}"
+        path = os.path.join(out, name + ".tw")
+        with open(path, "wb") as f:
+            f.write(gen.layout_document(seed))
+        docs[name] = path
+    return docs
+
+
+def convert_all(tw, fmt, docs, outdir, paper="letter"):
+    """Every document in one twview run; name -> output path."""
+    os.makedirs(outdir, exist_ok=True)
+    paper = ["--paper", paper] if SHEETS_KNOWN_WRONG is None else []
+    run([tw, "--format", fmt, *paper, "-o", outdir + "/", *docs.values()])
+    ext = {"text": "txt"}.get(fmt, fmt)
+    out = {}
+    for name in docs:
+        path = os.path.join(outdir, name + "." + ext)
+        if not os.path.isfile(path):
+            fail(f"twview wrote no {path}")
+        out[name] = path
+    return out
+
+
+def text_format(tw, docs, work):
+    texts = convert_all(tw, "text", docs, os.path.join(work, "text"))
+    out = {}
+    for name, path in texts.items():
+        with open(path, encoding="utf-8") as f:
+            out[name] = text_pages(f.read())
+    return out
+
+
+# ---------------------------------------------------------------------------
+# PDF
+
+
+def pdf_pages(pdf, work, name):
+    """A PDF's pages as lines (pdftotext -bbox-layout) and their sizes."""
+    out = os.path.join(work, name + ".bbox.html")
+    run(["pdftotext", "-bbox-layout", "-enc", "UTF-8", pdf, out])
+    with open(out, encoding="utf-8") as f:
+        xml = f.read()
+    root = ElementTree.fromstring(re.sub(r'xmlns="[^"]*"', "", xml, count=1))
+    pages, sizes = [], []
+    for page in root.iter("page"):
+        sizes.append((float(page.get("width")), float(page.get("height"))))
+        g = Glyphs()
+        for line in page.iter("line"):
+            for w in line.iter("word"):
+                y0, y1 = float(w.get("yMin")), float(w.get("yMax"))
+                # pdftotext's box is the font's: 1.3 times the type size.
+                g.add(float(w.get("xMin")), float(w.get("xMax")), y0, y1, w.text or "", round((y1 - y0) / 1.3, 1))
+        pages.append(g.lines(COLUMN_0_PT, COLUMN_PT))
+    return pages, sizes
+
+
+def check_sheets(what, sizes, paper):
+    if SHEETS_KNOWN_WRONG is not None:
+        return
+    want = SHEETS[paper]
+    for i, (w, h) in enumerate(sizes, 1):
+        if abs(w - want[0]) > 1 or abs(h - want[1]) > 1:
+            fail(f"{what}: page {i} is {w:g} x {h:g} pt, not {paper} ({want[0]:g} x {want[1]:g})")
+
+
+# ---------------------------------------------------------------------------
+# ODT through LibreOffice
+
+
+def soffice_convert(soffice, profile, target, outdir, files):
+    os.makedirs(outdir, exist_ok=True)
+    cmd = [soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", "--convert-to", target,
+           "--outdir", outdir, *files]
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+    if r.returncode != 0:
+        fail(f"soffice exited with {r.returncode}: {r.stdout.decode(errors='replace')}")
+    out = {}
+    for f in files:
+        path = os.path.join(outdir, os.path.splitext(os.path.basename(f))[0] + "." + target.split(":")[0])
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            fail(f"LibreOffice did not convert {f}: {r.stdout.decode(errors='replace')}")
+        out[f] = path
+    return out
+
+
+def check_odt(tw, soffice, samples, gen_docs, work):
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    docs = documents(samples, gen_docs, work)
+    want = text_format(tw, docs, work)
+    profile = os.path.join(work, "profile")
+    lines = sum(len(p) for pages in want.values() for p in pages)
+    for fmt, paper in (("odt", "letter"), ("fodt", "a4")):
+        files = convert_all(tw, fmt, docs, os.path.join(work, fmt), paper)
+        pdfs = soffice_convert(soffice, profile, "pdf", os.path.join(work, fmt + "-pdf"), list(files.values()))
+        results = {}
+        for name in docs:
+            pages, sizes = pdf_pages(pdfs[files[name]], os.path.join(work, fmt + "-pdf"), name)
+            check_sheets(f"{name}.{fmt} in LibreOffice's PDF", sizes, paper)
+            results[name] = differences(name, want[name], pages)
+        judge(f"{fmt}/{paper}", results)
+        print(f"{fmt}: {len(docs)} documents, {lines} lines of the text format, in LibreOffice's PDF on {paper}")
+    return 0
+
+
+# ---------------------------------------------------------------------------
+# HTML in Chromium
+
+# Each rendered line of each sheet: its characters' boxes, as the check
+# gathers pdftotext's words. Column 0 is the sheet's content edge.
+DOM_LINES = r"""
+(() => {
+  const out = [];
+  const range = document.createRange();
+  for (const page of document.querySelectorAll('section.page')) {
+    const box = page.getBoundingClientRect();
+    const style = getComputedStyle(page);
+    const column0 = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    const chars = [];
+    const walk = document.createTreeWalker(page, NodeFilter.SHOW_TEXT);
+    for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+      const size = parseFloat(getComputedStyle(n.parentElement).fontSize);
+      const t = n.data;
+      for (let i = 0; i < t.length; i++) {
+        if (/\s/.test(t[i])) continue;
+        let j = i + 1;
+        if (t.charCodeAt(i) >= 0xd800 && t.charCodeAt(i) < 0xdc00) j++;
+        range.setStart(n, i);
+        range.setEnd(n, j);
+        const rects = range.getClientRects();
+        if (rects.length) {
+          const r = rects[rects.length - 1];
+          chars.push([r.left - column0, r.right - column0, r.top, r.bottom, t.slice(i, j), size * 0.75]);
+        }
+        i = j - 1;
+      }
+    }
+    out.push(chars);
+  }
+  return out;
+})()
+"""
+
+
+def check_html(tw, chromium, samples, gen_docs, work):
+    from browser import Browser
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    docs = documents(samples, gen_docs, work)
+    want = text_format(tw, docs, work)
+    lines = sum(len(p) for pages in want.values() for p in pages)
+    css_px = 96 / 72
+    dom, printed = {}, {}
+    with Browser(chromium, os.path.join(work, "profile")) as b:
+        for paper in ("letter", "a4"):
+            outdir = os.path.join(work, "html-" + paper)
+            for name, path in convert_all(tw, "html", docs, outdir, paper).items():
+                b.load("file://" + os.path.abspath(path))
+                if paper == "letter":
+                    got = []
+                    for chars in b.evaluate(DOM_LINES):
+                        g = Glyphs()
+                        for x0, x1, y0, y1, text, size in chars:
+                            g.add(x0, x1, y0, y1, text, size)
+                        got.append(g.lines(0, COLUMN_PT * css_px))
+                    dom[name] = differences(name, want[name], got)
+                pdf = os.path.join(outdir, name + ".pdf")
+                with open(pdf, "wb") as f:
+                    f.write(b.print_pdf())
+                printed[(paper, name)] = pdf
+    judge("html/dom", dom)
+    print(f"html: {len(docs)} documents, {lines} lines of the text format, in Chromium's DOM")
+    for paper in ("letter", "a4"):
+        results = {}
+        for name in docs:
+            pages, sizes = pdf_pages(printed[(paper, name)], os.path.join(work, "html-" + paper), name)
+            check_sheets(f"{name}.html printed by Chromium", sizes, paper)
+            results[name] = differences(name, want[name], pages)
+        judge(f"html/{paper}", results)
+        print(f"html: the same, as Chromium prints them on {paper}")
+    return 0
+
+
+def main():
+    sys.argv[-1] = os.path.abspath(sys.argv[-1])
+    if len(sys.argv) == 7 and sys.argv[1] == "odt":
+        return check_odt(*sys.argv[2:])
+    if len(sys.argv) == 7 and sys.argv[1] == "html":
+        return check_html(*sys.argv[2:])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
