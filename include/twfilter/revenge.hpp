@@ -20,10 +20,11 @@
 // The calls, in order:
 //     setDocumentMetaData (dc:source: the document's file name), startDocument
 //     openPageSpan        fo:page-width, fo:page-height and fo:margin-* in
-//                         inches: DocumentInfo's sheet, whose text area is
-//                         the filter's margins (8.5 inches wide; the
-//                         documents' usual 2-inch right indent gives them
-//                         6.5-inch lines)
+//                         inches: DocumentInfo's sheet (Letter or A4,
+//                         Options::paper), with column 0 at its left margin
+//                         and a text area to its right edge (the filter's
+//                         8.5-inch line, cut there; the documents' usual
+//                         2-inch right indent gives them 6.5-inch lines)
 //       openHeader        (librevenge:occurrence all) the running header, one
 //                         paragraph
 //       openParagraph     each paragraph of the span's pages: fo:margin-left, fo:margin-right, fo:text-indent
@@ -31,15 +32,22 @@
 //                         justify), fo:line-height (points, when the layout
 //                         gives one), style:tab-stops (style:type left, right,
 //                         center or char with style:char; style:position in
-//                         inches from the paragraph's left margin), and
+//                         inches from the paragraph's left margin, or from
+//                         the text area's with tabs_from_text_area), and
 //                         fo:break-before page for the first paragraph of a
 //                         page that continues the page span
 //                         Indents are kept within the text area's left
 //                         edge and leave a line of twenty ruler columns at
 //                         least, as the text format lays them out; a line
-//                         height is at most the page's.
+//                         ends at the layout's right indent, at most at the
+//                         sheet's edge; a line height is at most the
+//                         page's.
 //         openSpan        per run of equal attributes: style:font-name (the
-//                         font), fo:font-size (points), fo:font-weight bold,
+//                         font), fo:font-size (points), fo:letter-spacing
+//                         (points, for type below 12 points: every character
+//                         advances a tenth of an inch, as in the text
+//                         format; larger type keeps its own advance),
+//                         fo:font-weight bold,
 //                         fo:font-style italic, style:text-underline-type
 //                         single or double (with style:text-underline-style
 //                         solid), style:text-position super or sub
@@ -67,6 +75,7 @@
 // endDocument.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <twfilter/document.hpp>
@@ -85,6 +94,15 @@ struct Options {
     // Mono) keeps.
     std::string font = "Liberation Mono";
     bool show_commands = false;  // dot-command echoes, in grey
+    // The sheet of the page spans; none: the locale's (locale_paper()).
+    std::optional<Paper> paper;
+    // Where style:position counts from: the paragraph's left indent (what
+    // office suites read by default), or the text area's left edge, column
+    // 0, as the documents count their tab stops, for a generator whose
+    // document says so (the ODT writer tells LibreOffice with its setting
+    // TabsRelativeToIndent false, so that tabs past the last stop also go to
+    // the next half inch from column 0, as in the text format).
+    bool tabs_from_text_area = false;
 };
 
 // The whole document into `document`; Error as Document::read. A failure

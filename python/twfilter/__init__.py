@@ -209,6 +209,7 @@ def _save(
     headers: bool = False,
     title: Optional[str] = None,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
@@ -216,7 +217,9 @@ def _save(
     ".html", ".md", ...). The file appears under its name only once
     complete: a failure leaves no partial file, and a replaced file keeps
     its permissions. Options as for text(), html() and markdown(); font:
-    the typeface of "odt" and "fodt" (default: Liberation Mono).
+    the typeface of "odt" and "fodt" (default: Liberation Mono); paper:
+    the sheet of "html", "odt" and "fodt", "letter" or "a4" (default: the
+    locale's, LC_PAPER).
     """
     if format is None:
         ext = _os.path.splitext(_os.fsdecode(path))[1].lstrip(".")
@@ -231,6 +234,7 @@ def _save(
         headers=headers,
         title=title,
         font=font,
+        paper=paper,
     )
 
 
@@ -269,6 +273,7 @@ def convert(
     keep_tabs: bool = False,
     headers: bool = False,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
 
@@ -278,8 +283,9 @@ def convert(
     earlier input of the batch, is refused. One document's failure does not
     stop the others: the result has one Conversion per path, in order, with
     the file written or the error. jobs: threads (default: one per CPU).
+    The options are those of Document.save.
 
-    Raises ValueError for an unknown format or encoding, OSError when
+    Raises ValueError for an unknown format, encoding or paper, OSError when
     out_dir cannot be made.
     """
     if format not in _EXTENSION_OF:
@@ -292,6 +298,7 @@ def convert(
     out_dir = _os.fspath(out_dir)
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
+    _twfilter.paper(paper)  # and so does an unknown paper
 
     targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
@@ -315,7 +322,13 @@ def convert(
         try:
             with open(paths[i], encoding=encoding) as doc:
                 doc.save(
-                    targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers, font=font
+                    targets[i],
+                    format,
+                    show_commands=show_commands,
+                    keep_tabs=keep_tabs,
+                    headers=headers,
+                    font=font,
+                    paper=paper,
                 )
         except (Error, OSError) as e:
             return Conversion(paths[i], None, e)

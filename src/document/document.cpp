@@ -88,10 +88,10 @@ uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
 
 namespace {
 
-// The whole document through the builder into `listener`.
-void build(const Document::Impl &d, Listener &listener, int32_t break_answer) {
+// The whole document through the builder into `listener`, on that sheet.
+void build(const Document::Impl &d, Listener &listener, int32_t break_answer, Paper paper) {
     SourceBlockFile file(*d.source, d.size);
-    DocumentBuilder builder(*d.code_page, listener, d.info());
+    DocumentBuilder builder(*d.code_page, listener, d.info(paper));
     const DriveResult run = drive(d.filter->entry(), file, builder, break_answer, d.max_reads());
     if (!run.ended) throw Error("", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
     builder.finish();
@@ -101,7 +101,7 @@ void build(const Document::Impl &d, Listener &listener, int32_t break_answer) {
 
 void Document::read(Listener &listener, int32_t break_answer) const {
     try {
-        build(*impl_, listener, break_answer);
+        build(*impl_, listener, break_answer, locale_paper());
     } catch (...) {
         impl_->rethrow();
     }
@@ -110,6 +110,7 @@ void Document::read(Listener &listener, int32_t break_answer) const {
 void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) const {
     const Impl &d = *impl_;
     try {
+        const Paper paper = o.paper.value_or(locale_paper());
         Output out(sink);
         switch (format) {
             case Format::trace: {
@@ -121,23 +122,23 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
             }
             case Format::text: {
                 TextWriter text(out, o.show_commands, o.keep_tabs);
-                build(d, text, o.break_answer);
+                build(d, text, o.break_answer, paper);
                 break;
             }
             case Format::html: {
                 HtmlWriter html(out, o.title.empty() ? d.name : o.title, o.show_commands);
-                build(d, html, o.break_answer);
+                build(d, html, o.break_answer, paper);
                 break;
             }
             case Format::markdown: {
                 MarkdownWriter md(out, o.show_commands, o.markdown_headers);
-                build(d, md, o.break_answer);
+                build(d, md, o.break_answer, paper);
                 break;
             }
             case Format::odt:
             case Format::fodt:
 #if TWDOC_HAVE_ODT
-                write_odt(*this, format == Format::fodt, sink, o);
+                write_odt(*this, format == Format::fodt, sink, o, paper);
                 break;
 #else
                 throw Error("", "this build has no ODT writer (it needs librevenge, libodfgen and libzip)");

@@ -42,13 +42,19 @@ Document from(const std::string &bytes) {
                                 {filter(), nullptr});
 }
 
+// Letter, whatever the locale's paper.
+twdoc::revenge::Options letter(twdoc::revenge::Options o = {}) {
+    if (!o.paper) o.paper = twdoc::Paper::letter;
+    return o;
+}
+
 // The raw generator prints its call tree on standard output.
 std::string call_tree(const Document &doc, const twdoc::revenge::Options &options = {}) {
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     {
         librevenge::RVNGRawTextGenerator raw(false);
-        twdoc::revenge::parse(doc, raw, options);
+        twdoc::revenge::parse(doc, raw, letter(options));
     }
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
@@ -290,7 +296,7 @@ TEST(Stream, ALibrevengeStreamGivesTheDocumentsCalls) {
     bool ok;
     {
         librevenge::RVNGRawTextGenerator raw(false);
-        ok = twdoc::revenge::parse(&input, &raw, {}, &error, {filter(), nullptr});
+        ok = twdoc::revenge::parse(&input, &raw, letter(), &error, {filter(), nullptr});
     }
     std::fflush(stdout);
     const std::string got = testing::internal::GetCapturedStdout();
@@ -356,6 +362,13 @@ std::vector<Entry> entries(const std::string &package) {
     return out;
 }
 
+// LibreOffice's setting (a name in its ooo namespace, which has to be
+// declared) for tab stops that count from the text area's left edge.
+constexpr std::string_view kTabsFromColumn0 =
+    "<office:settings xmlns:ooo=\"http://openoffice.org/2004/office\"><config:config-item-set "
+    "config:name=\"ooo:configuration-settings\"><config:config-item config:name=\"TabsRelativeToIndent\" "
+    "config:type=\"boolean\">false</config:config-item></config:config-item-set></office:settings>";
+
 TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     const std::string odt = open("letter").convert(Format::odt);
     constexpr std::string_view mime = "application/vnd.oasis.opendocument.text";
@@ -367,7 +380,7 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     EXPECT_EQ(odt.substr(38, mime.size()), mime);
 
     const auto e = entries(odt);
-    ASSERT_EQ(e.size(), 5u);
+    ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].name, "mimetype");
     EXPECT_EQ(e[0].method, ZIP_CM_STORE);
     EXPECT_EQ(e[0].data, mime);
@@ -375,7 +388,7 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     for (const auto &x : e)
         if (x.name == "META-INF/manifest.xml") manifest = &x.data;
     ASSERT_NE(manifest, nullptr);
-    for (const char *name : {"content.xml", "styles.xml", "meta.xml"}) {
+    for (const char *name : {"content.xml", "styles.xml", "settings.xml", "meta.xml"}) {
         const auto it = std::find_if(e.begin(), e.end(), [&](const Entry &x) { return x.name == name; });
         ASSERT_NE(it, e.end()) << name;
         EXPECT_EQ(it->method, ZIP_CM_DEFLATE) << name;
@@ -384,12 +397,19 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     }
     EXPECT_NE(manifest->find("manifest:full-path=\"/\" manifest:media-type=\"" + std::string(mime) + "\""),
               std::string::npos);
+    // Tab stops from column 0, as the style:position values count them.
+    const auto settings = std::find_if(e.begin(), e.end(), [](const Entry &x) { return x.name == "settings.xml"; });
+    EXPECT_NE(settings->data.find(kTabsFromColumn0), std::string::npos) << settings->data;
     // The same document, the same bytes.
     EXPECT_EQ(open("letter").convert(Format::odt), odt);
 }
 
 TEST(Package, FlatXmlIsOneDocumentOfTheSameText) {
     const std::string fodt = open("letter").convert(Format::fodt);
+    // The settings before the font faces, as the schema orders them.
+    const size_t settings = fodt.find(kTabsFromColumn0);
+    EXPECT_NE(settings, std::string::npos);
+    EXPECT_LT(settings, fodt.find("<office:font-face-decls>"));
     EXPECT_EQ(fodt.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document ", 0), 0u);
     EXPECT_NE(fodt.find("office:mimetype=\"application/vnd.oasis.opendocument.text\""), std::string::npos);
     EXPECT_NE(fodt.find("Hartmann &amp; S\u00f6hne"), std::string::npos);

@@ -94,7 +94,7 @@ HTML_CASES = [
      doc(b"a<b & c>\"d\"" + PARA), [], ["a&lt;b &amp; c&gt;&quot;d&quot;"]),
     ("layout becomes paragraph style",
      doc(b"x" + PARA, layout=3), [],
-     ["margin-left:144pt;margin-right:144pt;text-indent:0pt;text-align:justify;font-size:12pt;line-height:12pt"]),
+     ["margin-left:144pt;margin-right:107.5pt;text-indent:0pt;text-align:justify;font-size:12pt;line-height:12pt"]),
     ("in-line type size changes become spans",
      doc(b"a\x08\x05\x02\x12\x05\x08big" + PARA), [], ['<span style="font-size:18pt">big</span>']),
     ("a page break starts a new sheet",
@@ -114,8 +114,12 @@ HTML_CASES = [
     ("a header keeps the type size in force at its command, on every page it heads",
      doc(b"..HEAD1EL Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA, b"..PAGE\r\n", b"more" + PARA, layout=4), [],
      ['font-size:10pt;line-height:12pt">Title</p>'] * 2),
-    ("the sheet's text is as wide as the filter's right margin (12240 twips, 612 points)",
-     doc(b"x" + PARA), [], ["box-sizing: content-box; width: 612pt;"]),
+    ("the sheet is Letter (612 x 792 points) with column 0 half an inch in",
+     doc(b"x" + PARA), [], ["@page { size: letter; margin: 0; }",
+                            ".page { width: 612pt; min-height: 792pt; padding: 54pt 0 54pt 36pt; }"]),
+    ("--paper a4 prints on A4",
+     doc(b"x" + PARA), ["--paper", "a4"], ["@page { size: A4; margin: 0; }",
+                                           ".page { width: 595.3pt; min-height: 841.9pt; padding: 54pt 0 54pt 36pt; }"]),
     ("command echoes are shown only when asked",
      doc(b"..XYZ" + PARA, b"t" + PARA), ["--show-commands"], ['<span class="cmd">..XYZ</span>']),
 ]
@@ -142,7 +146,9 @@ def render(twview, document, fmt, args):
         f.write(document)
         path = f.name
     try:
-        done = subprocess.run([twview, "--format", fmt] + args + [path], stdout=subprocess.PIPE,
+        # On Letter, unless a case asks for A4, whatever the locale's paper.
+        paper = [] if "--paper" in args else ["--paper", "letter"]
+        done = subprocess.run([twview, "--format", fmt] + paper + args + [path], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=60, preexec_fn=bound_output)
     finally:
         os.unlink(path)

@@ -12,12 +12,19 @@ namespace {
 constexpr int kDefaultSize = 12;      // points, when the document gives none
 constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
 constexpr int kDefaultTabStep = TWFILTER_TWIPS_PER_INCH / 2;  // twips, past the last stop
+constexpr int kMinLine = 20 * TWFILTER_COLUMN_TWIPS;  // the shortest line the text format sets
 
+// The sheet's size, column 0's place and the page box that holds both are
+// filled in by sheet_style(). Every character advances one column (0.1 inch,
+// 7.2pt) at 12 points and below, as the text format sets them: smaller type
+// is spaced out to the pitch (letter-spacing resolves em at each element's
+// own size); larger type keeps its own, wider advance.
 const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
-.page { box-sizing: content-box; width: 612pt; min-height: 684pt; margin: 0 auto 24px; padding: 54pt 36pt;
-  display: flex; flex-direction: column; background: #fff; color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
+.page { box-sizing: border-box; margin: 0 auto 24px; display: flex; flex-direction: column; background: #fff;
+  color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
   font-family: "Liberation Mono", "Courier New", "DejaVu Sans Mono", monospace; font-size: 12pt; line-height: 1.2;
   break-after: page; }
+.page, .page * { letter-spacing: max(0pt, 7.2pt - 0.6em); }
 .page p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
 .head { color: #444; border-bottom: 0.5pt solid #bbb; padding-bottom: 4pt; margin-bottom: 14pt; }
 .foot { color: #444; border-top: 0.5pt solid #bbb; padding-top: 4pt; margin-top: auto; }
@@ -27,6 +34,11 @@ const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; 
 .cmd { color: #999; }
 @media print { body { background: none; padding: 0; } .page { box-shadow: none; margin: 0; } }
 )";
+
+// What a line may take beyond its columns: the font's advance is 0.6001 em,
+// so a line that fills its columns exactly is a tenth of a point or so
+// wider than they are, and a browser would fold its last word.
+constexpr int kSlack = 10;  // twips
 
 std::string points(int twips) {
     char buf[32];
@@ -64,13 +76,21 @@ public:
     ParagraphWriter(const Paragraph &p, bool show_commands, ChunkWriter &out)
         : p_(p), show_(show_commands), w_(out), out_(out.buf()) {}
 
-    void write(const char *element, int margin_left) {
+    void write(const char *element, const DocumentInfo &info) {
         const ParagraphFormat &f = p_.format;
+        // The indents as the text format takes them: nothing left of column
+        // 0, a line of twenty columns at least, its end at the right indent
+        // and at most at the sheet's edge.
+        const int left = std::max(0, p_.rest_left - info.margin_left);
+        const int first = std::max(0, f.first - info.margin_left);
+        const int right_edge = std::max(info.margin_right - info.margin_left - f.right,
+                                        std::max(left, first) + kMinLine);
+        const int area = info.page_width - info.page_margin_left;
         out_ += '<';
         out_ += element;
         out_ += " style=\"";
-        out_ += "margin-left:" + points(p_.rest_left - margin_left) + ";margin-right:" + points(p_.rest_right) +
-                ";text-indent:" + points(f.first - p_.rest_left);
+        out_ += "margin-left:" + points(left) + ";margin-right:" + points(std::max(0, area - right_edge) - kSlack) +
+                ";text-indent:" + points(first - left);
         const char *align = "left";
         switch (f.align) {
             case SO_ALIGN_RIGHT: align = "right"; break;
@@ -85,7 +105,7 @@ public:
         if (p_.kind == Paragraph::empty) {
             out_ += "<br>";
         } else {
-            x_ = f.first - margin_left;
+            x_ = first;
             Piece piece;
             for (Content::Cursor c = p_.content.cursor(); c.next(piece);) {
                 write_piece(piece, c);
@@ -102,7 +122,10 @@ private:
         if (piece.type_size > 0) return piece.type_size;
         return p_.format.type_size > 0 ? p_.format.type_size : kDefaultSize;
     }
-    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * TWFILTER_TWIPS_PER_POINT; }
+    // One column a character, or the type's own advance where it is wider.
+    double advance(const Piece &piece, size_t chars) const {
+        return chars * std::max<double>(TWFILTER_COLUMN_TWIPS, kCharEm * size_of(piece) * TWFILTER_TWIPS_PER_POINT);
+    }
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
 
     // Width of the text from `after` to the next tab, and the width up to
@@ -211,12 +234,27 @@ private:
 }  // namespace
 
 HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands)
-    : PageWriter(out, show_commands) {
+    : PageWriter(out, show_commands), title_(title) {}
+
+void HtmlWriter::document_begins(const DocumentInfo &info) {
+    info_ = info;
+    write_head();
+}
+
+void HtmlWriter::write_head() {
+    if (head_) return;
+    head_ = true;
     std::string head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"generator\" content=\"twview\">\n<title>";
-    escape(title, head);
+    escape(title_, head);
     head += "</title>\n<style>\n";
+    // The sheet, printed without margins of the browser's own; the page box
+    // is the sheet, with column 0 at its left margin.
+    head += std::string("@page { size: ") + (info_.paper == Paper::a4 ? "A4" : "letter") + "; margin: 0; }\n";
+    head += ".page { width: " + points(info_.page_width) + "; min-height: " + points(info_.page_height) +
+            "; padding: " + points(info_.page_margin_top) + " 0 " + points(info_.page_margin_top) + " " +
+            points(info_.page_margin_left) + "; }\n";
     head += kStyle;
     head += "</style>\n</head>\n<body>\n";
     out_.write(head);
@@ -224,7 +262,7 @@ HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands
 
 void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
-    ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+    ParagraphWriter(p, show_commands_, w).write("p", info_);
     w.flush();
 }
 
@@ -232,7 +270,7 @@ void HtmlWriter::write_running(const Paragraph *p, const char *element, const ch
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
-    ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
+    ParagraphWriter(*p, show_commands_, w).write("p", info_);
     w.buf().append("</").append(element).append(">\n");
     w.flush();
 }
@@ -249,6 +287,9 @@ void HtmlWriter::close_page(const Paragraph *footer, ByteSink &to) {
     to.write("</section>\n");
 }
 
-void HtmlWriter::document_ends() { out_.write("</body>\n</html>\n"); }
+void HtmlWriter::document_ends() {
+    write_head();
+    out_.write("</body>\n</html>\n");
+}
 
 }  // namespace twdoc

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <utility>
 
 #include <libodfgen/libodfgen.hxx>
 #include <librevenge/librevenge.h>
@@ -31,7 +33,9 @@ constexpr char kMimeType[] = "application/vnd.oasis.opendocument.text";
 // at once.
 class XmlWriter final : public OdfDocumentHandler {
 public:
-    explicit XmlWriter(ByteSink &to) : to_(to) {}
+    // `settings`: LibreOffice's document settings of config_items() go
+    // into the document (flat) or are the settings stream's content.
+    explicit XmlWriter(ByteSink &to, bool settings = false) : to_(to), settings_(settings) {}
 
     void startDocument() override { buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
     void endDocument() override {
@@ -41,6 +45,8 @@ public:
     }
     void startElement(const char *name, const librevenge::RVNGPropertyList &attrs) override {
         close_start();
+        // In a flat document the settings come before the font faces.
+        if (settings_ && std::strcmp(name, "office:font-face-decls") == 0) write_settings();
         buf_ += '<';
         buf_ += name;
         librevenge::RVNGPropertyList::Iter i(attrs);
@@ -55,6 +61,10 @@ public:
         open_ = true;
     }
     void endElement(const char *name) override {
+        if (settings_ && std::strcmp(name, "office:document-settings") == 0) {
+            close_start();
+            write_settings();
+        }
         if (open_) {
             buf_ += "/>";
             open_ = false;
@@ -81,6 +91,21 @@ private:
         if (open_) buf_ += '>';
         open_ = false;
     }
+    void write_settings() {
+        settings_ = false;
+        // LibreOffice reads the set's name as a name in its own namespace.
+        buf_ += "<office:settings xmlns:ooo=\"http://openoffice.org/2004/office\">"
+                "<config:config-item-set config:name=\"ooo:configuration-settings\">";
+        for (const auto &[name, value] : config_items())
+            buf_ += std::string("<config:config-item config:name=\"") + name + "\" config:type=\"boolean\">" + value +
+                    "</config:config-item>";
+        buf_ += "</config:config-item-set></office:settings>";
+    }
+    // Tab stops count from the text area's left edge, column 0, as the
+    // documents count them (revenge::Options::tabs_from_text_area), and so
+    // does the half-inch grid past the last stop.
+    static constexpr std::pair<const char *, const char *> kConfig[] = {{"TabsRelativeToIndent", "false"}};
+    static std::span<const std::pair<const char *, const char *>> config_items() { return kConfig; }
     void escape(const char *s, bool attribute) {
         for (; *s; ++s) {
             const auto c = static_cast<unsigned char>(*s);
@@ -102,6 +127,7 @@ private:
     ByteSink &to_;
     std::string buf_;
     bool open_ = false;  // a start tag waits for its '>'
+    bool settings_;      // still to be written
 };
 
 [[noreturn]] void fail(const std::string &what) { throw Error("", what + ": " + std::strerror(errno)); }
@@ -258,13 +284,15 @@ private:
 
 }  // namespace
 
-void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options) {
+void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options, Paper paper) {
     revenge::Options ro;
+    ro.paper = paper;
+    ro.tabs_from_text_area = true;
     if (!options.font.empty()) ro.font = options.font;
     ro.show_commands = options.show_commands;
 
     if (flat) {
-        XmlWriter xml(sink);
+        XmlWriter xml(sink, true);
         OdtGenerator generator;
         generator.addDocumentHandler(&xml, ODF_FLAT_XML);
         revenge::parse(doc, generator, ro);
@@ -279,13 +307,14 @@ void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOpti
     };
     Stream streams[] = {{"content.xml", ODF_CONTENT_XML, {}},
                         {"styles.xml", ODF_STYLES_XML, {}},
+                        {"settings.xml", ODF_SETTINGS_XML, {}},
                         {"meta.xml", ODF_META_XML, {}},
                         {"META-INF/manifest.xml", ODF_MANIFEST_XML, {}}};
     {
         std::unique_ptr<XmlWriter> writers[std::size(streams)];
         OdtGenerator generator;
         for (size_t i = 0; i < std::size(streams); ++i) {
-            writers[i] = std::make_unique<XmlWriter>(streams[i].file);
+            writers[i] = std::make_unique<XmlWriter>(streams[i].file, streams[i].type == ODF_SETTINGS_XML);
             generator.addDocumentHandler(writers[i].get(), streams[i].type);
         }
         revenge::parse(doc, generator, ro);

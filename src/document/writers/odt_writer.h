@@ -22,6 +22,6 @@
 
 namespace twdoc {
 
-void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options);
+void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options, Paper paper);
 
 }  // namespace twdoc

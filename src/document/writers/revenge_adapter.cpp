@@ -24,6 +24,11 @@ constexpr int32_t kMinLine = 20 * TWFILTER_COLUMN_TWIPS;
 constexpr int kDefaultSize = 12;
 // The largest type size an office suite sets (LibreOffice stops at 999.9).
 constexpr int kMaxSize = 999;
+// A column, and the advance of the fixed-pitch fonts: 0.6 em, a column at
+// 12 points.
+constexpr double kColumnPoints = 7.2;
+constexpr double kAdvanceEm = 0.6;
+constexpr double kRaisedScale = 0.58;  // of superscript and subscript
 // Text goes to insertText in slices of about this many bytes, so a long
 // paragraph never makes one string of its own size.
 constexpr size_t kSlice = 64 * 1024;
@@ -174,6 +179,7 @@ void Adapter::document_begins(const DocumentInfo &info) {
     if (begun_) return;
     begun_ = true;
     info_ = info;
+    if (options_.paper) info_.use(*options_.paper);
     RVNGPropertyList meta;
     if (!source_name_.empty()) meta.insert("dc:source", base_name(source_name_).c_str());
     out_.setDocumentMetaData(meta);
@@ -221,15 +227,15 @@ void Adapter::document_ends() {
 }
 
 void Adapter::open_span(const Paragraph *header, const Paragraph *footer) {
-    // The library's sheet, its text area the filter's margins.
-    const int64_t side = std::max<int64_t>(0, info_.page_margin_side);
-    const int64_t top = std::max<int64_t>(0, info_.page_margin_top);
-    const int64_t width = std::max<int64_t>(info_.page_width, side + text_width());
+    // The sheet with column 0 at its left margin; the text area reaches to
+    // the sheet's right edge, or the filter's right margin before it.
+    const int64_t left = std::clamp<int64_t>(info_.page_margin_left, 0, info_.page_width - TWFILTER_TWIPS_PER_INCH);
+    const int64_t top = std::clamp<int64_t>(info_.page_margin_top, 0, info_.page_height / 4);
     RVNGPropertyList props;
-    props.insert("fo:page-width", inches(width));
-    props.insert("fo:page-height", inches(std::max<int64_t>(info_.page_height, 2 * top + TWFILTER_TWIPS_PER_INCH)));
-    props.insert("fo:margin-left", inches(side));
-    props.insert("fo:margin-right", inches(width - side - text_width()));
+    props.insert("fo:page-width", inches(info_.page_width));
+    props.insert("fo:page-height", inches(info_.page_height));
+    props.insert("fo:margin-left", inches(left));
+    props.insert("fo:margin-right", inches(info_.page_width - left - area_width()));
     props.insert("fo:margin-top", inches(top));
     props.insert("fo:margin-bottom", inches(top));
     out_.openPageSpan(props);
@@ -264,17 +270,19 @@ void Adapter::close_span() {
 
 void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) const {
     const ParagraphFormat &f = p.format;
-    // Indents count from the filter's margins, which are the page's, and
-    // nothing starts left of the margin, as in the text format. Only a
+    // Indents count from the filter's margins, which are the text area's,
+    // and nothing starts left of the margin, as in the text format. Only a
     // paragraph with text has indents of its own for the lines after the
-    // first; an empty one keeps the layout's.
+    // first; an empty one keeps the layout's. Lines end at the right indent
+    // (the layout's, as the text format ends them), at most at the sheet's
+    // edge.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
     const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
     const int64_t first = std::max<int64_t>(0, f.first);
-    int64_t right_edge = text_width() - (text ? p.rest_right : f.right);
+    int64_t right_edge = text_width() - f.right;
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
     props.insert("fo:margin-left", inches(left));
-    props.insert("fo:margin-right", inches(text_width() - right_edge));
+    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge)));
     props.insert("fo:text-indent", inches(first - left));
     const char *align = "start";
     switch (f.align) {
@@ -301,8 +309,9 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
                     break;
                 default: stop.insert("style:type", "left"); break;
             }
-            // From the paragraph's left margin, as an office suite reads them.
-            stop.insert("style:position", inches(int64_t{t.position} - left));
+            // From the paragraph's left margin, as an office suite reads
+            // them, or as the document has them.
+            stop.insert("style:position", inches(int64_t{t.position} - (options_.tabs_from_text_area ? 0 : left)));
             tabs.append(stop);
         }
         props.insert("style:tab-stops", tabs);
@@ -334,6 +343,11 @@ void Adapter::write_content(const Paragraph &p) {
         s.insert("style:font-name", options_.font.c_str());
         const int size = key.size > 0 ? std::min(key.size, kMaxSize) : kDefaultSize;
         s.insert("fo:font-size", static_cast<double>(size), librevenge::RVNG_POINT);
+        // Every character a column wide, as the text format sets them, where
+        // the type is smaller than that (superscript and subscript too).
+        const bool raised = has(key.attrs, SO_ATTR_SUPERSCRIPT) || has(key.attrs, SO_ATTR_SUBSCRIPT);
+        const double spacing = kColumnPoints - kAdvanceEm * size * (raised ? kRaisedScale : 1.0);
+        if (spacing > 0.005) s.insert("fo:letter-spacing", spacing, librevenge::RVNG_POINT);
         if (has(key.attrs, SO_ATTR_BOLD)) s.insert("fo:font-weight", "bold");
         if (has(key.attrs, SO_ATTR_ITALIC)) s.insert("fo:font-style", "italic");
         const bool twice = has(key.attrs, SO_ATTR_DOUBLE_UNDERLINE);
@@ -346,7 +360,7 @@ void Adapter::write_content(const Paragraph &p) {
         if (has(key.attrs, SO_ATTR_SUPERSCRIPT))
             s.insert("style:text-position", "super 58%");
         else if (has(key.attrs, SO_ATTR_SUBSCRIPT))
-            s.insert("style:text-position", "sub 58%");
+            s.insert("style:text-position", "sub 58%");  // kRaisedScale
         if (key.command) s.insert("fo:color", "#999999");
         out_.openSpan(s);
     };
