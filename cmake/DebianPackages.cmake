@@ -33,6 +33,12 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # Hosts built against 1.x run with any later 1.x: the SONAME stays.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_STRIP_FILES ON)
+# Modes are set, never copied from the tree or the builder's umask: control
+# files 0644 and maintainer scripts 0755 (CPack would otherwise keep the
+# modes of the files given it); the installed files and directories get
+# theirs from the install rules (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+# in the top-level CMakeLists.txt).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-.*/" "/out/")
 
@@ -99,11 +105,13 @@ function(twfilter_deb_package component)
     # writes a postinst and postrm that call ldconfig, which lintian notes as
     # redundant; they cannot be turned off.)
     file(WRITE ${control}/triggers "activate-noawait ldconfig\n")
+    file(CHMOD ${control}/triggers FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     set(extra ${control}/triggers)
     # A C library lists its symbols; a C++ one (whose mangled names change
     # with the compiler) is covered by its shlibs file alone.
     if(EXISTS ${_deb_dir}/${arg_NAME}.symbols)
-      configure_file(${_deb_dir}/${arg_NAME}.symbols ${control}/symbols COPYONLY)
+      configure_file(${_deb_dir}/${arg_NAME}.symbols ${control}/symbols COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
       list(PREPEND extra ${control}/symbols)
     endif()
     set(CPACK_DEBIAN_${up}_PACKAGE_CONTROL_EXTRA ${extra} PARENT_SCOPE)

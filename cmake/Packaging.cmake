@@ -10,8 +10,8 @@
 # Every file belongs to one install component, and each component becomes one
 # Debian package:
 #   Runtime      the shared library                       libtwfilter1
-#   Development  headers, .so link, CMake and pkg-config
-#                files, the example host                  libtwfilter-dev
+#   Development  headers, .so links, CMake and pkg-config
+#                files (twfilter.pc, twdoc.pc), the examples libtwfilter-dev
 #   Tools        twview, twless and their manual pages    twview
 
 include(CMakePackageConfigHelpers)
@@ -20,7 +20,7 @@ set(TWFILTER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/twfilter)
 set(TWFILTER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(TWFILTER_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The library: libtwfilter.so.1.0.0, the SONAME link libtwfilter.so.1 (what
+# The library: libtwfilter.so.1.1.0, the SONAME link libtwfilter.so.1 (what
 # hosts load) and the link libtwfilter.so (what a host build links against).
 install(TARGETS twfilter
   EXPORT twfilterTargets
@@ -97,7 +97,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/twfilterConfig.cmake ${CMAKE_CURRENT_B
   DESTINATION ${TWFILTER_CMAKE_DIR}
   COMPONENT Development)
 
-# pkg-config: the prefix is found from the .pc file's own directory, because
+# pkg-config: the prefix is found from the .pc files' own directory, because
 # the prefix given at configure time need not be the one installed into
 # (`cmake --install --prefix`, CPack staging, an unpacked .deb).
 if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR} OR IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
@@ -106,6 +106,9 @@ endif()
 file(RELATIVE_PATH TWFILTER_PC_TO_PREFIX /prefix/${TWFILTER_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" TWFILTER_PC_TO_PREFIX "${TWFILTER_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/twfilter.pc.in ${CMAKE_CURRENT_BINARY_DIR}/twfilter.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/twfilter.pc DESTINATION ${TWFILTER_PKGCONFIG_DIR} COMPONENT Development)
+# The document library's, for C++ programs built with pkg-config (twdoc.pc).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/twdoc.pc.in ${CMAKE_CURRENT_BINARY_DIR}/twdoc.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/twfilter.pc ${CMAKE_CURRENT_BINARY_DIR}/twdoc.pc
+  DESTINATION ${TWFILTER_PKGCONFIG_DIR} COMPONENT Development)
 
 include(${CMAKE_CURRENT_LIST_DIR}/DebianPackages.cmake)

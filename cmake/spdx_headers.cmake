@@ -36,6 +36,12 @@ function(comment_style path open_var close_var)
   elseif(name MATCHES "\\.(cmake|sh|py|pyi|pc\\.in|cmake\\.in)$" OR name STREQUAL "CMakeLists.txt"
          OR name MATCHES "^\\.(gitignore|clang-format)$" OR path MATCHES "^\\.ci/" OR name MATCHES "\\.map$")
     set(open "# ")
+  elseif(NOT name MATCHES "\\." AND EXISTS ${root}/${path})
+    # A script without a suffix (tools/setup): "#" comments after its "#!".
+    file(READ ${root}/${path} first LIMIT 2)
+    if(first MATCHES "^#!")
+      set(open "# ")
+    endif()
   elseif(name MATCHES "\\.[1-9]$")
     set(open ".\\\" ")
   elseif(name MATCHES "\\.md$")

@@ -41,6 +41,8 @@ namespace {
 
 struct Types {
     PyObject *error = nullptr;  // twfilter.Error(file, reason)
+    PyObject *not_a_document = nullptr;  // twfilter.NotADocumentError(file, identity)
+    PyObject *identity = nullptr;        // twfilter.Identity(kind, reason)
     PyObject *tab_stop = nullptr;
     PyObject *format = nullptr;
     PyObject *run = nullptr;
@@ -57,9 +59,12 @@ Types types;
 
 PyObject *intern(const char *s) { return PyUnicode_InternFromString(s); }
 
-void init_types(py::handle error, py::handle tab_stop, py::handle format, py::handle run, py::handle paragraph) {
+void init_types(py::handle error, py::handle not_a_document, py::handle identity, py::handle tab_stop,
+                py::handle format, py::handle run, py::handle paragraph) {
     if (types.error) throw py::value_error("twfilter._twfilter is initialised already");
     types.error = error.inc_ref().ptr();
+    types.not_a_document = not_a_document.inc_ref().ptr();
+    types.identity = identity.inc_ref().ptr();
     types.tab_stop = tab_stop.inc_ref().ptr();
     types.format = format.inc_ref().ptr();
     types.run = run.inc_ref().ptr();
@@ -82,33 +87,13 @@ void init_types(py::handle error, py::handle tab_stop, py::handle format, py::ha
 }
 
 // ---------------------------------------------------------------------------
-// Formats, as the library has them: format_name() names every value of
-// Format from 0 on and calls the first value past the last one "unknown".
-
-struct FormatEntry {
-    twdoc::Format format;
-    std::string name, extension;
-};
-
-const std::vector<FormatEntry> &format_table() {
-    static const std::vector<FormatEntry> table = [] {
-        std::vector<FormatEntry> t;
-        for (int i = 0; i < 64; ++i) {
-            const auto f = static_cast<twdoc::Format>(i);
-            const std::string name = twdoc::format_name(f);
-            if (name == "unknown") break;
-            t.push_back({f, name, twdoc::extension(f)});
-        }
-        return t;
-    }();
-    return table;
-}
+// Formats: the library's table
 
 twdoc::Format format_named(const std::string &name) {
     std::string known;
-    for (const auto &f : format_table()) {
+    for (const twdoc::FormatInfo &f : twdoc::formats()) {
         if (f.name == name) return f.format;
-        known += (known.empty() ? "" : ", ") + f.name;
+        known += (known.empty() ? "" : ", ") + std::string(f.name);
     }
     throw py::value_error("unknown format '" + name + "' (one of " + known + ")");
 }
@@ -121,24 +106,12 @@ py::object filename_object(const std::string &file) {
         PyUnicode_DecodeFSDefaultAndSize(file.data(), static_cast<Py_ssize_t>(file.size())));
 }
 
-// The library says why the system refused as "cannot ...: <strerror text>":
-// its errno, or 0 when the reason is the library's own.
-int errno_of(const std::string &reason) {
-    const auto colon = reason.rfind(": ");
-    const std::string tail = colon == std::string::npos ? reason : reason.substr(colon + 2);
-    for (int e = 1; e < 200; ++e) {
-        const char *text = std::strerror(e);
-        if (tail == text && std::strncmp(text, "Unknown error", 13) != 0) return e;
-    }
-    return 0;
-}
-
 // Sets the Python error for a library error: OSError (FileNotFoundError,
 // PermissionError, ...) for the system's reasons, twfilter.Error otherwise.
 void set_error(const twdoc::Error &e) {
     py::object file = e.file().empty() ? py::none() : filename_object(e.file());
     if (!file) return;  // decoding failed; that error is set
-    if (const int code = errno_of(e.reason())) {
+    if (const int code = e.error_number()) {
         errno = code;
         if (file.is_none())
             PyErr_SetFromErrno(PyExc_OSError);
@@ -160,12 +133,35 @@ void set_error(const twdoc::Error &e) {
     Py_DECREF(exc);
 }
 
+py::object identity_object(const twdoc::Identity &i) {
+    if (!types.identity) throw py::value_error("twfilter._twfilter is not initialised");
+    return py::reinterpret_borrow<py::object>(types.identity)(twdoc::kind_name(i.kind), i.reason);
+}
+
+// twfilter.NotADocumentError(file, identity) for a file the library refused.
+void set_not_a_document(const twdoc::NotADocumentError &e) {
+    if (!types.not_a_document) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return;
+    }
+    try {
+        py::object file = filename_object(e.file());
+        if (!file) throw py::error_already_set();
+        py::object exc = py::reinterpret_borrow<py::object>(types.not_a_document)(file, identity_object(e.identity()));
+        PyErr_SetObject(types.not_a_document, exc.ptr());
+    } catch (py::error_already_set &failed) {
+        failed.restore();
+    }
+}
+
 // A library error that names no file names `name`.
 [[noreturn]] void rethrow_named(const std::string &name) {
     try {
         throw;
+    } catch (const twdoc::NotADocumentError &) {
+        throw;
     } catch (const twdoc::Error &e) {
-        if (e.file().empty()) throw twdoc::Error(name, e.reason());
+        if (e.file().empty()) throw e.with_file(name);
         throw;
     }
 }
@@ -184,10 +180,11 @@ Shared &shared() {
     return *s;
 }
 
-twdoc::OpenOptions open_options(const std::string &encoding) {
+twdoc::OpenOptions open_options(const std::string &encoding, bool force = false) {
     Shared &s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
     twdoc::OpenOptions o;
+    o.force = force;
     if (!s.filter) s.filter = twdoc::Filter::find();
     o.filter = s.filter;
     auto &page = s.code_pages[encoding];
@@ -226,6 +223,7 @@ struct Doc {
     twdoc::Position start;
     std::string name, title;
     uint64_t size = 0;
+    twdoc::Identity identity;
     // The last paragraph format made into a Python object, which the next
     // paragraphs mostly share. Touched only with the GIL.
     std::optional<FormatKey> format_key;
@@ -297,7 +295,8 @@ struct Doc {
     }
 
     void seek(const twdoc::Position &p) {
-        if (p.fingerprint() != doc->fingerprint()) throw twdoc::Error(name, "the position belongs to another document");
+        if (p.fingerprint() != doc->fingerprint())
+            throw twdoc::Error(twdoc::ErrorKind::bad_position, name, "the position belongs to another document");
         std::optional<twdoc::Position> before = resume;
         if (cursor) before = cursor->position();
         try {
@@ -308,10 +307,9 @@ struct Doc {
             cursor->seek(p);
             resume.reset();
         } catch (const twdoc::Error &e) {
-            // A refused position ("the position ...") is refused before the
-            // reader changes; a reading that failed leaves the document where
-            // it was, too.
-            if (e.reason().rfind("the position", 0) != 0) {
+            // A refused position is refused before the reader changes; a
+            // reading that failed leaves the document where it was, too.
+            if (e.kind() != twdoc::ErrorKind::bad_position) {
                 cursor.reset();
                 resume = before;
             }
@@ -362,14 +360,15 @@ std::shared_ptr<Doc> make_doc(twdoc::Document &&doc, FileObjectSource *file) {
     d->name = doc.name();
     d->title = base_name(d->name);
     d->size = doc.size();
+    d->identity = doc.identity();
     d->file = file;
     d->doc.emplace(std::move(doc));
     return d;
 }
 
-std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &encoding) {
+std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &encoding, bool force) {
     const std::string path = path_bytes;
-    twdoc::OpenOptions options = open_options(encoding);
+    twdoc::OpenOptions options = open_options(encoding, force);
     std::optional<twdoc::Document> doc;
     {
         py::gil_scoped_release nogil;
@@ -378,35 +377,92 @@ std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &e
     return make_doc(std::move(*doc), nullptr);
 }
 
-std::shared_ptr<Doc> open_buffer(const py::object &data, const std::string &name, const std::string &encoding) {
-    twdoc::OpenOptions options = open_options(encoding);
-    std::unique_ptr<twdoc::Source> source;
-    if (PyBytes_Check(data.ptr())) {
-        source = std::make_unique<BytesSource>(py::reinterpret_borrow<py::bytes>(data));
-    } else {
-        // A mutable buffer could change under the reading: a copy of it.
-        Py_buffer view;
-        if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) throw py::error_already_set();
-        struct Release {
-            Py_buffer *v;
-            ~Release() { PyBuffer_Release(v); }
-        } release{&view};
-        source = twdoc::Source::memory(
-            std::span<const uint8_t>(static_cast<const uint8_t *>(view.buf), static_cast<size_t>(view.len)));
-    }
-    return make_doc(twdoc::Document::open(std::move(source), name, std::move(options)), nullptr);
+// A buffer's bytes in place, for as long as it lives: bytes as they are (they
+// cannot change), any other buffer as a copy (it could change under the
+// reading).
+std::unique_ptr<twdoc::Source> buffer_source(const py::object &data) {
+    if (PyBytes_Check(data.ptr())) return std::make_unique<BytesSource>(py::reinterpret_borrow<py::bytes>(data));
+    Py_buffer view;
+    if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) throw py::error_already_set();
+    struct Release {
+        Py_buffer *v;
+        ~Release() { PyBuffer_Release(v); }
+    } release{&view};
+    return twdoc::Source::memory(
+        std::span<const uint8_t>(static_cast<const uint8_t *>(view.buf), static_cast<size_t>(view.len)));
 }
 
-std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, const std::string &encoding) {
-    twdoc::OpenOptions options = open_options(encoding);
-    std::unique_ptr<FileObjectSource> source;
+std::shared_ptr<Doc> open_buffer(const py::object &data, const std::string &name, const std::string &encoding,
+                                 bool force) {
+    twdoc::OpenOptions options = open_options(encoding, force);
+    return make_doc(twdoc::Document::open(buffer_source(data), name, std::move(options)), nullptr);
+}
+
+// A FileObjectSource that the caller keeps a share of, so that the Python
+// exception behind a failed opening outlives the opening.
+class SharedFileSource final : public twdoc::Source {
+public:
+    explicit SharedFileSource(std::shared_ptr<FileObjectSource> s) : s_(std::move(s)) {}
+    size_t read(void *into, size_t size) override { return s_->read(into, size); }
+    uint64_t seek(int64_t offset, Whence whence) override { return s_->seek(offset, whence); }
+    uint64_t tell() override { return s_->tell(); }
+
+private:
+    std::shared_ptr<FileObjectSource> s_;
+};
+
+std::shared_ptr<FileObjectSource> file_source(const py::object &file, const std::string &name) {
     try {
-        source = std::make_unique<FileObjectSource>(file);
+        return std::make_shared<FileObjectSource>(file);
     } catch (const twdoc::Error &) {
         rethrow_named(name);
     }
-    FileObjectSource *raw = source.get();
-    return make_doc(twdoc::Document::open(std::move(source), name, std::move(options)), raw);
+}
+
+// What `call` returns; a library error that a Python exception of the file
+// object's caused raises that exception, as it was.
+template <class F>
+decltype(auto) reading_file(FileObjectSource &source, F &&call) {
+    try {
+        return call();
+    } catch (const twdoc::Error &) {
+        if (auto failure = source.take_failure()) throw std::move(*failure);
+        throw;
+    }
+}
+
+std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, const std::string &encoding,
+                               bool force) {
+    twdoc::OpenOptions options = open_options(encoding, force);
+    const std::shared_ptr<FileObjectSource> source = file_source(file, name);
+    return make_doc(reading_file(*source, [&] {
+                        return twdoc::Document::open(std::make_unique<SharedFileSource>(source), name, std::move(options));
+                    }),
+                    source.get());
+}
+
+py::object identify_path(const py::bytes &path_bytes) {
+    const std::string path = path_bytes;
+    twdoc::Identity i;
+    {
+        py::gil_scoped_release nogil;
+        i = twdoc::identify(std::filesystem::path(path));
+    }
+    return identity_object(i);
+}
+
+py::object identify_buffer(const py::object &data) {
+    const std::unique_ptr<twdoc::Source> source = buffer_source(data);
+    return identity_object(twdoc::identify(*source));
+}
+
+py::object identify_file(const py::object &file, const std::string &name) {
+    const std::shared_ptr<FileObjectSource> source = file_source(file, name);
+    try {
+        return identity_object(reading_file(*source, [&] { return twdoc::identify(*source); }));
+    } catch (const twdoc::Error &) {
+        rethrow_named(name);
+    }
 }
 
 void close_doc(Doc &d) {
@@ -695,18 +751,20 @@ PYBIND11_MODULE(_twfilter, m) {
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
+        } catch (const twdoc::NotADocumentError &e) {
+            set_not_a_document(e);
         } catch (const twdoc::Error &e) {
             set_error(e);
         }
     });
 
-    m.def("_init", &init_types, "error"_a, "tab_stop"_a, "format"_a, "run"_a, "paragraph"_a,
-          "Hands in the package's Error and data types (once, from twfilter/__init__.py).");
+    m.def("_init", &init_types, "error"_a, "not_a_document"_a, "identity"_a, "tab_stop"_a, "format"_a, "run"_a,
+          "paragraph"_a, "Hands in the package's errors and data types (once, from twfilter/__init__.py).");
     m.def(
         "formats",
         [] {
             py::list out;
-            for (const auto &f : format_table()) out.append(py::make_tuple(f.name, f.extension));
+            for (const twdoc::FormatInfo &f : twdoc::formats()) out.append(py::make_tuple(f.name, f.extensions[0]));
             return out;
         },
         "The library's output formats as (name, file extension) pairs.");
@@ -733,15 +791,24 @@ PYBIND11_MODULE(_twfilter, m) {
     py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc);
     doc.attr("__module__") = "twfilter";
 
-    m.def("open_path", &open_path, "path"_a, "encoding"_a, "A document from a file system path (bytes, as os.fsencode gives).");
-    m.def("open_buffer", &open_buffer, "data"_a, "name"_a, "encoding"_a, "A document from bytes or a buffer.");
-    m.def("open_file", &open_file, "file"_a, "name"_a, "encoding"_a, "A document from a seekable binary file object.");
+    m.def("open_path", &open_path, "path"_a, "encoding"_a, "force"_a,
+          "A document from a file system path (bytes, as os.fsencode gives).");
+    m.def("open_buffer", &open_buffer, "data"_a, "name"_a, "encoding"_a, "force"_a, "A document from bytes or a buffer.");
+    m.def("open_file", &open_file, "file"_a, "name"_a, "encoding"_a, "force"_a,
+          "A document from a seekable binary file object.");
+    m.def("identify_path", &identify_path, "path"_a, "What the file at a path (bytes) is, as a twfilter.Identity.");
+    m.def("identify_buffer", &identify_buffer, "data"_a, "What bytes or a buffer are, as a twfilter.Identity.");
+    m.def("identify_file", &identify_file, "file"_a, "name"_a,
+          "What a seekable binary file object holds from its position on, as a twfilter.Identity.");
 
     doc.def_property_readonly(
            "name", [](const Doc &d) { return filename_object(d.name); },
            "The name it was opened under (the path, or the name given).")
         .def_property_readonly(
             "size", [](const Doc &d) { return d.size; }, "Its size in bytes.")
+        .def_property_readonly(
+            "identity", [](const Doc &d) { return identity_object(d.identity); },
+            "What it is, a twfilter.Identity: a document, or what else when opened with force=True.")
         .def_property_readonly(
             "closed", [](Doc &d) { return !d.doc.has_value(); }, "Whether close() was called.")
         .def(

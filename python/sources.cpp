@@ -27,7 +27,7 @@ FileObjectSource::FileObjectSource(py::object file) : file_(file.release().ptr()
     base_ = offset_from(f.attr("tell")(), "tell()");
     const uint64_t end = offset_from(f.attr("seek")(0, 2), "seek()");
     f.attr("seek")(base_, 0);
-    size_ = end > base_ ? end - base_ : 0;
+    set_size(end > base_ ? end - base_ : 0);
 }
 
 FileObjectSource::~FileObjectSource() {
@@ -57,7 +57,7 @@ size_t FileObjectSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
         if (PyErr_CheckSignals() != 0) throw py::error_already_set();
         py::handle f(file_);
         f.attr("seek")(base_ + start, 0);
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, size_ - start));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, size() - start));
         size_t len = 0;
         while (len < want) {
             const size_t ask = want - len;
@@ -96,15 +96,6 @@ size_t FileObjectSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
     }
 }
 
-size_t FileObjectSource::read(void *into, size_t count) {
-    return windows_.read(pos_, size_, into, count,
-                         [this](uint64_t start, uint8_t *bytes, size_t capacity) { return fill(start, bytes, capacity); });
-}
-
-uint64_t FileObjectSource::seek(int64_t offset, Whence whence) {
-    return pos_ = twdoc::seek_target(pos_, size_, offset, whence);
-}
-
 BytesSource::BytesSource(py::bytes bytes)
     : bytes_(bytes.release().ptr()),
       data_(reinterpret_cast<const uint8_t *>(PyBytes_AS_STRING(bytes_))),
@@ -125,7 +116,7 @@ size_t BytesSource::read(void *into, size_t count) {
 }
 
 uint64_t BytesSource::seek(int64_t offset, Whence whence) {
-    return pos_ = twdoc::seek_target(pos_, size_, offset, whence);
+    return pos_ = twdoc::Source::seek_within(pos_, size_, offset, whence);
 }
 
 }  // namespace twpy

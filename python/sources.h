@@ -15,8 +15,6 @@
 
 #include <twfilter/document.hpp>
 
-#include "read_windows.h"
-
 namespace twpy {
 
 namespace py = pybind11;
@@ -24,20 +22,15 @@ namespace py = pybind11;
 // A seekable binary file object (io.RawIOBase, io.BufferedIOBase, BytesIO, a
 // zip member...). The document is the object's bytes from the position it
 // had when opened to its end then. Reads go through the library's read-ahead
-// windows, so the filter's small reads, seeks and tells cost no Python call
-// of their own.
-class FileObjectSource final : public twdoc::Source {
+// windows (twdoc::WindowedSource), so the filter's small reads, seeks and
+// tells cost no Python call of their own.
+class FileObjectSource final : public twdoc::WindowedSource {
 public:
     // With the GIL held. Throws py::error_already_set when the object's
     // tell() or seek() fail.
     explicit FileObjectSource(py::object file);
     ~FileObjectSource() override;  // takes the GIL to let go of the object
 
-    size_t read(void *into, size_t size) override;
-    uint64_t seek(int64_t offset, Whence whence) override;
-    uint64_t tell() override { return pos_; }
-
-    uint64_t size() const { return size_; }
     // The Python exception that made a read fail, once; with it, the
     // library's error about the failed read is only its echo.
     std::optional<py::error_already_set> take_failure();
@@ -45,15 +38,12 @@ public:
 private:
     // The object's bytes from `start` into `bytes`, at most `capacity`; the
     // number read. Takes the GIL.
-    size_t fill(uint64_t start, uint8_t *bytes, size_t capacity);
+    size_t fill(uint64_t start, uint8_t *bytes, size_t capacity) override;
     [[noreturn]] void fail(py::error_already_set &&e);
 
     PyObject *file_;  // a strong reference
     bool has_readinto_ = false;
     uint64_t base_ = 0;  // where the document starts in the object
-    uint64_t size_ = 0;
-    uint64_t pos_ = 0;
-    twdoc::ReadWindows windows_;
     std::optional<py::error_already_set> failure_;
 };
 

@@ -11,8 +11,10 @@ the workers; each output appears in the output directory only once complete.
 When a worker dies, the scheduler runs its tasks again elsewhere (Dask's
 retries): a task writes nothing half-way and may run twice, so nothing is
 lost or doubled (a killed task's temporary is removed at the end). Every
-document's outcome comes back: converted (input, output) or failed (input,
-reason). The exit status is 1 when any failed.
+document's outcome comes back: converted (input, output), not a document
+(input, what it is: empty, truncated or another kind of file, which
+--force converts all the same) or failed (input, reason). The exit status
+is 1 when any was not converted.
 
 On a real cluster every worker needs the twfilter package, and the inputs
 and the output directory on a file system they all see.
@@ -29,10 +31,12 @@ from dask.distributed import Client, LocalCluster
 import twfilter
 
 
-def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16):
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False):
     """Converts `paths` into `out_dir` on the client's cluster.
 
-    Returns (converted, failed): lists of (input, output) and (input, reason).
+    Returns (converted, not_documents, failed): lists of (input, output),
+    (input, what it is) for files that are no TotalWord document (unless
+    force), and (input, reason).
     """
     if fmt not in twfilter.FORMATS:
         raise ValueError(f"unknown format '{fmt}' (one of {', '.join(twfilter.FORMATS)})")
@@ -52,15 +56,17 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     # threads take other partitions), with a function that the workers have
     # already: they need twfilter, not this file.
     bag = dask.bag.from_sequence(batch, partition_size=partition_size)
-    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding)
-    converted = []
+    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force)
+    converted, not_documents = [], []
     for r in client.compute(tasks).result():
         if r.ok:
             converted.append((r.source, r.output))
+        elif isinstance(r.error, twfilter.NotADocumentError):
+            not_documents.append((r.source, r.error.reason))
         else:
             failed.append((r.source, str(r.error)))
     remove_temporaries(out_dir, owners, keep=before)
-    return converted, failed
+    return converted, not_documents, failed
 
 
 def remove_temporaries(out_dir, names, keep=frozenset()):
@@ -93,6 +99,8 @@ def main(argv=None):
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
                         help="worker processes of the local cluster (without --scheduler)")
     parser.add_argument("--partition-size", type=int, default=16, help="documents per task")
+    parser.add_argument("--force", action="store_true",
+                        help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
     args = parser.parse_args(argv)
 
     if args.scheduler:
@@ -102,16 +110,18 @@ def main(argv=None):
                                host="127.0.0.1", dashboard_address=None)
         client = Client(cluster)
     try:
-        converted, failed = convert_batch(client, args.inputs, args.format, args.out, args.encoding,
-                                          args.partition_size)
+        converted, not_documents, failed = convert_batch(client, args.inputs, args.format, args.out,
+                                                         args.encoding, args.partition_size, args.force)
     finally:
         client.close()
         if cluster is not None:
             cluster.close()
+    for source, what in not_documents:
+        print(f"dask_convert.py: {source}: {what} (--force converts it anyway)", file=sys.stderr)
     for source, reason in failed:
         print(f"dask_convert.py: {source}: {reason}", file=sys.stderr)
-    print(f"{len(converted)} converted, {len(failed)} failed")
-    return 1 if failed else 0
+    print(f"{len(converted)} converted, {len(not_documents)} not documents, {len(failed)} failed")
+    return 1 if failed or not_documents else 0
 
 
 if __name__ == "__main__":

@@ -72,10 +72,15 @@
 //
 // Errors: every failure of the library's own throws twdoc::Error, whose
 // file() names the document (or library) and reason() says why; what() is
-// "file: reason". What a Source, Listener or ByteSink of the caller's throws
-// comes out of the call that met it as the same exception object, whatever
-// its type; a twdoc::Error among them that names no file is given the
-// document's name.
+// "file: reason". kind() says what failed in a way a program can switch on
+// (the system refused, no such format, a damaged position, ...), and
+// error_number() is the system's errno when the system refused. A file that
+// is no document (identify() says what it is: empty, truncated, or something
+// else) is refused at open with NotADocumentError, a twdoc::Error of kind
+// not_a_document, unless OpenOptions::force. What a Source, Listener or
+// ByteSink of the caller's throws comes out of the call that met it as the
+// same exception object, whatever its type; a twdoc::Error among them that
+// names no file is given the document's name.
 //
 // Threads: there is no global state (but for a once-only opening of an
 // empty zip archive before the first ODT package, which libzip needs to
@@ -101,22 +106,51 @@
 
 namespace twdoc {
 
-namespace protocol {
-struct EntryPoints;  // the typed table slots (internal)
-}
-
 // ---------------------------------------------------------------------------
 // Errors
+
+enum class ErrorKind : uint8_t {
+    other,             // none of the below (a Source of the caller's answered wrongly, ...)
+    system,            // the system refused: error_number() says why (no such file,
+                       // permission denied, no space left, ...); 0 when it gave no number
+    not_a_document,    // bytes the filter cannot read as a document (4 GiB or more)
+    bad_position,      // a position of another document, a damaged one, or bytes that are no position
+    unknown_format,    // no format of that name, or one whose writer this build lacks
+    unknown_encoding,  // no single-byte code page of that name
+    filter             // the filter library cannot be loaded, or broke its protocol
+};
 
 class Error : public std::runtime_error {
 public:
     // `file` may be "" when no file is concerned (an unknown encoding).
-    Error(std::string file, std::string reason);
+    Error(std::string file, std::string reason);  // ErrorKind::other
+    Error(ErrorKind kind, std::string file, std::string reason, int error_number = 0);
+    // kind system, the reason "what: <the system's text for error_number>".
+    static Error system(std::string file, const std::string &what, int error_number);
+
     const std::string &file() const noexcept { return file_; }
     const std::string &reason() const noexcept { return reason_; }
+    ErrorKind kind() const noexcept { return kind_; }
+    int error_number() const noexcept { return errno_; }  // errno, for kind system
+    // The same error, naming `file`.
+    Error with_file(std::string file) const { return Error(kind_, std::move(file), reason_, errno_); }
 
 private:
     std::string file_, reason_;
+    ErrorKind kind_ = ErrorKind::other;
+    int errno_ = 0;
+};
+
+struct Identity;
+// A file that is no TotalWord document (identify() says what it is), refused
+// by Document::open unless OpenOptions::force; reason() is the identity's.
+class NotADocumentError : public Error {
+public:
+    NotADocumentError(std::string file, const Identity &identity);
+    const Identity &identity() const noexcept { return *identity_; }
+
+private:
+    std::shared_ptr<const Identity> identity_;  // copying an exception must not throw
 };
 
 // ---------------------------------------------------------------------------
@@ -127,11 +161,16 @@ private:
 // documents and threads.
 class Filter {
 public:
-    // The library at `path`. Error(path, "cannot load the filter library: ...")
-    // or (path, "the filter library lacks the entry point ...").
+    // The library at `path`. Error(filter, path, "cannot load the filter
+    // library: ...", with the errno when the file could not be read) or
+    // (filter, path, "the filter library lacks the entry point ...").
     static std::shared_ptr<const Filter> load(const std::string &path);
-    // The first of: libtwfilter.so.1 beside this library, then the dynamic
-    // loader's own search.
+    // The first libtwfilter.so.1 of: beside this library (beside the
+    // program, when it is linked in statically); in the library folder of
+    // the program's installed tree (bin/../lib/...); in the build tree that
+    // made this library; then the dynamic loader's own search. Every program
+    // of the project finds its filter so (twview and twless, unless given
+    // --filter PATH; the Python module).
     static std::shared_ptr<const Filter> find();
     // A filter linked into the program: Filter::linked(&VwGetRtns).
     static std::shared_ptr<const Filter> linked(VwGetRtnsFn get_rtns);
@@ -144,14 +183,14 @@ public:
     Filter(const Filter &) = delete;
     Filter &operator=(const Filter &) = delete;
 
-    const protocol::EntryPoints &entry() const { return *entry_; }
-
 private:
+    friend struct FilterAccess;  // the library's host loop
+    struct Table;
     Filter();
     void take(VwGetRtnsFn get_rtns);
     void *handle_ = nullptr;
     std::string path_;
-    std::unique_ptr<protocol::EntryPoints> entry_;
+    std::unique_ptr<Table> table_;
 };
 
 // A single-byte code page (the documents' characters are 8-bit codes),
@@ -208,7 +247,80 @@ public:
     // Bytes of the caller's, copied.
     static std::unique_ptr<Source> memory(std::span<const uint8_t> bytes);
     static std::unique_ptr<Source> memory(std::vector<uint8_t> bytes);
+
+    // Where a seek from `pos` in a stream of `size` bytes lands, as the
+    // library's sources take it: past the end is allowed (a read there gives
+    // nothing), before the start is an Error.
+    static uint64_t seek_within(uint64_t pos, uint64_t size, int64_t offset, Whence whence);
 };
+
+// A Source for a stream whose own reads are dear (a system call, a call into
+// another language, as the Python module's file objects): the filter's small
+// reads, seeks and tells are served from a few read-ahead windows of 64 KiB,
+// as the library's own file sources are, and only a read that no window
+// holds calls fill().
+class WindowedSource : public Source {
+public:
+    // A stream of `size` bytes, fixed.
+    explicit WindowedSource(uint64_t size = 0);
+    ~WindowedSource() override;
+    WindowedSource(const WindowedSource &) = delete;
+    WindowedSource &operator=(const WindowedSource &) = delete;
+
+    size_t read(void *into, size_t size) final;
+    uint64_t seek(int64_t offset, Whence whence) final;
+    uint64_t tell() final { return pos_; }
+    uint64_t size() const { return size_; }
+
+protected:
+    // For a stream whose size is known only once the derived object has
+    // looked (before any read).
+    void set_size(uint64_t size) { size_ = size; }
+    // The stream's bytes from `start` into `bytes`, at most `capacity` (fewer
+    // only where the stream ends): how many. What it throws leaves the
+    // window empty and comes out of the read that needed it.
+    virtual size_t fill(uint64_t start, uint8_t *bytes, size_t capacity) = 0;
+
+private:
+    struct Windows;
+    std::unique_ptr<Windows> windows_;
+    uint64_t size_;
+    uint64_t pos_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// What a file is
+
+// A TotalWord document ends with its layout area ("+++LIFETREE" and the
+// layout definitions the text selects). Without it the filter takes its
+// layouts from the start of the text and gives garbage, so a file that lacks
+// it is no document: truncated when its text begins as a TotalWord
+// document's does (a "..LAYOUT", "..HEAD" or like command line in its first
+// 64 KiB), not a document otherwise (a PDF, an image, an archive, plain
+// text). Only the first 64 KiB and the last MiB are read.
+struct Identity {
+    enum class Kind { document, empty, truncated, not_document };
+    Kind kind = Kind::document;
+    // "" for a document; otherwise the one line a person is told, which
+    // begins with what the file is:
+    //   "empty: not a TotalWord document"
+    //   "truncated: the layout area at its end is missing"
+    //   "truncated: its layout area holds no layout definition"
+    //   "truncated: its last layout definition is cut off"
+    //   "not a TotalWord document: it has no layout area"
+    std::string reason;
+    uint64_t size = 0;         // of the whole file
+    uint64_t layout_area = 0;  // where "+++LIFETREE" begins; the size without one
+    explicit operator bool() const { return kind == Kind::document; }
+};
+// "document", "empty", "truncated", "not a document".
+const char *kind_name(Identity::Kind kind);
+
+// The source's position goes back to its start; what it throws comes out.
+Identity identify(Source &source);
+// Error(path, "cannot open: ...") and the like.
+Identity identify(const std::filesystem::path &path);
+Identity identify(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // The document model
@@ -285,13 +397,14 @@ public:
     // hard space U+00A0; commands left out.
     std::string plain_text() const;
 
-    // For the builder's fast path: text appended to raw() directly is in
-    // the style that open_text set.
-    void open_text(AttrSet attrs, int32_t type_size);
-    std::string &raw() { return data_; }
-    const std::string &raw() const { return data_; }
+    // The same pieces in the same order.
+    bool operator==(const Content &other) const { return data_ == other.data_; }
 
 private:
+    // The builder appends text to data_ directly, in the style that
+    // open_text set.
+    friend class DocumentBuilder;
+    void open_text(AttrSet attrs, int32_t type_size);
     void style(AttrSet attrs, int32_t type_size);
     std::string data_;
     size_t open_ = std::string::npos;  // the run or command that an equal piece extends
@@ -384,6 +497,60 @@ public:
     virtual void write(std::string_view bytes) = 0;  // throws on failure
 };
 
+// How a FileSink makes, renames and removes its temporary file, for a
+// program that has to know every such name while it exists (twview removes
+// them all when a signal ends it). The library's own does each plainly.
+class TemporaryFiles {
+public:
+    virtual ~TemporaryFiles() = default;
+    // mkostemp(templ, O_CLOEXEC) ("...XXXXXX", rewritten to the name made):
+    // the descriptor, or -1 with errno set.
+    virtual int create(std::string &templ) = 0;
+    // Renames `name` to `target`: 0, or the errno, `name` then removed.
+    virtual int commit(const std::string &name, const std::string &target) = 0;
+    virtual void remove(const std::string &name) = 0;
+};
+
+// A file as every front-end writes one (Document::convert into a path,
+// twview's outputs), by one rule:
+// - the file that standard output is (-o /dev/stdout) is written through
+//   descriptor 1, so that a redirection that appends still appends;
+// - an existing FIFO, terminal or device is written into;
+// - anything else appears under its name only once complete: a temporary
+//   beside it (".NAME.XXXXXX"), renamed over it by commit(). A symbolic link
+//   is kept and the file it names replaced; a replaced file keeps its
+//   permission bits, a new one gets creat()'s (0666 less the umask).
+// The file is opened, or the temporary made, at the first write (or open()).
+// A sink destroyed without commit() removes its temporary and leaves the
+// file as it was. Failures throw Error(system, path, "cannot write: ...")
+// with the errno.
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(std::filesystem::path path, TemporaryFiles *temporaries = nullptr);
+    // An open descriptor, written into; it stays the caller's.
+    explicit FileSink(int fd);
+    ~FileSink() override;
+    FileSink(const FileSink &) = delete;
+    FileSink &operator=(const FileSink &) = delete;
+
+    void write(std::string_view bytes) override;
+    void open();
+    // Opens the file if nothing was written (an empty output is a file too),
+    // then closes it and, for a temporary, renames it into place.
+    void commit();
+    // Removes the temporary, if any: the file stays as it was.
+    void discard();
+
+private:
+    [[noreturn]] void fail(int error_number);
+    std::filesystem::path path_;
+    std::string final_, temp_;  // final_: path_ with a symbolic link resolved
+    TemporaryFiles *temporaries_;
+    int fd_ = -1;
+    bool own_fd_ = true;  // not the caller's descriptor, nor standard output
+    bool done_ = false;
+};
+
 enum class Format {
     text,      // UTF-8 plain text laid out in ruler columns
     html,      // one standalone HTML5 page
@@ -392,9 +559,32 @@ enum class Format {
     odt,       // an OpenDocument text (twfilter/revenge.hpp says how it is made)
     fodt       // the same as one flat XML file
 };
-// "text", "html", "markdown", "trace", "odt", "fodt".
+
+// A format as a front-end lists and chooses it (twview's --format and its
+// output names, the Python module's FORMATS): one table in the library.
+struct FormatInfo {
+    Format format;
+    const char *name;     // "text", "html", ...: the name to choose it by, in any case
+    const char *summary;  // what it is, in a few words ("UTF-8 plain text")
+    // File extensions without the dot, the first the one written ("html",
+    // then "htm"); every one names this format alone.
+    std::span<const char *const> extensions;
+    bool binary;     // bytes that are no text (the ODT package)
+    bool calls;      // a record of the filter's calls rather than the document (the trace)
+    bool available;  // this build has its writer (ODT needs librevenge, libodfgen and libzip)
+};
+// Every format, in the order of Format's values.
+std::span<const FormatInfo> formats();
+// The format of that name, in any case; null for none.
+const FormatInfo *format_by_name(std::string_view name);
+// The format with that file extension, in any case and with or without its
+// dot ("TXT", ".htm", "markdown"); null for none.
+const FormatInfo *format_by_extension(std::string_view extension);
+// formats()'s name of a format: "text", "html", "markdown", "trace", "odt",
+// "fodt"; "unknown" for a value of none.
 const char *format_name(Format format);
-// The file extension written for it: "txt", "html", "md", "trace", "odt", "fodt".
+// The file extension written for it: "txt", "html", "md", "trace", "odt",
+// "fodt"; "out" for a value of none.
 const char *extension(Format format);
 
 struct ConvertOptions {
@@ -470,6 +660,7 @@ private:
 };
 
 class Document;
+struct DocumentImpl;  // what a Document holds (the library's own)
 
 // Paragraphs one at a time: each next() reads only as far as the next
 // paragraph (the filter answers one paragraph per read), so memory holds one
@@ -496,9 +687,8 @@ public:
     const Paragraph *header() const;
     const Paragraph *footer() const;
 
-    struct State;
-
 private:
+    struct State;
     friend class Document;
     explicit Reader(const Document &doc);
     std::unique_ptr<State> state_;
@@ -510,10 +700,15 @@ private:
 struct OpenOptions {
     std::shared_ptr<const Filter> filter;        // null: Filter::find()
     std::shared_ptr<const CodePage> code_page;   // null: CodePage::kDefault
+    // Open a file that identify() finds no document (a fragment, a damaged
+    // file) anyway; the filter reads whatever bytes it is given.
+    bool force = false;
 };
 
 class Document {
 public:
+    // Every open identifies the document first and refuses a file that is
+    // none with NotADocumentError, unless options.force.
     // The file at `path`; Error(path, "cannot open: ...") and the like.
     static Document open(const std::filesystem::path &path, OpenOptions options = {});
     // Any source; `name` names it in errors and titles.
@@ -527,6 +722,8 @@ public:
 
     const std::string &name() const;
     uint64_t size() const;
+    // What identify() said at open (a forced open may hold no document).
+    const Identity &identity() const;
     // A hash of the document's size and its first and last 64 KiB: what a
     // Position is checked against.
     uint64_t fingerprint() const;
@@ -539,9 +736,10 @@ public:
     // The whole document in a format.
     void convert(Format format, ByteSink &out, const ConvertOptions &options = {}) const;
     void convert(Format format, std::ostream &out, const ConvertOptions &options = {}) const;
-    // Into a file, which appears under its name only once complete (a
-    // temporary beside it is renamed over it; a symbolic link is kept and the
-    // file it names replaced). An existing FIFO or device is written into.
+    // Into a file, by FileSink's rule: it appears under its name only once
+    // complete (a temporary beside it is renamed over it; a symbolic link is
+    // kept and the file it names replaced); an existing FIFO or device is
+    // written into. The file is made before the document is read.
     void convert(Format format, const std::filesystem::path &path, const ConvertOptions &options = {}) const;
     std::string convert(Format format, const ConvertOptions &options = {}) const;
 
@@ -549,12 +747,10 @@ public:
     Reader reader() const;
     Reader reader(const Position &position) const;
 
-    struct Impl;
-    Impl &impl() const { return *impl_; }
-
 private:
-    explicit Document(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    friend class Reader;
+    explicit Document(std::unique_ptr<DocumentImpl> impl);
+    std::unique_ptr<DocumentImpl> impl_;
 };
 
 }  // namespace twdoc

@@ -113,8 +113,8 @@ void parse(const Document &doc, librevenge::RVNGTextInterface &document, const O
 // The import libraries' form: the document read from a librevenge stream
 // (seekable, as they all are; it is read as the document is converted and
 // must stay open until this returns), named `name` in errors. False, with
-// the reason in *error when given, if it could not be read; any bytes are a
-// TotalWord document to the filter, so there is no separate detection step.
+// the reason in *error when given, if it could not be read, or if it is no
+// TotalWord document (twdoc::identify; open.force reads it anyway).
 bool parse(librevenge::RVNGInputStream *input, librevenge::RVNGTextInterface *document,
            const Options &options = {}, std::string *error = nullptr, OpenOptions open = {});
 

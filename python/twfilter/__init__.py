@@ -22,10 +22,19 @@ convert it or read it paragraph by paragraph:
 A viewer pages back and forth with positions: Document.tell() gives the
 position of the next paragraph as bytes, Document.seek() returns to it.
 
+Only TotalWord documents are opened: a TotalWord document ends with its
+layout area, and an empty file, a truncated document or another kind of
+file (a PDF, an image, plain text) raises twfilter.NotADocumentError,
+whose message says what it is ("a.tw: truncated: the layout area at its
+end is missing"). twfilter.identify() tells without opening; force=True
+opens (or converts) such a file all the same.
+
 Errors: FileNotFoundError, PermissionError and the other OSErrors for the
 system's reasons; twfilter.Error (with .file and .reason) for everything
-else, such as a position of another document. Damaged documents never
-crash the interpreter: the filter reads whatever bytes it is given.
+else, such as a position of another document, and its subclass
+twfilter.NotADocumentError for a file that is no document. Damaged
+documents never crash the interpreter: the filter reads whatever bytes it
+is given.
 
 The GIL is released while the filter reads, so threads convert documents
 in parallel. Units: lengths are twips (1/1440 inch), type sizes points.
@@ -41,11 +50,14 @@ __all__ = [
     "Document",
     "Error",
     "FORMATS",
+    "Identity",
+    "NotADocumentError",
     "Paragraph",
     "ParagraphFormat",
     "Run",
     "TabStop",
     "convert",
+    "identify",
     "open",
     "output_name",
 ]
@@ -65,6 +77,43 @@ class Error(Exception):
 
     def __str__(self) -> str:
         return f"{self.file}: {self.reason}" if self.file else self.reason
+
+
+class Identity(NamedTuple):
+    """What a file is, as twfilter.identify() and Document.identity tell it.
+
+    Only the file's first 64 KiB and its last MiB are read. True only for a
+    document.
+    """
+
+    kind: str
+    """"document"; "empty"; "truncated" (its text begins as a TotalWord
+    document's does, but the layout area at its end is missing or cut off);
+    "not a document" (no layout area and no TotalWord text: a PDF, an image,
+    an archive, plain text)."""
+    reason: str
+    """"" for a document, else the line a person is told, such as
+    "truncated: its last layout definition is cut off"."""
+
+    def __bool__(self) -> bool:
+        return self.kind == "document"
+
+
+class NotADocumentError(Error):
+    """A file that is no TotalWord document (empty, truncated or of another
+    kind), refused by twfilter.open() and twfilter.convert() unless
+    force=True. identity: what it is (a twfilter.Identity); reason: its
+    identity's reason."""
+
+    def __init__(self, file: str, identity: Identity) -> None:
+        super().__init__(file, identity.reason)
+        self.args = (file, identity)
+        self.identity = identity
+
+    @property
+    def kind(self) -> str:
+        """The identity's kind: "empty", "truncated" or "not a document"."""
+        return self.identity.kind
 
 
 class TabStop(NamedTuple):
@@ -147,7 +196,8 @@ class Conversion(NamedTuple):
     output: Optional[str]
     """The file written, or None when it failed."""
     error: Optional[Exception]
-    """None, or why it failed: an OSError or a twfilter.Error."""
+    """None, or why it failed: an OSError or a twfilter.Error (a
+    twfilter.NotADocumentError for a file that is no document)."""
 
     @property
     def ok(self) -> bool:
@@ -156,7 +206,7 @@ class Conversion(NamedTuple):
 
 from . import _twfilter  # noqa: E402  (needs the types above)
 
-_twfilter._init(Error, TabStop, ParagraphFormat, Run, Paragraph)
+_twfilter._init(Error, NotADocumentError, Identity, TabStop, ParagraphFormat, Run, Paragraph)
 
 Document = _twfilter.Document
 ParagraphIterator = _twfilter.ParagraphIterator
@@ -169,7 +219,24 @@ _EXTENSION_OF = {name: ext for name, ext in _FORMATS}
 _DEFAULT_ENCODING = "CP437"
 
 
-def open(source, *, encoding: str = _DEFAULT_ENCODING, name: Optional[str] = None) -> Document:
+def _file_object(source, name: Optional[str], what: str):
+    """A binary file object's name (its own .name by default), once it is
+    known to be one that can be read; None when source is none."""
+    if not (hasattr(source, "read") and hasattr(source, "seek")):
+        return None
+    if isinstance(source, _io.TextIOBase):
+        raise TypeError(f"twfilter.{what} needs a binary file object (opened with 'rb'), not a text one")
+    if not source.seekable():
+        raise ValueError(f"twfilter.{what} needs a seekable file object; pass its bytes (f.read()) instead")
+    if name is None:
+        own = getattr(source, "name", "")
+        name = own if isinstance(own, (str, bytes)) else ""
+    return _os.fsencode(name)
+
+
+def open(
+    source, *, encoding: str = _DEFAULT_ENCODING, name: Optional[str] = None, force: bool = False
+) -> Document:
     """Opens a TotalWord document.
 
     source: a path (str or os.PathLike); the document's bytes (bytes,
@@ -179,24 +246,47 @@ def open(source, *, encoding: str = _DEFAULT_ENCODING, name: Optional[str] = Non
     encoding: the single-byte code page of the document's characters.
     name: names bytes or a file object in errors and HTML titles (a file
     object's own .name by default).
+    force: open a file that is no TotalWord document too (see identify());
+    the filter reads whatever bytes it is given.
 
-    Raises FileNotFoundError, PermissionError (OSError) when the file
-    cannot be opened, ValueError for an unknown encoding.
+    Raises twfilter.NotADocumentError for a file that is empty, truncated
+    or no TotalWord document (unless force); FileNotFoundError,
+    PermissionError (OSError) when the file cannot be opened, ValueError
+    for an unknown encoding.
     """
     if isinstance(source, (str, _os.PathLike)):
-        return _twfilter.open_path(_os.fsencode(source), encoding)
+        return _twfilter.open_path(_os.fsencode(source), encoding, force)
     if isinstance(source, (bytes, bytearray, memoryview)):
-        return _twfilter.open_buffer(source, _os.fsencode(name or ""), encoding)
-    if hasattr(source, "read") and hasattr(source, "seek"):
-        if isinstance(source, _io.TextIOBase):
-            raise TypeError("twfilter.open needs a binary file object (opened with 'rb'), not a text one")
-        if not source.seekable():
-            raise ValueError("twfilter.open needs a seekable file object; pass its bytes (f.read()) instead")
-        if name is None:
-            own = getattr(source, "name", "")
-            name = own if isinstance(own, (str, bytes)) else ""
-        return _twfilter.open_file(source, _os.fsencode(name), encoding)
+        return _twfilter.open_buffer(source, _os.fsencode(name or ""), encoding, force)
+    file_name = _file_object(source, name, "open")
+    if file_name is not None:
+        return _twfilter.open_file(source, file_name, encoding, force)
     raise TypeError(f"twfilter.open takes a path, bytes or a binary file object, not {type(source).__name__}")
+
+
+def identify(source, *, name: Optional[str] = None) -> Identity:
+    """What a file is: a TotalWord document, or empty, truncated, or not a
+    document (the Identity's kind), and the line that says so (its reason).
+    It is what open() checks before it opens anything.
+
+    source: as for open(): a path, bytes, or a seekable binary file object,
+    whose position is left where it was. name: names a file object in
+    errors. Only the first 64 KiB and the last MiB are read.
+
+    Raises OSError when the file cannot be opened or read.
+    """
+    if isinstance(source, (str, _os.PathLike)):
+        return _twfilter.identify_path(_os.fsencode(source))
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return _twfilter.identify_buffer(source)
+    file_name = _file_object(source, name, "identify")
+    if file_name is not None:
+        at = source.tell()
+        try:
+            return _twfilter.identify_file(source, file_name)
+        finally:
+            source.seek(at)
+    raise TypeError(f"twfilter.identify takes a path, bytes or a binary file object, not {type(source).__name__}")
 
 
 def _save(
@@ -274,6 +364,7 @@ def convert(
     headers: bool = False,
     font: Optional[str] = None,
     paper: Optional[str] = None,
+    force: bool = False,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
 
@@ -282,8 +373,10 @@ def convert(
     An output that would replace one of the inputs, or the output of an
     earlier input of the batch, is refused. One document's failure does not
     stop the others: the result has one Conversion per path, in order, with
-    the file written or the error. jobs: threads (default: one per CPU).
-    The options are those of Document.save.
+    the file written or the error. A file that is no TotalWord document
+    fails with twfilter.NotADocumentError, unless force=True converts it
+    all the same. jobs: threads (default: one per CPU). The other options
+    are those of Document.save.
 
     Raises ValueError for an unknown format, encoding or paper, OSError when
     out_dir cannot be made.
@@ -320,7 +413,7 @@ def convert(
         if refused[i] is not None:
             return Conversion(paths[i], None, refused[i])
         try:
-            with open(paths[i], encoding=encoding) as doc:
+            with open(paths[i], encoding=encoding, force=force) as doc:
                 doc.save(
                     targets[i],
                     format,

@@ -15,6 +15,17 @@ class Error(Exception):
     reason: str
     def __init__(self, file: str, reason: str) -> None: ...
 
+class Identity(NamedTuple):
+    kind: str  # "document", "empty", "truncated" or "not a document"
+    reason: str
+    def __bool__(self) -> bool: ...
+
+class NotADocumentError(Error):
+    identity: Identity
+    def __init__(self, file: str, identity: Identity) -> None: ...
+    @property
+    def kind(self) -> str: ...
+
 class TabStop(NamedTuple):
     kind: str
     position: int
@@ -67,6 +78,8 @@ class Document:
     @property
     def size(self) -> int: ...
     @property
+    def identity(self) -> Identity: ...
+    @property
     def closed(self) -> bool: ...
     def text(self, *, show_commands: bool = False, keep_tabs: bool = False) -> str: ...
     def html(self, *, title: Optional[str] = None, show_commands: bool = False, paper: Optional[str] = None) -> str: ...
@@ -106,7 +119,9 @@ def open(
     *,
     encoding: str = "CP437",
     name: Optional[str] = None,
+    force: bool = False,
 ) -> Document: ...
+def identify(source: Union[_Path, _Buffer, IO[bytes]], *, name: Optional[str] = None) -> Identity: ...
 def convert(
     paths: Iterable[_Path],
     format: str = "text",
@@ -119,5 +134,6 @@ def convert(
     headers: bool = False,
     font: Optional[str] = None,
     paper: Optional[str] = None,
+    force: bool = False,
 ) -> List[Conversion]: ...
 def output_name(path: _Path, format: str) -> str: ...

@@ -5,46 +5,17 @@
 #include <twfilter/document.hpp>
 
 #include "host/driver.h"
+#include "host/filter_access.h"
 #include "input/sources.h"
 #include "model/builder.h"
 #include "model/document_impl.h"
-#include "writers/html_writer.h"
-#include "writers/markdown_writer.h"
-#if TWDOC_HAVE_ODT
-#include "writers/odt_writer.h"
-#endif
 #include "writers/output.h"
+#include "writers/registry.h"
 #include "writers/sinks.h"
-#include "writers/text_writer.h"
-#include "writers/trace_writer.h"
 
 namespace twdoc {
 
-const char *format_name(Format format) {
-    switch (format) {
-        case Format::text: return "text";
-        case Format::html: return "html";
-        case Format::markdown: return "markdown";
-        case Format::trace: return "trace";
-        case Format::odt: return "odt";
-        case Format::fodt: return "fodt";
-    }
-    return "unknown";
-}
-
-const char *extension(Format format) {
-    switch (format) {
-        case Format::text: return "txt";
-        case Format::html: return "html";
-        case Format::markdown: return "md";
-        case Format::trace: return "trace";
-        case Format::odt: return "odt";
-        case Format::fodt: return "fodt";
-    }
-    return "out";
-}
-
-Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Document::Document(std::unique_ptr<DocumentImpl> impl) : impl_(std::move(impl)) {}
 Document::Document(Document &&) noexcept = default;
 Document &Document::operator=(Document &&) noexcept = default;
 Document::~Document() = default;
@@ -54,7 +25,7 @@ Document Document::open(const std::filesystem::path &path, OpenOptions options) 
     try {
         source = Source::file(path);
     } catch (const Error &e) {
-        throw Error(path.string(), e.reason());
+        throw e.with_file(path.string());
     }
     return open(std::move(source), path.string(), std::move(options));
 }
@@ -64,7 +35,7 @@ Document Document::from_bytes(std::span<const uint8_t> bytes, std::string name, 
 }
 
 Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOptions options) {
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<DocumentImpl>();
     impl->name = std::move(name);
     try {
         if (!source) throw Error("", "no source given");
@@ -72,7 +43,9 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         impl->code_page = options.code_page ? std::move(options.code_page) : CodePage::open(CodePage::kDefault);
         impl->size = source->seek(0, Source::Whence::end);
         source->seek(0, Source::Whence::start);
-        if (impl->size >= kMaxDocumentSize) throw Error("", too_large_message());
+        if (impl->size >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
+        impl->identity = identify(*source);
+        if (!impl->identity && !options.force) throw NotADocumentError(impl->name, impl->identity);
         impl->source = std::move(source);
     } catch (...) {
         impl->rethrow();
@@ -82,6 +55,7 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
 
 const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
+const Identity &Document::identity() const { return impl_->identity; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
 uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
@@ -89,11 +63,11 @@ uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
 namespace {
 
 // The whole document through the builder into `listener`, on that sheet.
-void build(const Document::Impl &d, Listener &listener, int32_t break_answer, Paper paper) {
+void build(const DocumentImpl &d, Listener &listener, int32_t break_answer, Paper paper) {
     SourceBlockFile file(*d.source, d.size);
     DocumentBuilder builder(*d.code_page, listener, d.info(paper));
-    const DriveResult run = drive(d.filter->entry(), file, builder, break_answer, d.max_reads());
-    if (!run.ended) throw Error("", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
+    const DriveResult run = drive(FilterAccess::entry(*d.filter), file, builder, break_answer, d.max_reads());
+    if (!run.ended) throw Error(ErrorKind::filter, "", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
     builder.finish();
 }
 
@@ -108,41 +82,18 @@ void Document::read(Listener &listener, int32_t break_answer) const {
 }
 
 void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) const {
-    const Impl &d = *impl_;
+    const DocumentImpl &d = *impl_;
     try {
-        const Paper paper = o.paper.value_or(locale_paper());
+        const WriterRow &row = writer_for(format);
         Output out(sink);
-        switch (format) {
-            case Format::trace: {
-                // The trace records the reads that were made, the bound included.
-                SourceBlockFile file(*d.source, d.size);
-                TraceWriter trace(out);
-                drive(d.filter->entry(), file, trace, o.break_answer, d.max_reads());
-                break;
-            }
-            case Format::text: {
-                TextWriter text(out, o.show_commands, o.keep_tabs);
-                build(d, text, o.break_answer, paper);
-                break;
-            }
-            case Format::html: {
-                HtmlWriter html(out, o.title.empty() ? d.name : o.title, o.show_commands);
-                build(d, html, o.break_answer, paper);
-                break;
-            }
-            case Format::markdown: {
-                MarkdownWriter md(out, o.show_commands, o.markdown_headers);
-                build(d, md, o.break_answer, paper);
-                break;
-            }
-            case Format::odt:
-            case Format::fodt:
-#if TWDOC_HAVE_ODT
-                write_odt(*this, format == Format::fodt, sink, o, paper);
-                break;
-#else
-                throw Error("", "this build has no ODT writer (it needs librevenge, libodfgen and libzip)");
-#endif
+        const WriterArgs args{out, sink, o, d.name};
+        if (row.calls) {
+            // The trace records the reads that were made, the bound included.
+            SourceBlockFile file(*d.source, d.size);
+            row.calls(args, CallFeed{FilterAccess::entry(*d.filter), file, o.break_answer, d.max_reads()});
+        } else {
+            const std::unique_ptr<Listener> writer = row.events(args);
+            build(d, *writer, row.reads_on ? SO_BREAK_GO_ON : o.break_answer, o.paper.value_or(locale_paper()));
         }
         out.flush();
     } catch (...) {
@@ -158,6 +109,7 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
     FileSink sink(path);
+    sink.open();  // before the document is read
     convert(format, sink, options);
     sink.commit();
 }

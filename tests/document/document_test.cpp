@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -272,31 +273,208 @@ TEST(Convert, FifosAreWrittenIntoAndLinksKept) {
     fs::remove_all(dir);
 }
 
-TEST(Errors, NameTheFileAndTheReason) {
+// A stream that says it is as long as `size`, and reads as zeros.
+struct Claims final : twdoc::Source {
+    explicit Claims(uint64_t n) : size(n) {}
+    size_t read(void *into, size_t n) override {
+        const size_t got = static_cast<size_t>(std::min<uint64_t>(n, pos < size ? size - pos : 0));
+        std::memset(into, 0, got);
+        pos += got;
+        return got;
+    }
+    uint64_t seek(int64_t offset, Whence whence) override {
+        return pos = Source::seek_within(pos, size, offset, whence);
+    }
+    uint64_t tell() override { return pos; }
+    uint64_t size, pos = 0;
+};
+
+// Every failure a program acts on, with the file it names, the reason, the
+// kind to switch on and the system's errno.
+TEST(Errors, NameTheFileTheReasonAndTheKind) {
+    using twdoc::ErrorKind;
     struct Case {
         std::function<void()> call;
         std::string file, reason;
+        ErrorKind kind;
+        int error_number;
     };
     const std::string missing = testing::TempDir() + "/missing.tw";
-    const Case cases[] = {
-        {[&] { Document::open(missing, {filter(), nullptr}); }, missing, "cannot open: No such file"},
-        {[&] { Document::open(TWDOC_SAMPLES, {filter(), nullptr}); }, TWDOC_SAMPLES, "cannot read: Is a directory"},
+    const std::string locked = testing::TempDir() + "/twdoc-locked.tw";
+    { std::ofstream(locked) << "x"; }
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Document letter = open("letter");
+    const Document essay = open("justified-essay");
+    std::vector<Case> cases = {
+        {[&] { Document::open(missing, {filter(), nullptr}); }, missing, "cannot open: No such file", ErrorKind::system,
+         ENOENT},
+        {[&] { Document::open(TWDOC_SAMPLES, {filter(), nullptr}); }, TWDOC_SAMPLES, "cannot read: Is a directory",
+         ErrorKind::system, EISDIR},
+        {[&] { letter.convert(Format::text, std::filesystem::path(missing + "/out.txt")); }, missing + "/out.txt",
+         "cannot write: No such file", ErrorKind::system, ENOENT},
         {[] { twdoc::Filter::load("/nowhere/libtwfilter.so.1"); }, "/nowhere/libtwfilter.so.1",
-         "cannot load the filter library"},
-        {[] { twdoc::CodePage::open("NO-SUCH-CODE-PAGE"); }, "", "unknown encoding NO-SUCH-CODE-PAGE"},
-        {[] { twdoc::CodePage::open("UTF-8"); }, "", "not a single-byte code page"},
-        {[] { twdoc::Position::from_bytes("garbage"); }, "", "not a saved position"},
+         "cannot load the filter library", ErrorKind::filter, ENOENT},
+        {[] { twdoc::Filter::load(TWDOC_SAMPLES "/letter.tw"); }, TWDOC_SAMPLES "/letter.tw",
+         "cannot load the filter library", ErrorKind::filter, 0},
+        {[] { twdoc::CodePage::open("NO-SUCH-CODE-PAGE"); }, "", "unknown encoding NO-SUCH-CODE-PAGE",
+         ErrorKind::unknown_encoding, 0},
+        {[] { twdoc::CodePage::open("UTF-8"); }, "", "not a single-byte code page", ErrorKind::unknown_encoding, 0},
+        {[] { Document::open(std::make_unique<Claims>(uint64_t{1} << 32), "huge", {filter(), nullptr}); }, "huge",
+         "4 GiB or larger", ErrorKind::not_a_document, 0},
+        {[] { twdoc::Position::from_bytes("garbage"); }, "", "not a saved position", ErrorKind::bad_position, 0},
+        {[&] {
+             twdoc::Reader r = letter.reader();
+             r.next();
+             essay.reader(r.position());
+         },
+         sample("justified-essay"), "the position belongs to another document", ErrorKind::bad_position, 0},
+        {[&] { letter.convert(static_cast<Format>(99)); }, sample("letter"), "no format has the value 99",
+         ErrorKind::unknown_format, 0},
     };
+    // The superuser may read any file.
+    if (geteuid() != 0)
+        cases.push_back({[&] { Document::open(locked, {filter(), nullptr}); }, locked, "cannot open: Permission denied",
+                         ErrorKind::system, EACCES});
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
         try {
             c.call();
-            ADD_FAILURE() << "no error for " << c.reason;
+            ADD_FAILURE() << "no error";
         } catch (const twdoc::Error &e) {
             EXPECT_EQ(e.file(), c.file);
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
             EXPECT_EQ(std::string(e.what()), c.file.empty() ? e.reason() : c.file + ": " + e.reason());
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.error_number(), c.error_number);
         }
     }
+    std::filesystem::remove(locked);
+}
+
+// The one table of formats: each found by its name and its extensions, in
+// any case, and each writes.
+TEST(Formats, OneTableFindsEachByNameAndExtension) {
+    struct Case {
+        const char *text;
+        std::optional<Format> by_name, by_extension;
+    };
+    const Case cases[] = {
+        {"text", Format::text, std::nullopt},
+        {"TXT", std::nullopt, Format::text},
+        {".txt", std::nullopt, Format::text},
+        {"Html", Format::html, Format::html},
+        {"htm", std::nullopt, Format::html},
+        {".HTM", std::nullopt, Format::html},
+        {"markdown", Format::markdown, Format::markdown},
+        {"md", std::nullopt, Format::markdown},
+        {"trace", Format::trace, Format::trace},
+        {"ODT", Format::odt, Format::odt},
+        {"fodt", Format::fodt, Format::fodt},
+        {"pdf", std::nullopt, std::nullopt},
+        {"tw", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+        {"..md", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const twdoc::FormatInfo *n = twdoc::format_by_name(c.text), *e = twdoc::format_by_extension(c.text);
+        EXPECT_EQ(n ? std::optional(n->format) : std::nullopt, c.by_name);
+        EXPECT_EQ(e ? std::optional(e->format) : std::nullopt, c.by_extension);
+    }
+
+    const Document doc = open("letter");
+    const auto all = twdoc::formats();
+    ASSERT_EQ(all.size(), 6u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const twdoc::FormatInfo &f = all[i];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(static_cast<size_t>(f.format), i);
+        EXPECT_STREQ(twdoc::format_name(f.format), f.name);
+        EXPECT_STREQ(twdoc::extension(f.format), f.extensions[0]);
+        EXPECT_EQ(twdoc::format_by_name(f.name), &f);
+        for (const char *ext : f.extensions) EXPECT_EQ(twdoc::format_by_extension(ext), &f) << ext;
+        if (!f.available) {
+            EXPECT_THROW(doc.convert(f.format), twdoc::Error);
+            continue;
+        }
+        const std::string out = doc.convert(f.format);
+        EXPECT_FALSE(out.empty());
+        // Text formats are UTF-8 without a NUL; the package is a zip.
+        EXPECT_EQ(out.find('\0') != std::string::npos, f.binary);
+    }
+    EXPECT_STREQ(twdoc::format_name(static_cast<Format>(6)), "unknown");
+    EXPECT_STREQ(twdoc::extension(static_cast<Format>(6)), "out");
+}
+
+// A counting FileSink hook: twview registers its temporaries so.
+struct CountedTemporaries final : twdoc::TemporaryFiles {
+    std::vector<std::string> made, committed, removed;
+    int create(std::string &templ) override {
+        const int fd = mkostemp(templ.data(), O_CLOEXEC);
+        if (fd >= 0) made.push_back(templ);
+        return fd;
+    }
+    int commit(const std::string &name, const std::string &target) override {
+        committed.push_back(name);
+        return rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+    void remove(const std::string &name) override {
+        removed.push_back(name);
+        unlink(name.c_str());
+    }
+};
+
+// The one rule for where an output goes: a hidden temporary beside the
+// file, made through the program's hook, renamed into place once complete
+// or removed, and a new file has the mode creat() gives under the umask.
+TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-sinks";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Document doc = open("letter");
+    const std::string text = doc.convert(Format::text);
+
+    CountedTemporaries hook;
+    {
+        twdoc::FileSink sink(dir / "out.txt", &hook);
+        doc.convert(Format::text, sink);
+        EXPECT_FALSE(fs::exists(dir / "out.txt"));
+        ASSERT_EQ(hook.made.size(), 1u);
+        EXPECT_EQ(fs::path(hook.made[0]).parent_path(), dir);
+        EXPECT_EQ(fs::path(hook.made[0]).filename().string().rfind(".out.txt.", 0), 0u) << hook.made[0];
+        sink.commit();
+    }
+    EXPECT_EQ(slurp((dir / "out.txt").string()), text);
+    EXPECT_EQ(hook.committed, hook.made);
+    EXPECT_TRUE(hook.removed.empty());
+
+    {  // Not committed: removed, the file as it was.
+        twdoc::FileSink sink(dir / "out.txt", &hook);
+        sink.write("partial");
+    }
+    ASSERT_EQ(hook.removed.size(), 1u);
+    EXPECT_EQ(hook.removed[0], hook.made[1]);
+    EXPECT_EQ(slurp((dir / "out.txt").string()), text);
+
+    {  // Nothing written yet: nothing made.
+        twdoc::FileSink sink(dir / "never.txt", &hook);
+    }
+    EXPECT_EQ(hook.made.size(), 2u);
+
+    const mode_t before = umask(077);
+    doc.convert(Format::text, dir / "private.txt");
+    umask(027);
+    doc.convert(Format::text, dir / "group.txt");
+    umask(before);
+    EXPECT_EQ(fs::status(dir / "private.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "group.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto &e : fs::directory_iterator(dir))  // no temporary left
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    fs::remove_all(dir);
 }
 
 TEST(Events, PagesAndParagraphsInDocumentOrder) {
@@ -576,11 +754,15 @@ TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
         for (const bool as_error : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (as_error ? ", a twdoc::Error" : ", a type of its own"));
             auto broken = std::make_unique<Trickle>(bytes);
-            broken->fail_after = c.fail_after;
-            broken->as_error = as_error;
-            broken->fail_seek = c.fail_after == 0;
+            Trickle &stream = *broken;
+            stream.as_error = as_error;
+            stream.fail_seek = c.fail_after == 0;
             try {
                 const Document doc = Document::open(std::move(broken), "broken-stream", {filter(), nullptr});
+                // Counted from after the opening, which reads the document's
+                // first and last bytes to know it is one.
+                stream.read_bytes = 0;
+                stream.fail_after = c.fail_after;
                 c.call(doc);
                 ADD_FAILURE() << "no error";
             } catch (const StreamBroke &e) {
@@ -593,6 +775,38 @@ TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
                 EXPECT_EQ(e.reason(), "the stream broke");
             }
         }
+    }
+}
+
+// A program's own reads that are dear, behind the library's read-ahead
+// windows: the filter's thousands of small reads cost a few calls of fill().
+TEST(Sources, AWindowedSourceFillsEachWindowOnce) {
+    struct Dear final : twdoc::WindowedSource {
+        explicit Dear(std::string b) : WindowedSource(b.size()), bytes(std::move(b)) {}
+        size_t fill(uint64_t start, uint8_t *into, size_t capacity) override {
+            ++fills;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(capacity, bytes.size() - start));
+            std::memcpy(into, bytes.data() + start, n);
+            return n;
+        }
+        std::string bytes;
+        size_t fills = 0;
+    };
+    const std::string bytes = long_document(8000);
+    auto own = std::make_unique<Dear>(bytes);
+    Dear &dear = *own;
+    const Document doc = Document::open(std::move(own), "dear", {filter(), nullptr});
+    const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
+    EXPECT_EQ(doc.convert(Format::text), Document::from_bytes(raw, "memory", {filter(), nullptr}).convert(Format::text));
+    const size_t windows = bytes.size() / (64 * 1024) + 1;
+    EXPECT_GE(dear.fills, windows);
+    EXPECT_LE(dear.fills, 4 * windows) << "windows read again and again";
+    EXPECT_EQ(dear.seek(0, twdoc::Source::Whence::end), bytes.size());
+    try {
+        dear.seek(-1, twdoc::Source::Whence::start);
+        ADD_FAILURE() << "a seek before the start";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
     }
 }
 
@@ -635,6 +849,7 @@ TEST(Positions, ForeignOrDamagedOnesAreRefused) {
             ADD_FAILURE() << "accepted: " << why;
         } catch (const twdoc::Error &e) {
             EXPECT_NE(e.reason().find(why), std::string::npos) << e.what();
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::bad_position) << e.what();
         }
     };
     refused([&] { essay.reader(pos); }, "belongs to another document");
@@ -689,6 +904,104 @@ TEST(Filter, LinkedIntoTheProgram) {
     EXPECT_EQ(linked->identity().rfind("built ", 0), 0u);
     const Document doc = Document::open(sample("letter"), {linked, nullptr});
     EXPECT_EQ(doc.convert(Format::trace), slurp(expected("letter", "trace")));
+}
+
+// What a file is, told from its first 64 KiB and its last MiB, and the one
+// rule every opening follows: no document is opened unless forced.
+TEST(Identify, TellsADocumentFromEmptyTruncatedAndOtherFiles) {
+    using Kind = twdoc::Identity::Kind;
+    const std::string letter = slurp(sample("letter"));
+    const size_t area = letter.find("+++LIFETREE");
+    const size_t last_definition = letter.rfind("LYT ");
+    ASSERT_NE(area, std::string::npos);
+    // Over a MiB of text, so the head and the tail are read apart.
+    const std::string big = long_document(50000);
+    ASSERT_GT(big.size(), size_t{1} << 21);
+    // A layout area longer than the last 64 KiB.
+    std::string long_area = long_document(10);
+    for (int i = 0; i < 3000; ++i) long_area += "LYT 002;MR\\05;/41;\rFJt;LD6;TS10;\r\n";
+    const std::string missing = "truncated: the layout area at its end is missing";
+    const std::string no_definition = "truncated: its layout area holds no layout definition";
+    const std::string cut_off = "truncated: its last layout definition is cut off";
+    const std::string foreign = "not a TotalWord document: it has no layout area";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        Kind kind;
+        std::string reason;
+        uint64_t layout_area;  // npos: the size
+    };
+    constexpr uint64_t kSize = ~uint64_t{0};
+    const Case cases[] = {
+        {"a document", letter, Kind::document, "", area},
+        {"a document with DOS end-of-file bytes", letter + "\x1a\x1a", Kind::document, "", area},
+        {"a document of a few MiB", big, Kind::document, "", big.find("+++LIFETREE")},
+        {"a long layout area", long_area, Kind::document, "", long_area.find("+++LIFETREE")},
+        {"an empty file", "", Kind::empty, "empty: not a TotalWord document", 0},
+        {"cut within the text", letter.substr(0, 120), Kind::truncated, missing, kSize},
+        {"cut before the layout area", letter.substr(0, letter.find("..LYT ")), Kind::truncated, missing, kSize},
+        {"cut within the marker", letter.substr(0, area + 5), Kind::truncated, missing, kSize},
+        {"cut after the marker", letter.substr(0, area + 13), Kind::truncated, no_definition, area},
+        {"cut within the last definition", letter.substr(0, last_definition + 12), Kind::truncated, cut_off, area},
+        {"cut before the last line end", letter.substr(0, letter.size() - 3), Kind::truncated, cut_off, area},
+        {"a document of a few MiB, cut", big.substr(0, big.size() / 2), Kind::truncated, missing, kSize},
+        {"a PDF", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n", Kind::not_document,
+         foreign, kSize},
+        {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), Kind::not_document, foreign, kSize},
+        {"a gzip file", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\xcb\x48\xcd\xc9\xc9\x07\0", 17),
+         Kind::not_document, foreign, kSize},
+        {"an ODT", std::string("PK\x03\x04\x14\0\0\0\0\0", 10) + "mimetypeapplication/vnd.oasis.opendocument.text",
+         Kind::not_document, foreign, kSize},
+        {"plain text", "Dear Sir,\r\nthank you for your letter.\r\n", Kind::not_document, foreign, kSize},
+    };
+    const std::string dir = testing::TempDir() + "/identify";
+    std::filesystem::create_directories(dir);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size());
+        const std::string path = dir + "/file";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        auto source = twdoc::Source::memory(bytes);
+        source->seek(3, twdoc::Source::Whence::start);
+        const twdoc::Identity from_source = twdoc::identify(*source);
+        EXPECT_EQ(source->tell(), 0u);  // back at the start
+        for (const twdoc::Identity &id : {from_source, twdoc::identify(bytes), twdoc::identify(path)}) {
+            EXPECT_EQ(id.kind, c.kind);
+            EXPECT_EQ(id.reason, c.reason);
+            EXPECT_EQ(id.size, c.bytes.size());
+            EXPECT_EQ(id.layout_area, c.layout_area == kSize ? c.bytes.size() : c.layout_area);
+            EXPECT_EQ(static_cast<bool>(id), c.kind == Kind::document);
+        }
+        // Opening refuses it with that line, naming the file; forced, it opens
+        // and converts, and remembers what it is.
+        try {
+            const Document doc = Document::from_bytes(bytes, "file.tw", {filter(), nullptr});
+            EXPECT_EQ(c.kind, Kind::document);
+            EXPECT_EQ(doc.identity().kind, Kind::document);
+        } catch (const twdoc::NotADocumentError &e) {
+            EXPECT_NE(c.kind, Kind::document);
+            EXPECT_EQ(std::string(e.what()), "file.tw: " + c.reason);
+            EXPECT_EQ(e.identity().kind, c.kind);
+        }
+        const Document forced = Document::from_bytes(bytes, "file.tw", {filter(), nullptr, true});
+        EXPECT_EQ(forced.identity().reason, c.reason);
+        EXPECT_NO_THROW(forced.convert(Format::text));
+    }
+    EXPECT_STREQ(twdoc::kind_name(Kind::not_document), "not a document");
+    // Every way of opening refuses, a nameless one too, and an unreadable
+    // file says why it cannot be read rather than what it is.
+    const auto empty = std::span<const uint8_t>();
+    EXPECT_THROW(Document::from_bytes(empty, "", {filter(), nullptr}), twdoc::NotADocumentError);
+    EXPECT_THROW(Document::open(dir + "/file", {filter(), nullptr}), twdoc::NotADocumentError);
+    EXPECT_THROW(Document::open(twdoc::Source::memory(empty), "x", {filter(), nullptr}), twdoc::NotADocumentError);
+    try {
+        twdoc::identify(dir + "/missing");
+        ADD_FAILURE() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.file(), dir + "/missing");
+        EXPECT_EQ(e.reason().rfind("cannot open: ", 0), 0u) << e.reason();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

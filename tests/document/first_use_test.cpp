@@ -31,15 +31,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: first_use_test FILTER FORMAT DOCUMENT ROUNDS\n");
         return 2;
     }
-    twdoc::Format format{};
-    bool known = false;
-    for (twdoc::Format f : {twdoc::Format::text, twdoc::Format::html, twdoc::Format::markdown, twdoc::Format::trace,
-                            twdoc::Format::odt, twdoc::Format::fodt})
-        if (std::strcmp(twdoc::format_name(f), argv[2]) == 0) format = f, known = true;
-    if (!known) {
+    const twdoc::FormatInfo *info = twdoc::format_by_name(argv[2]);
+    if (!info) {
         std::fprintf(stderr, "first_use_test: no format %s\n", argv[2]);
         return 2;
     }
+    const twdoc::Format format = info->format;
     std::ifstream in(argv[3], std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.eof() && !in) {

@@ -37,9 +37,10 @@ using twdoc_test::open;
 using twdoc_test::sample;
 using twdoc_test::slurp;
 
+// The cases are fragments, most without a layout area: opened as they are.
 Document from(const std::string &bytes) {
     return Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), "case.tw",
-                                {filter(), nullptr});
+                                {filter(), nullptr, true});
 }
 
 // Letter, whatever the locale's paper.
@@ -327,6 +328,16 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     error.clear();
     EXPECT_FALSE(twdoc::revenge::parse(&input, &gen, {}, &error, {filter(), nullptr}));
     EXPECT_NE(error.find("cannot read: the stream broke"), std::string::npos) << error;
+
+    // A stream that holds no document is refused with what it is, unless forced.
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n";
+    librevenge::RVNGStringStream foreign(reinterpret_cast<const unsigned char *>(pdf.data()),
+                                         static_cast<unsigned>(pdf.size()));
+    error.clear();
+    EXPECT_FALSE(twdoc::revenge::parse(&foreign, &gen, {}, &error, {filter(), nullptr}));
+    EXPECT_NE(error.find("not a TotalWord document: it has no layout area"), std::string::npos) << error;
+    foreign.seek(0, librevenge::RVNG_SEEK_SET);
+    EXPECT_TRUE(twdoc::revenge::parse(&foreign, &gen, {}, &error, {filter(), nullptr, true})) << error;
 }
 
 // ---------------------------------------------------------------------------
@@ -470,8 +481,10 @@ TEST(Package, AStreamThatBreaksMidwayFailsTheDocumentAndWritesNothing) {
     std::remove(out.c_str());
     for (const Format format : {Format::odt, Format::fodt}) {
         SCOPED_TRACE(twdoc::format_name(format));
-        const Document doc =
-            Document::open(std::make_unique<Breaking>(bytes, bytes.size() / 3), "broken.tw", {filter(), nullptr});
+        auto breaking = std::make_unique<Breaking>(bytes, bytes.size());
+        Breaking &stream = *breaking;
+        const Document doc = Document::open(std::move(breaking), "broken.tw", {filter(), nullptr});
+        stream.good = bytes.size() / 3;  // past the opening, which reads it whole
         // The stream's own exception comes out.
         try {
             doc.convert(format, std::filesystem::path(out));

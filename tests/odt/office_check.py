@@ -169,7 +169,7 @@ def check_samples(tw, soffice, samples, work):
     with open(blanks_doc, "wb") as f:
         f.write(b"Zwei  Leer   Zeichen\x09 Tab\x16Strich\x00hart.\x14\r\n")
     blanks = os.path.join(work, "odt", "blanks.odt")
-    run([tw, "--format", "odt", "-o", blanks, blanks_doc])
+    run([tw, "--force", "--format", "odt", "-o", blanks, blanks_doc])  # a fragment: no layout area
 
     texts = office.convert(TEXT_FILTER, os.path.join(work, "txt"), [*odts.values(), *flats.values(), blanks])
     expect("LibreOffice's text of blanks, a tab and specials", read(texts[blanks]).replace("\ufeff", "").rstrip("\n"),
@@ -425,7 +425,8 @@ def check_fuzz(tw, soffice, work, dirs):
         raw.append(path)
     for what, files in (("documents", stripped), ("inputs", raw)):
         out = os.path.join(work, what + "-odt")
-        r = subprocess.run([tw, "--format", "odt", "-j", "4", "-o", out + "/", *files], stdout=subprocess.PIPE,
+        # The fuzz inputs are fragments mostly: converted as they are.
+        r = subprocess.run([tw, "--force", "--format", "odt", "-j", "4", "-o", out + "/", *files], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE)
         if r.returncode != 0:
             fail(f"twview --format odt on the fuzz {what}: exit {r.returncode}\n{r.stderr.decode(errors='replace')}")

@@ -4,9 +4,9 @@
 # Builds the example host (examples/consumer) against the installed tree, the
 # way an outside host project would (find_package or pkg-config), and runs it: on a document
 # with known text, and on every sample, where it must print exactly what the
-# same example built inside this tree prints. With find_package the C++
-# example (examples/consumer/convert_document.cpp, twfilter::document) is built and
-# checked the same way in every format.
+# same example built inside this tree prints. The C++ example
+# (examples/consumer/convert_document.cpp: twfilter::document, twdoc.pc) is
+# built and checked the same way in every format.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
@@ -26,6 +26,7 @@ find_package)
     [ "$found" = "$TW_PREFIX/$TW_LIBDIR/cmake/twfilter" ] || fail "find_package found $found"
     cmake --build "$TW_WORK_DIR/build" >"$TW_WORK_DIR/build.log" || { cat "$TW_WORK_DIR/build.log"; fail "build"; }
     host=$TW_WORK_DIR/build/minimal_host
+    convert=$TW_WORK_DIR/build/convert_document
     ;;
 pkg-config)
     command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian package pkg-config)"
@@ -36,6 +37,13 @@ pkg-config)
     "$TW_CC" $flags -std=c99 "$TW_PREFIX/$TW_DOCDIR/examples/consumer/minimal_host.c" $(pkg-config --cflags --libs twfilter) ${TW_LDFLAGS:-} -o "$host"
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir twfilter)
     export LD_LIBRARY_PATH
+    # The C++ example with twdoc.pc alone: it brings C++20 and the library.
+    [ "$(pkg-config --modversion twdoc)" = "$TW_VERSION" ] || fail "pkg-config reports twdoc version $(pkg-config --modversion twdoc)"
+    [ "$(pkg-config --variable=libdir twdoc)" = "$LD_LIBRARY_PATH" ] || fail "twdoc.pc and twfilter.pc name other directories"
+    convert=$TW_WORK_DIR/convert_document
+    # shellcheck disable=SC2046,SC2086 # the flags are lists of words
+    "${TW_CXX:?}" $flags "$TW_PREFIX/$TW_DOCDIR/examples/consumer/convert_document.cpp" $(pkg-config --cflags --libs twdoc) \
+        ${TW_LDFLAGS:-} -o "$convert"
     ;;
 *) fail "unknown mode $mode" ;;
 esac
@@ -56,20 +64,19 @@ for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
 done
 echo "minimal_host built with $mode against $TW_PREFIX prints the documents"
 
-if [ "$mode" = find_package ]; then
-    convert=$TW_WORK_DIR/build/convert_document
-    [ -x "$convert" ] || fail "the C++ example was not built"
-    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
-        [ -e "$sample" ] || continue
-        name=$(basename "$sample" .tw)
-        for format in text html markdown; do
-            "$convert" "$sample" "$format" >"$TW_WORK_DIR/$name.$format" || fail "$name: convert_document $format failed"
-            "${TW_CONVERT_EXAMPLE:?}" "$sample" "$format" >"$TW_WORK_DIR/$name.expected.$format"
-            cmp "$TW_WORK_DIR/$name.expected.$format" "$TW_WORK_DIR/$name.$format" ||
-                fail "$name: the installed C++ example writes other $format"
-        done
+[ -x "$convert" ] || fail "the C++ example was not built"
+[ "$(realpath "$(resolved_library "$convert" libtwdoc.so.1)")" = "$(realpath "$TW_PREFIX/$TW_LIBDIR/libtwdoc.so.1")" ] ||
+    fail "$convert resolves libtwdoc.so.1 to '$(resolved_library "$convert" libtwdoc.so.1)', not the installed one"
+for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+    [ -e "$sample" ] || continue
+    name=$(basename "$sample" .tw)
+    for format in text html markdown; do
+        "$convert" "$sample" "$format" >"$TW_WORK_DIR/$name.$format" || fail "$name: convert_document $format failed"
+        "${TW_CONVERT_EXAMPLE:?}" "$sample" "$format" >"$TW_WORK_DIR/$name.expected.$format"
+        cmp "$TW_WORK_DIR/$name.expected.$format" "$TW_WORK_DIR/$name.$format" ||
+            fail "$name: the installed C++ example writes other $format"
     done
-    "$convert" "$TW_WORK_DIR/missing.tw" text 2>"$TW_WORK_DIR/missing.err" && fail "a missing file converted"
-    grep -qF "missing.tw: cannot open" "$TW_WORK_DIR/missing.err" || fail "no error naming the missing file"
-    echo "convert_document built against $TW_PREFIX converts the documents"
-fi
+done
+"$convert" "$TW_WORK_DIR/missing.tw" text 2>"$TW_WORK_DIR/missing.err" && fail "a missing file converted"
+grep -qF "missing.tw: cannot open" "$TW_WORK_DIR/missing.err" || fail "no error naming the missing file"
+echo "convert_document built with $mode against $TW_PREFIX converts the documents"

@@ -16,7 +16,7 @@ skip() {
 
 # Paragraphs end at byte 20 (two bytes follow it), lines at CR LF, a line
 # break inside a paragraph joins with a blank, byte 9 is a tab and "..PAGE"
-# a page break.
+# a page break. It has no layout area, so twview converts it with --force.
 write_document() {
     printf 'Plain text line\r\njoined line.\024\r\n\r\nSecond\tparagraph.\024\r\n..PAGE\r\nAfter the page.\024\r\n' >"$1"
 }
@@ -25,9 +25,11 @@ expected_text() {
     printf 'Plain text line joined line.\n\nSecond\tparagraph.\n\f\nAfter the page.\n'
 }
 
-# The shared library that a loaded program resolved libtwfilter.so.1 to.
+# The file that a loaded program resolves libtwfilter.so.1 (or the SONAME
+# given second) to.
 resolved_library() {
-    ldd "$1" | sed -n 's/^[[:space:]]*libtwfilter\.so\.1 => \([^ ]*\) .*/\1/p'
+    local soname=${2:-libtwfilter.so.1}
+    ldd "$1" | awk -v s="$soname" '$1 == s && $2 == "=>" {print $3}'
 }
 
 # Runs a command with the loader's debug output in DIR and prints the

@@ -2,12 +2,13 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages as a release would (the deb preset, with
-# Debian's build flags), checks each package's fields and files, hands them to
+# Debian's build flags), from a group-writable copy of the tree under umask
+# 002, checks each package's fields, files and modes, hands them to
 # lintian (no error allowed; every tag printed), unpacks them into a temporary
 # root with dpkg -x and uses them from there: twview of the package must trace
-# every sample as the twview of this tree does, and the example host built
-# against the -dev package (with find_package and with pkg-config) must print
-# what the example of this tree prints.
+# every sample as the twview of this tree does, and the example hosts built
+# against the -dev package (with find_package and with pkg-config, the C and
+# the C++ one) must print what the examples of this tree print.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_VERSION:?}" "${TW_CC:?}" "${TW_CXX:?}" "${TW_EXAMPLE:?}"
@@ -21,10 +22,18 @@ fi
 
 rm -rf "$TW_WORK_DIR"
 mkdir -p "$TW_WORK_DIR"
+# Built from a copy of the tree whose files are all group-writable, under
+# umask 002 (a checkout on many desktops): the packages' modes must not
+# follow the tree's or the builder's.
+source=$TW_WORK_DIR/source
+mkdir "$source"
+tar -C "$TW_SOURCE_DIR" --exclude=./build --exclude=./.git -cf - . | tar -C "$source" -xf -
+chmod -R g+w "$source"
 build=$TW_WORK_DIR/build
 (
+    umask 002
     eval "$(dpkg-buildflags --export=sh)"
-    cmake -S "$TW_SOURCE_DIR" --preset deb -B "$build" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_CXX_COMPILER="$TW_CXX"
+    cmake -S "$source" --preset deb -B "$build" -DCMAKE_C_COMPILER="$TW_CC" -DCMAKE_CXX_COMPILER="$TW_CXX"
     cmake --build "$build" -j 4
     cpack --config "$build/CPackConfig.cmake" -B "$TW_WORK_DIR/packages"
 ) >"$TW_WORK_DIR/build.log" 2>&1 || { tail -n 40 "$TW_WORK_DIR/build.log"; fail "building the packages"; }
@@ -87,6 +96,33 @@ dpkg-deb -e "$(deb_of "$docruntime")" "$doc_control"
 [ "$(cat "$doc_control/shlibs")" = "libtwdoc $major $docruntime (>= $version)" ] || fail "shlibs: $(cat "$doc_control/shlibs")"
 grep -qx 'activate-noawait ldconfig' "$doc_control/triggers" || fail "no ldconfig trigger in $docruntime"
 
+# Modes, whatever the tree's and the umask: control files 0644, maintainer
+# scripts 0755; installed directories and executables 0755, other files
+# 0644 (shared libraries too); owned by root.
+for p in "${packages[@]}"; do
+    dpkg-deb --ctrl-tarfile "$(deb_of "$p")" | tar -tvf - | while read -r mode owner _ _ _ name; do
+        case $name in
+        ./) want=drwxr-xr-x ;;
+        ./preinst | ./postinst | ./prerm | ./postrm | ./config) want=-rwxr-xr-x ;;
+        *) want=-rw-r--r-- ;;
+        esac
+        [ "$mode" = "$want" ] || fail "$p: control member $name has mode $mode, not $want"
+        [ "$owner" = root/root ] || fail "$p: control member $name is owned by $owner"
+    done
+    dpkg-deb -c "$(deb_of "$p")" | while read -r mode owner _ _ _ name _; do
+        case $mode in
+        d*) want=drwxr-xr-x ;;
+        l*) want=lrwxrwxrwx ;;
+        *) case $name in
+           ./usr/bin/*) want=-rwxr-xr-x ;;
+           *) want=-rw-r--r-- ;;
+           esac ;;
+        esac
+        [ "$mode" = "$want" ] || fail "$p: $name has mode $mode, not $want"
+        [ "$owner" = root/root ] || fail "$p: $name is owned by $owner"
+    done
+done
+
 # Files: each in exactly one package, where Debian wants it.
 root=$TW_WORK_DIR/root
 for p in "${packages[@]}"; do
@@ -107,6 +143,7 @@ contains libtwfilter-dev usr/include/twfilter/twfilter.h
 contains libtwfilter-dev usr/include/twfilter/version.h
 contains libtwfilter-dev "$lib/cmake/twfilter/twfilterConfig.cmake"
 contains libtwfilter-dev "$lib/pkgconfig/twfilter.pc"
+contains libtwfilter-dev "$lib/pkgconfig/twdoc.pc"
 contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/CMakeLists.txt
 contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/minimal_host.c
 contains twview usr/bin/twview
@@ -172,7 +209,7 @@ fi
 twview=$root/usr/bin/twview
 write_document "$TW_WORK_DIR/document.tw"
 mkdir "$TW_WORK_DIR/run"
-loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twview" --format text "$TW_WORK_DIR/document.tw")
+loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$twview" --force --format text "$TW_WORK_DIR/document.tw")
 [ "$(realpath "$loaded")" = "$(realpath "$root/$lib/libtwfilter.so.$version")" ] || fail "twview of the package loaded '$loaded'"
 for line in 'Plain text line joined line.' 'After the page.'; do
     grep -qF "$line" "$TW_WORK_DIR/run/stdout" || fail "twview text lacks '$line'"
@@ -226,6 +263,10 @@ export PKG_CONFIG_PATH=$root/$lib/pkgconfig
 # shellcheck disable=SC2046 # pkg-config gives lists of words
 "$TW_CC" -std=c99 -Wall -Wextra -Wpedantic -Werror "$examples/consumer/minimal_host.c" \
     $(pkg-config --cflags --libs twfilter) -o "$TW_WORK_DIR/pkg_config_host"
+[ "$(pkg-config --modversion twdoc)" = "$version" ] || fail "pkg-config reports twdoc $(pkg-config --modversion twdoc)"
+# shellcheck disable=SC2046 # pkg-config gives lists of words
+"$TW_CXX" -Wall -Wextra -Wpedantic -Werror "$examples/consumer/convert_document.cpp" \
+    $(pkg-config --cflags --libs twdoc) -o "$TW_WORK_DIR/pkg_config_convert"
 
 export LD_LIBRARY_PATH=$root/$lib # the pkg-config host has no rpath
 for host in "$TW_WORK_DIR/consumer/build/minimal_host" "$TW_WORK_DIR/pkg_config_host"; do
@@ -238,13 +279,19 @@ for host in "$TW_WORK_DIR/consumer/build/minimal_host" "$TW_WORK_DIR/pkg_config_
         cmp -s "$TW_WORK_DIR/$name.expected.txt" "$TW_WORK_DIR/$name.host.txt" || fail "$name: $host prints other text"
     done
 done
-# The C++ example against the packaged document library, which must find the
-# packaged filter beside it.
-for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
-    name=$(basename "$sample" .tw)
-    "$TW_WORK_DIR/consumer/build/convert_document" "$sample" text >"$TW_WORK_DIR/$name.doc.txt" ||
-        fail "$name: convert_document of the package failed"
-    cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.txt" "$TW_WORK_DIR/$name.doc.txt" ||
-        fail "$name: convert_document of the package converts differently"
+# The C++ example against the packaged document library (built with CMake
+# and with pkg-config), which must find the packaged filter beside it.
+for convert in "$TW_WORK_DIR/consumer/build/convert_document" "$TW_WORK_DIR/pkg_config_convert"; do
+    [ "$(realpath "$(resolved_library "$convert" "libtwdoc.so.$major")")" = "$(realpath "$root/$lib/libtwdoc.so.$major")" ] ||
+        fail "$convert resolves libtwdoc.so.$major to '$(resolved_library "$convert" "libtwdoc.so.$major")'"
+    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+        name=$(basename "$sample" .tw)
+        for format in text:txt markdown:md; do
+            "$convert" "$sample" "${format%:*}" >"$TW_WORK_DIR/$name.doc.${format#*:}" ||
+                fail "$name: $convert of the package failed"
+            cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.${format#*:}" "$TW_WORK_DIR/$name.doc.${format#*:}" ||
+                fail "$name: $convert of the package converts differently to ${format%:*}"
+        done
+    done
 done
 echo "${packages[*]}: built, without lintian errors, and working from an unpacked root"

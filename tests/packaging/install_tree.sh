@@ -55,14 +55,16 @@ cmp -s "$TW_INCLUDEDIR/twfilter/document.hpp" "$TW_SOURCE_DIR/include/twfilter/d
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
 done
-[ -f "$lib/pkgconfig/twfilter.pc" ] || fail "no $lib/pkgconfig/twfilter.pc"
+for f in twfilter.pc twdoc.pc; do
+    [ -f "$lib/pkgconfig/$f" ] || fail "no $lib/pkgconfig/$f"
+done
 if [ "${TW_EXPECT_TWVIEW:-0}" = 1 ]; then
     [ -x "$TW_BINDIR/twview" ] || fail "no $TW_BINDIR/twview"
     zcat "$TW_MANDIR/man1/twview.1.gz" | cmp -s - "$TW_SOURCE_DIR/man/twview.1" || fail "no $TW_MANDIR/man1/twview.1.gz"
     # The moved twview still finds the library installed beside it.
     mkdir "$TW_WORK_DIR/run"
     write_document "$TW_WORK_DIR/document.tw"
-    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --format trace "$TW_WORK_DIR/document.tw")
+    loaded=$(library_loaded_by "$TW_WORK_DIR/run" "$TW_BINDIR/twview" --force --format trace "$TW_WORK_DIR/document.tw")
     [ "$(realpath "$loaded")" = "$(realpath "$lib/$real")" ] || fail "installed twview loaded '$loaded'"
 fi
 if [ -n "${TW_TWLESS:-}" ]; then

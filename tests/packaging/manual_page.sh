@@ -17,5 +17,20 @@ if [ -n "${TW_TWVIEW:-}" ]; then
     for option in $("$TW_TWVIEW" --help 2>&1 | grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | grep -oE -- '--?[[:alpha:]][[:alnum:]-]*' | sort -u); do
         grep -qF -- "$option" <<<"$rendered" || fail "twview --help lists $option, the manual page does not"
     done
+    # The formats, which twview lists from the document library's table:
+    # each has its entry under FORMATS, and its extension is named.
+    help=$("$TW_TWVIEW" --help | tr '\n' ' ' | tr -s ' ')
+    formats=$(sed -n 's/.*\[--format \([a-z|]*\)\].*/\1/p' <<<"$help" | tr '|' ' ')
+    [ -n "$formats" ] || fail "twview --help lists no formats"
+    section=$(sed -n '/^\.SH FORMATS/,/^\.SH /p' "$page")
+    for format in $formats; do
+        grep -qx "\.B $format" <<<"$section" ||
+            fail "format $format has no entry under FORMATS in the manual page"
+    done
+    extensions=$(sed -n 's/.*named after it with \([^)]*\)).*/\1/p' <<<"$help" | grep -oE '\.[a-z]+')
+    [ -n "$extensions" ] || fail "twview --help names no output extensions"
+    for extension in $extensions; do
+        grep -qF -- "$extension" <<<"$rendered" || fail "twview --help names the extension $extension, the manual page does not"
+    done
 fi
 echo "$page renders cleanly"

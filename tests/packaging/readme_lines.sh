@@ -2,11 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 # Runs exactly the shell lines of README.md that a marker comment introduces
-# (install, a host built with pkg-config, the same host built with CMake), as
-# if pasted into a shell in the source directory with this build tree as
-# build/release and a home directory of its own. Then the hosts they built
-# must find the installed library by themselves and print what the example of
-# this tree prints.
+# (install, the C host and the C++ example built with pkg-config, both built
+# with CMake), as if pasted into a shell in the source directory with this
+# build tree as build/release and a home directory of its own. Then the
+# programs they built must find the installed libraries by themselves and
+# print what the examples of this tree print.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
@@ -28,6 +28,7 @@ awk '/<!-- packaging\.ReadmeEmbeddingLinesWork runs/ { marked = 1; next }
 [ "$(grep -c 'cmake --install' "$TW_WORK_DIR/lines.sh")" = 1 ] || fail "README.md: no marked install line"
 grep -q 'pkg-config' "$TW_WORK_DIR/lines.sh" || fail "README.md: no marked pkg-config lines"
 grep -q 'CMAKE_PREFIX_PATH' "$TW_WORK_DIR/lines.sh" || fail "README.md: no marked CMake lines"
+grep -q 'pkg-config --cflags --libs twdoc' "$TW_WORK_DIR/lines.sh" || fail "README.md: no marked twdoc.pc lines"
 
 # The compiler as the README calls it; in a sanitized build it adds the
 # flags a host of a sanitized library needs.
@@ -35,9 +36,13 @@ cat >"$TW_WORK_DIR/bin/cc" <<WRAPPER
 #!/bin/sh
 exec "$TW_CC" ${TW_CFLAGS:-} "\$@" ${TW_LDFLAGS:-}
 WRAPPER
-chmod +x "$TW_WORK_DIR/bin/cc"
+cat >"$TW_WORK_DIR/bin/c++" <<WRAPPER
+#!/bin/sh
+exec "${TW_CXX:?}" ${TW_CFLAGS:-} "\$@" ${TW_LDFLAGS:-}
+WRAPPER
+chmod +x "$TW_WORK_DIR/bin/cc" "$TW_WORK_DIR/bin/c++"
 
-(cd "$src" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH -u CC -u CFLAGS HOME="$home" PATH="$TW_WORK_DIR/bin:$PATH" \
+(cd "$src" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH -u CC -u CFLAGS -u CXX -u CXXFLAGS HOME="$home" PATH="$TW_WORK_DIR/bin:$PATH" \
     CMAKE_GENERATOR="${TW_GENERATOR:-}" bash -euo pipefail "$TW_WORK_DIR/lines.sh") >"$TW_WORK_DIR/lines.log" 2>&1 ||
     { cat "$TW_WORK_DIR/lines.log"; fail "the README's lines fail (log above)"; }
 
@@ -52,6 +57,19 @@ for host in "$src/minimal_host" "$src/consumer/build/minimal_host"; do
         env -u LD_LIBRARY_PATH "$host" "$sample" >"$TW_WORK_DIR/$name.txt"
         "$TW_EXAMPLE" "$sample" >"$TW_WORK_DIR/$name.expected.txt"
         cmp -s "$TW_WORK_DIR/$name.expected.txt" "$TW_WORK_DIR/$name.txt" || fail "$name: $host prints other text"
+    done
+done
+# The C++ example, built with twdoc.pc and with CMake, finds the installed
+# document library by itself and writes what the example of this tree writes.
+for convert in "$src/convert_document" "$src/consumer/build/convert_document"; do
+    [ -x "$convert" ] || fail "the README's lines built no $convert"
+    [ "$(realpath "$(env -u LD_LIBRARY_PATH ldd "$convert" | awk '$1 == "libtwdoc.so.1" {print $3}')")" = \
+        "$(realpath "$home/twfilter/$TW_LIBDIR/libtwdoc.so.1")" ] || fail "$convert does not find the installed libtwdoc by itself"
+    for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+        name=$(basename "$sample" .tw)
+        env -u LD_LIBRARY_PATH "$convert" "$sample" markdown >"$TW_WORK_DIR/$name.md"
+        "${TW_CONVERT_EXAMPLE:?}" "$sample" markdown >"$TW_WORK_DIR/$name.expected.md"
+        cmp -s "$TW_WORK_DIR/$name.expected.md" "$TW_WORK_DIR/$name.md" || fail "$name: $convert writes other Markdown"
     done
 done
 echo "the README's $(wc -l <"$TW_WORK_DIR/lines.sh") embedding lines work as pasted"

@@ -298,7 +298,8 @@ def test_every_position_brings_back_the_rest(name, tmp_path):
         path.write_bytes(_load_gen_docs().generate(int(name[6:])))
     else:
         path = SOURCE_DIR / "samples" / name
-    doc = twfilter.open(path)
+    force = name.startswith("model-")  # fragments, most without a layout area
+    doc = twfilter.open(path, force=force)
     marks, paragraphs = positions_and_paragraphs(doc)
     assert all(isinstance(m, bytes) for m in marks)
     order = list(range(len(marks)))
@@ -309,7 +310,7 @@ def test_every_position_brings_back_the_rest(name, tmp_path):
     # The bytes are the position itself, format in force and all: another
     # opening of the file takes them.
     for i, mark in enumerate(marks):
-        other = twfilter.open(path.read_bytes())
+        other = twfilter.open(path.read_bytes(), force=force)
         other.seek(mark)
         assert list(other.paragraphs()) == paragraphs[i:], i
 

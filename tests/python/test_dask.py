@@ -65,7 +65,9 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
     missing = d / "in" / "missing.tw"
     directory = d / "in"
     duplicate = d / "reference" / "fifo.tw"  # the name of the FIFO's output again
-    inputs = [fifo] + paths[:150] + [missing] + paths[150:] + [directory, duplicate]
+    pdf = d / "in" / "report.tw"  # a PDF by another name
+    pdf.write_bytes(b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n")
+    inputs = [fifo] + paths[:150] + [missing, pdf] + paths[150:] + [directory, duplicate]
     example = load_example()
 
     with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
@@ -101,8 +103,9 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
         runner.join(120)
         assert not runner.is_alive()
     assert "error" not in result, result.get("error")
-    converted, failed = result["value"]
+    converted, not_documents, failed = result["value"]
 
+    assert not_documents == [(str(pdf), "not a TotalWord document: it has no layout area")]
     failed = dict(failed)
     assert set(failed) == {str(missing), str(directory), str(duplicate)}
     assert "No such file or directory" in failed[str(missing)] and str(missing) in failed[str(missing)]
@@ -129,11 +132,25 @@ def test_the_command_line(batch, tmp_path):
     out.mkdir()
     own = out / (paths[0].stem + ".md.backup")
     own.write_bytes(b"kept")
-    run = subprocess.run([sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
-                          *paths[:5], d / "in" / "missing.tw"], capture_output=True, text=True, timeout=120)
+    # Files that are no document are counted apart from those that failed.
+    empty = tmp_path / "empty.tw"
+    empty.write_bytes(b"")
+    cut = tmp_path / "cut.tw"
+    cut.write_bytes(paths[5].read_bytes()[:200])
+    command = [sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
+               *paths[:5], d / "in" / "missing.tw", empty, cut]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
-    assert run.stdout.splitlines()[-1] == "5 converted, 1 failed"
+    assert run.stdout.splitlines()[-1] == "5 converted, 2 not documents, 1 failed"
     assert f"dask_convert.py: {d / 'in' / 'missing.tw'}: [Errno 2]" in run.stderr
+    assert (f"dask_convert.py: {empty}: empty: not a TotalWord document (--force converts it anyway)"
+            in run.stderr.splitlines())
+    assert (f"dask_convert.py: {cut}: truncated: the layout area at its end is missing (--force converts it anyway)"
+            in run.stderr.splitlines())
     for p in paths[:5]:
         assert (out / (p.stem + ".md")).read_bytes() == twview("--format", "markdown", p)
+    assert not (out / "empty.md").exists() and not (out / "cut.md").exists()
     assert own.read_bytes() == b"kept"
+    run = subprocess.run(command + ["--force"], capture_output=True, text=True, timeout=120)
+    assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 1 failed", run.stderr
+    assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)

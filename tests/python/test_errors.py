@@ -1,10 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 """Errors: the system's reasons as OSError, the rest as twfilter.Error naming
-the file, a file object's own exceptions passed on as they were, and bad
-arguments as TypeError or ValueError."""
+the file (twfilter.NotADocumentError for a file that is no document), a file
+object's own exceptions passed on as they were, and bad arguments as
+TypeError or ValueError."""
 
 import errno
+import gzip
 import io
 import os
 import pickle
@@ -12,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 import pytest
 
@@ -133,10 +136,19 @@ def raising(exc):
 
 
 def test_a_file_objects_exception_is_raised_as_it_was():
-    data = LETTER.read_bytes()
+    # Larger than the windows it is read through, which the opening fills
+    # when it looks at the document's first and last bytes.
+    data = many_paragraphs(8000)
     for exc in (OSError(errno.EIO, "the disk is gone"), Broken("mine"), MemoryError()):
-        for use in (lambda d: d.text(), lambda d: list(d.paragraphs()), lambda d: d.tell()):
-            doc = twfilter.open(Stream(data, raising(exc)))
+        for call in (twfilter.open, twfilter.identify):
+            with pytest.raises(type(exc)) as raised:
+                call(Stream(data, raising(exc)))
+            assert raised.value is exc
+        # (tell() of a new document reads no more than the opening did.)
+        for use in (lambda d: d.text(), lambda d: list(d.paragraphs())):
+            stream = Stream(data)
+            doc = twfilter.open(stream)
+            stream.bad = raising(exc)
             with pytest.raises(type(exc)) as raised:
                 use(doc)
             assert raised.value is exc
@@ -185,15 +197,15 @@ def test_a_failure_part_way_leaves_a_usable_document(tmp_path):
     ids=["None", "too many", "not a number", "negative"],
 )
 def test_a_file_object_that_breaks_the_protocol_is_an_error(readinto, reason):
-    doc = twfilter.open(Stream(LETTER.read_bytes(), readinto), name="stream.tw")
     with pytest.raises(twfilter.Error) as raised:
-        doc.text()
+        twfilter.open(Stream(LETTER.read_bytes(), readinto), name="stream.tw")
+    assert type(raised.value) is twfilter.Error
     assert raised.value.file == "stream.tw"
     assert reason in raised.value.reason
 
 
 def test_a_file_object_that_uses_its_own_document_gets_an_error_not_a_hang():
-    stream = Stream(LETTER.read_bytes())
+    stream = Stream(many_paragraphs(8000))  # read on past what the opening read
     doc = twfilter.open(stream)
 
     def reenter(s, buffer):
@@ -240,3 +252,89 @@ def test_unseekable_files_and_unknown_encodings_are_value_errors():
             twfilter.open(LETTER, encoding=name)
         with pytest.raises(ValueError, match="encoding"):
             twfilter.convert([LETTER], "text", "unused", encoding=name)
+
+
+def _zip(members):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data in members.items():
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+_LETTER_BYTES = LETTER.read_bytes()
+_MISSING = "truncated: the layout area at its end is missing"
+_FOREIGN = "not a TotalWord document: it has no layout area"
+# What a directory of old files holds besides documents.
+NOT_DOCUMENTS = {
+    "empty": (b"", "empty", "empty: not a TotalWord document"),
+    "cut in the text": (_LETTER_BYTES[:300], "truncated", _MISSING),
+    "cut in the marker": (_LETTER_BYTES[: _LETTER_BYTES.index(b"+++LIFETREE") + 6], "truncated", _MISSING),
+    "cut after the marker": (
+        _LETTER_BYTES[: _LETTER_BYTES.index(b"+++LIFETREE") + 13],
+        "truncated",
+        "truncated: its layout area holds no layout definition",
+    ),
+    "cut in the last definition": (_LETTER_BYTES[:-4], "truncated", "truncated: its last layout definition is cut off"),
+    "PDF": (b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n", "not a document", _FOREIGN),
+    "PNG": (b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02", "not a document", _FOREIGN),
+    "gzip": (gzip.compress(_LETTER_BYTES), "not a document", _FOREIGN),
+    "ODT": (
+        _zip({"mimetype": "application/vnd.oasis.opendocument.text", "content.xml": "<office:document-content/>"}),
+        "not a document",
+        _FOREIGN,
+    ),
+    "plain text": (b"Dear Sir,\r\nthank you for your letter.\r\n", "not a document", _FOREIGN),
+}
+
+
+@pytest.mark.parametrize("what", list(NOT_DOCUMENTS))
+def test_what_is_no_document_is_refused_by_type_unless_forced(what, tmp_path):
+    data, kind, reason = NOT_DOCUMENTS[what]
+    path = tmp_path / "file.tw"
+    path.write_bytes(data)
+    stream = io.BytesIO(b"junk before" + data)
+    stream.seek(11)
+    # identify() tells it from a path, bytes, a buffer or a file object,
+    # whose position it leaves as it was.
+    for source in (path, str(path), data, bytearray(data), memoryview(data), stream):
+        identity = twfilter.identify(source)
+        assert identity == twfilter.Identity(kind, reason)
+        assert not identity
+    assert stream.tell() == 11
+    # Opening refuses it with that line, as a subclass of twfilter.Error a
+    # program catches by type.
+    for source, file in ((path, str(path)), (data, "bytes.tw"), (stream, "stream.tw")):
+        with pytest.raises(twfilter.NotADocumentError) as raised:
+            twfilter.open(source, name=None if source is path else file)
+        e = raised.value
+        assert isinstance(e, twfilter.Error)
+        assert (e.file, e.reason, e.kind, e.identity) == (file, reason, kind, twfilter.Identity(kind, reason))
+        assert str(e) == f"{file}: {reason}"
+        again = pickle.loads(pickle.dumps(e))  # as a batch's workers send it back
+        assert (type(again), again.file, again.identity, str(again)) == (type(e), e.file, e.identity, str(e))
+    # force=True opens it all the same, and the document knows what it is.
+    with twfilter.open(path, force=True) as doc:
+        assert doc.identity == (kind, reason)
+        assert isinstance(doc.text(), str)
+    # A batch fails it with that error and converts the others; forced, all.
+    results = twfilter.convert([path, LETTER], "html", tmp_path / "out")
+    assert [type(r.error) for r in results] == [twfilter.NotADocumentError, type(None)]
+    assert str(results[0].error) == f"{path}: {reason}"
+    assert sorted(os.listdir(tmp_path / "out")) == ["letter.html"]
+    results = twfilter.convert([path, LETTER], "html", tmp_path / "forced", force=True)
+    assert all(r.ok for r in results)
+    assert sorted(os.listdir(tmp_path / "forced")) == ["file.html", "letter.html"]
+
+
+def test_a_document_is_one_and_identify_says_why_it_cannot_read():
+    for sample in sorted((SOURCE_DIR / "samples").glob("*.tw")):
+        identity = twfilter.identify(sample)
+        assert identity == twfilter.Identity("document", "") and identity
+        assert twfilter.open(sample).identity == identity
+    # A document with DOS end-of-file bytes after its layout area is one too.
+    assert twfilter.identify(_LETTER_BYTES + b"\x1a\x1a")
+    with pytest.raises(FileNotFoundError):
+        twfilter.identify(SOURCE_DIR / "samples" / "missing.tw")
+    with pytest.raises(TypeError, match="not int"):
+        twfilter.identify(42)

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
 #include "layout.h"
 #include "pager.h"
 #include "search.h"
@@ -54,12 +53,10 @@ struct Opened {
         auto noting = std::make_unique<NotingSource>(
             twdoc::Source::memory(std::vector<uint8_t>(bytes.begin(), bytes.end())));
         source = noting.get();
-        const Check c = check_document(*source, bytes.size());
-        EXPECT_EQ(c.fault, "");
-        source->set_text_end(c.layout_area);
         twdoc::OpenOptions o;
         o.filter = twdoc::Filter::load(TWLESS_TEST_FILTER);
         doc = std::make_unique<twdoc::Document>(twdoc::Document::open(std::move(noting), "test.tw", o));
+        source->set_text_end(doc->identity().layout_area);
         stream = std::make_unique<Stream>(*doc, *source);
     }
     std::unique_ptr<Pager> pager(Geometry g) { return std::make_unique<Pager>(*stream, layouter, doc->size(), g); }

@@ -565,6 +565,9 @@ def case_bad_input(args, t):
         messages = [l for l in s.split("\n") if l.startswith("twless:")]
         check(len(messages) == 1 and path in messages[0] and reason in messages[0],
               "%s: message %r, wanted the file and %r" % (path, messages, reason))
+        if reason.startswith(("empty", "not a", "truncated")):  # the library's line, and how to see it anyway
+            check(messages[0].startswith("twless: %s: %s" % (path, reason))
+                  and messages[0].endswith(" (twless -f shows it anyway)"), "%s: message %r" % (path, messages))
         t.assert_restored()
         t.kill()
     # -f shows a file all the same.

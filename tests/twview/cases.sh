@@ -272,6 +272,48 @@ input_kinds)
     make_doc long.tw 200000
     "$twview" long.tw >single || fail "the long file failed"
     cat long.tw | "$twview" - >out 2>err || fail "a long pipe failed"; same "a long pipe" ;;
+not_a_document)
+    # A file that is no document fails with one line saying what it is, the
+    # others still converted; --force converts it all the same.
+    size=$(stat -c %s "$letter")
+    : >empty.tw
+    head -c 300 "$letter" >cut.tw
+    head -c $((size - 4)) "$letter" >cut-area.tw
+    printf '%%PDF-1.4\n%%\342\343\317\323\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%%%EOF\n' >pdf.tw
+    printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\001' >png.tw
+    gzip -c "$letter" >gz.tw
+    python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("mimetype", "application/vnd.oasis.opendocument.text")
+    z.writestr("content.xml", "<office:document-content/>")' odt.tw
+    printf 'Dear Sir,\r\nthank you for your letter.\r\n' >text.tw
+    missing="truncated: the layout area at its end is missing"
+    foreign="not a TotalWord document: it has no layout area"
+    for pair in "empty.tw:empty: not a TotalWord document" "cut.tw:$missing" \
+        "cut-area.tw:truncated: its last layout definition is cut off" "pdf.tw:$foreign" "png.tw:$foreign" \
+        "gz.tw:$foreign" "odt.tw:$foreign" "text.tw:$foreign"; do
+        file=${pair%%:*} reason=${pair#*:}
+        run 1 -o dir "$file" "$letter"
+        one_line_naming "twview: $file: $reason (twview --force converts it anyway)"
+        converted dir letter.txt "$letter"
+        [ ! -e "dir/${file%.tw}.txt" ] || fail "an output was written for $file"
+        run 1 --format html "$file"
+        [ ! -s out ] || fail "$file: something was written to standard output"
+        rm -rf dir
+        run 0 --force -o dir "$file" "$letter"
+        [ -f "dir/${file%.tw}.txt" ] || fail "--force did not convert $file"
+        rm -rf dir
+    done
+    # Standard input, and many at once: a line for each, the rest converted.
+    run 1 - <pdf.tw
+    one_line_naming "twview: -: $foreign"
+    run 1 -j 4 -o dir empty.tw cut.tw pdf.tw "$essay" png.tw gz.tw odt.tw text.tw "$letter" cut-area.tw
+    [ "$(wc -l <err)" = 8 ] || fail "not one line for each of the 8 refused files"
+    converted dir letter.txt "$letter"
+    converted dir justified-essay.txt "$essay"
+    [ "$(ls dir | wc -l)" = 2 ] || fail "outputs were written for refused files: $(ls dir)"
+    run 0 -f -j 4 -o dir empty.tw cut.tw pdf.tw "$essay" png.tw gz.tw odt.tw text.tw "$letter" cut-area.tw
+    [ "$(ls dir | wc -l)" = 10 ] || fail "-f did not convert every file: $(ls dir)" ;;
 read_bound)
     # More paragraphs than the old fixed bound of 1,000,000 reads, one per read.
     make_doc many.tw 1100000 a

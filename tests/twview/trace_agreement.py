@@ -50,7 +50,7 @@ def main():
             paths.append(path)
         for answer in ("0", "1"):
             out = os.path.join(work, "out" + answer)
-            done = subprocess.run([args.twview, "--format", "trace", "--break-answer", answer, "-j", "8",
+            done = subprocess.run([args.twview, "--force", "--format", "trace", "--break-answer", answer, "-j", "8",
                                    "-o", out] + paths, stderr=subprocess.PIPE, timeout=600,
                                   preexec_fn=bound_output)
             if done.returncode != 0:

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <twfilter/document.hpp>
 
-#include "check.h"
 #include "layout.h"
 #include "options.h"
 #include "pager.h"
@@ -91,23 +91,22 @@ int run(const Options &o) {
         }
         auto noting = std::make_unique<NotingSource>(std::move(inner));
         NotingSource &source = *noting;
-        uint64_t size = 0;
-        try {
-            size = source.seek(0, twdoc::Source::Whence::end);
-            source.seek(0, twdoc::Source::Whence::start);
-            const Check check = check_document(source, size);
-            if (!check.fault.empty() && !o.force)
-                return fail(name + ": " + check.fault + " (twless -f shows it anyway)");
-            source.set_text_end(check.layout_area);
-        } catch (const twdoc::Error &e) {
-            throw twdoc::Error(name, e.reason());  // "cannot read: ..." already
-        } catch (const std::exception &e) {
-            throw twdoc::Error(name, std::string("cannot read: ") + e.what());
-        }
         twdoc::OpenOptions open;
         open.filter = filter;
         open.code_page = code_page;
-        const twdoc::Document doc = twdoc::Document::open(std::move(noting), name, open);
+        open.force = o.force;
+        std::optional<twdoc::Document> opened;
+        try {
+            opened.emplace(twdoc::Document::open(std::move(noting), name, open));
+        } catch (const twdoc::NotADocumentError &e) {
+            return fail(std::string(e.what()) + " (twless -f shows it anyway)");
+        } catch (const twdoc::Error &) {
+            throw;  // "cannot read: ..." and the like, named already
+        } catch (const std::exception &e) {
+            throw twdoc::Error(name, std::string("cannot read: ") + e.what());
+        }
+        const twdoc::Document &doc = *opened;
+        source.set_text_end(doc.identity().layout_area);
         if (!isatty(STDOUT_FILENO)) {
             // As a pager does in a pipe: the whole text, laid out.
             doc.convert(twdoc::Format::text, std::cout);

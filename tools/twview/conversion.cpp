@@ -19,7 +19,7 @@ std::string convert(const std::string &path, const Options &options,
                     const std::shared_ptr<const twdoc::CodePage> &code_page, OutputStream &out) {
     try {
         auto source = path == "-" ? twdoc::Source::descriptor(0) : twdoc::Source::file(path);
-        const twdoc::Document doc = twdoc::Document::open(std::move(source), path, {filter, code_page});
+        const twdoc::Document doc = twdoc::Document::open(std::move(source), path, {filter, code_page, options.force});
         twdoc::ConvertOptions co;
         co.show_commands = options.show_commands;
         co.keep_tabs = options.tabs == TabMode::keep;
@@ -30,6 +30,8 @@ std::string convert(const std::string &path, const Options &options,
         co.break_answer = options.break_answer;
         doc.convert(options.format, out, co);
         return {};
+    } catch (const twdoc::NotADocumentError &e) {
+        return e.reason() + " (twview --force converts it anyway)";
     } catch (const twdoc::Error &e) {
         return e.reason();
     }

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace twview {
 
@@ -39,6 +41,7 @@ constexpr option kLongOptions[] = {
     {"font", required_argument, nullptr, kFont},
     {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
+    {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -53,49 +56,118 @@ std::string option_name(const char *arg, int code) {
     return std::string("-") + static_cast<char>(code);
 }
 
+// The formats as twview lists them: the document's formats in the library's
+// order, then the records of the filter's calls.
+std::vector<const twdoc::FormatInfo *> listed_formats() {
+    std::vector<const twdoc::FormatInfo *> out;
+    for (const bool calls : {false, true})
+        for (const twdoc::FormatInfo &f : twdoc::formats())
+            if (f.calls == calls) out.push_back(&f);
+    return out;
+}
+
+// "a, b, c or d" of the formats' names, or of their extensions after `dot`.
+std::string format_list(const char *dot, const char *last) {
+    const auto all = listed_formats();
+    std::string out;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) out += i + 1 == all.size() ? last : ", ";
+        out += dot;
+        out += *dot ? all[i]->extensions[0] : all[i]->name;
+    }
+    return out;
+}
+
+// An option's description, its words filled into lines of the help's width
+// under the option's name.
+std::string described(const std::string &option, const std::string &text) {
+    constexpr size_t kIndent = 20, kWidth = 75;
+    std::string out(2, ' '), line;
+    out += option;
+    out.append(kIndent - out.size(), ' ');
+    size_t at = 0;
+    for (bool first = true; at < text.size(); first = false) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!first && kIndent + line.size() + 1 + word.size() > kWidth) {
+            out += line;
+            out += '\n';
+            out.append(kIndent, ' ');
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    out += line;
+    out += '\n';
+    return out;
+}
+
+std::string make_help() {
+    std::string formats, names;
+    for (const twdoc::FormatInfo *f : listed_formats()) {
+        if (!names.empty()) names += '|';
+        names += f->name;
+        if (!formats.empty()) formats += "; ";
+        formats += f->name;
+        if (f->format == Format::text) formats += " (default)";
+        formats += ": ";
+        formats += f->summary;
+    }
+    std::string help = "usage: twview [--format ";
+    help += names;
+    help += "]\n"
+            "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
+            "              [--show-commands] [--markdown-headers] [--font NAME]\n"
+            "              [--paper letter|a4] [--filter PATH] [-f|--force] [-j|--jobs N]\n"
+            "              [-o|--output OUT]\n"
+            "              FILE...\n"
+            "       twview -h|--help | --version\n"
+            "\n"
+            "Converts TotalWord documents through libtwfilter.\n"
+            "\n";
+    formats += " (the name in any case)";
+    help += described("--format F", formats);
+    help += "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
+            "                    to the layout's tab stop; keep writes a tab character\n"
+            "  --break-answer N  answer every paragraph break with N (default 0)\n"
+            "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
+            "                    (default CP437; see iconv -l)\n"
+            "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
+            "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
+            "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
+            "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
+            "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
+            "                    locale's, LC_PAPER)\n"
+            "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
+            "  -f, --force       convert a FILE that is no TotalWord document too\n"
+            "  -j, --jobs N      convert N documents at once (default: the number of cores)\n";
+    std::string output = "output file (one FILE) or directory (one file per input, named after it with ";
+    output += format_list(".", " or ");
+    output += "); without -o a single FILE is written to standard output";
+    help += described("-o, --output OUT", output);
+    help += "  -h, --help        show this help\n"
+            "      --version     show the versions of twview and the filter\n"
+            "\n"
+            "FILE may be - for standard input; pipes and other unseekable inputs are\n"
+            "read in full first. An output never replaces one of the inputs. A FILE that\n"
+            "is empty, truncated or no TotalWord document (one without the layout area\n"
+            "at its end) fails with what it is, unless --force: \"twview: a.tw:\n"
+            "truncated: the layout area at its end is missing (...)\".\n"
+            "\n"
+            "Exit status: 0 every document converted; 1 a document or its output failed\n"
+            "(the others were converted), or the filter library could not be loaded;\n"
+            "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
+    return help;
+}
+
 }  // namespace
 
 const char *help_text() {
-    return "usage: twview [--format text|html|markdown|odt|fodt|trace]\n"
-           "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
-           "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-           "              [--paper letter|a4]\n"
-           "              [--filter PATH] [-j|--jobs N] [-o|--output OUT] FILE...\n"
-           "       twview -h|--help | --version\n"
-           "\n"
-           "Converts TotalWord documents through libtwfilter.\n"
-           "\n"
-           "  --format F        text (default): UTF-8 plain text; html: one standalone\n"
-           "                    HTML page per document; markdown: GitHub-flavoured\n"
-           "                    Markdown; odt: an OpenDocument text for office suites;\n"
-           "                    fodt: the same as one flat XML file; trace: one line\n"
-           "                    per output call (the name in any case)\n"
-           "  --tabs MODE       text format: layout (default) sets each tab with blanks\n"
-           "                    to the layout's tab stop; keep writes a tab character\n"
-           "  --break-answer N  answer every paragraph break with N (default 0)\n"
-           "  --encoding NAME   single-byte code page of the documents' 8-bit characters\n"
-           "                    (default CP437; see iconv -l)\n"
-           "  --show-commands   keep dot-command echoes in text, HTML, Markdown and ODT\n"
-           "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
-           "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
-           "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
-           "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
-           "                    locale's, LC_PAPER)\n"
-           "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
-           "  -j, --jobs N      convert N documents at once (default: the number of cores)\n"
-           "  -o, --output OUT  output file (one FILE) or directory (one file per input,\n"
-           "                    named after it with .txt, .html, .md, .odt, .fodt or\n"
-           "                    .trace); without -o a single FILE is written to\n"
-           "                    standard output\n"
-           "  -h, --help        show this help\n"
-           "      --version     show the versions of twview and the filter\n"
-           "\n"
-           "FILE may be - for standard input; pipes and other unseekable inputs are\n"
-           "read in full first. An output never replaces one of the inputs.\n"
-           "\n"
-           "Exit status: 0 every document converted; 1 a document or its output failed\n"
-           "(the others were converted), or the filter library could not be loaded;\n"
-           "2 a usage error. Interrupted by a signal: 128 + the signal's number.\n";
+    static const std::string help = make_help();  // made once, from the library's table
+    return help.c_str();
 }
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
@@ -110,31 +182,25 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
     };
     for (;;) {
         const int prev = optind ? optind : 1;
-        const int c = getopt_long(argc, argv, ":o:j:h", kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv, ":o:j:fh", kLongOptions, nullptr);
         if (c == -1) break;
         const char *value = optarg;
         long n = 0;
         switch (c) {
             case 'h': o.help = true; break;
             case kVersion: o.version = true; break;
+            case 'f': o.force = true; break;
             case kShowCommands: o.show_commands = true; break;
             case kMarkdownHeaders: o.markdown_headers = true; break;
             case kFormat:
-                if (!strcasecmp(value, "text"))
-                    o.format = Format::text;
-                else if (!strcasecmp(value, "html"))
-                    o.format = Format::html;
-                else if (!strcasecmp(value, "markdown"))
-                    o.format = Format::markdown;
-                else if (!strcasecmp(value, "trace"))
-                    o.format = Format::trace;
-                else if (!strcasecmp(value, "odt"))
-                    o.format = Format::odt;
-                else if (!strcasecmp(value, "fodt"))
-                    o.format = Format::fodt;
-                else
-                    return fail(std::string("unknown format '") + value +
-                                "' (text, html, markdown, odt, fodt or trace)");
+                if (const twdoc::FormatInfo *f = twdoc::format_by_name(value)) {
+                    o.format = f->format;
+                } else {
+                    std::string why = "unknown format '";
+                    why += value;
+                    why += "' (" + format_list("", " or ") + ")";
+                    return fail(why);
+                }
                 break;
             case kTabs:
                 if (!strcasecmp(value, "layout"))

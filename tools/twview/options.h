@@ -29,6 +29,7 @@ struct Options {
     std::optional<twdoc::Paper> paper;  // --paper: none for the library's (the locale's)
     bool show_commands = false;
     bool markdown_headers = false;
+    bool force = false;  // -f: convert what is no document too
     unsigned jobs = 0;  // 0: the number of cores
     std::vector<std::string> files;
     bool help = false;
@@ -42,7 +43,8 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error);
 // The whole of --help.
 const char *help_text();
 
-// The file extension written for a format: "txt", "html", "md" or "trace".
+// The file extension written for a format (the library's table): "txt",
+// "html", "md", ...
 using twdoc::extension;
 
 }  // namespace twview

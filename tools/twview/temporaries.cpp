@@ -110,4 +110,16 @@ void remove(const std::string &name) {
     forget_locked(name);
 }
 
+twdoc::TemporaryFiles &registered() {
+    struct Registered final : twdoc::TemporaryFiles {
+        int create(std::string &templ) override { return temporaries::create(templ); }
+        int commit(const std::string &name, const std::string &target) override {
+            return temporaries::commit(name, target);
+        }
+        void remove(const std::string &name) override { temporaries::remove(name); }
+    };
+    static Registered r;  // no state of its own: the list above is the state
+    return r;
+}
+
 }  // namespace twview::temporaries

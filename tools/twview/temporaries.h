@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <twfilter/document.hpp>
+
 namespace twview::temporaries {
 
 // Blocks the three signals in the calling thread (and so in every thread it
@@ -31,5 +33,8 @@ int commit(const std::string &name, const std::string &target);
 
 // Removes the registered `name`.
 void remove(const std::string &name);
+
+// The three above as the document library's file sink calls them.
+twdoc::TemporaryFiles &registered();
 
 }  // namespace twview::temporaries

@@ -9,7 +9,7 @@ void check_reading(const SourceBlockFile &file, bool bad_user_word, const std::e
     // document matters less.
     if (file.failure()) std::rethrow_exception(file.failure());
     if (failure) std::rethrow_exception(failure);
-    if (bad_user_word) throw Error("", "the filter passed back user words it was not given");
+    if (bad_user_word) throw Error(ErrorKind::filter, "", "the filter passed back user words it was not given");
 }
 
 }  // namespace twdoc

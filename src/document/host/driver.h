@@ -113,7 +113,7 @@ template <class Sink>
 DriveResult drive(const protocol::EntryPoints &f, SourceBlockFile &file, Sink &sink, int32_t break_answer,
                   uint64_t max_reads) {
     protocol::Instance instance(f, file.handle());
-    if (instance.failure()) throw Error("", instance.failure());
+    if (instance.failure()) throw Error(ErrorKind::filter, "", instance.failure());
     Forwarder<Sink> forward(sink);
     forward.break_answer = break_answer;
     instance.attach(forward);

@@ -19,7 +19,7 @@ namespace twdoc {
 
 namespace {
 
-[[noreturn]] void fail(const std::string &what) { throw Error("", what + std::strerror(errno)); }
+[[noreturn]] void fail(const char *what) { throw Error::system("", what, errno); }
 
 bool write_all(int fd, const uint8_t *data, size_t n) {
     while (n > 0) {
@@ -47,21 +47,21 @@ std::unique_ptr<Source> read_through(int fd) {
     for (;;) {
         const ssize_t n = ::read(fd, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot read: ");
+        if (n < 0) fail("cannot read");
         if (n == 0) break;
         total += static_cast<uint64_t>(n);
-        if (total >= kMaxDocumentSize) throw Error("", too_large_message());
+        if (total >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
         if (spill < 0 && memory.size() + static_cast<size_t>(n) <= kMemoryBound) {
             memory.insert(memory.end(), block.data(), block.data() + n);
             continue;
         }
         if (spill < 0) {
             spill = create_unnamed_file();
-            if (spill < 0) fail("cannot create a temporary file: ");
-            if (!write_all(spill, memory.data(), memory.size())) fail("cannot write a temporary file: ");
+            if (spill < 0) fail("cannot create a temporary file");
+            if (!write_all(spill, memory.data(), memory.size())) fail("cannot write a temporary file");
             std::vector<uint8_t>().swap(memory);
         }
-        if (!write_all(spill, block.data(), static_cast<size_t>(n))) fail("cannot write a temporary file: ");
+        if (!write_all(spill, block.data(), static_cast<size_t>(n))) fail("cannot write a temporary file");
     }
     if (spill < 0) return std::make_unique<MemorySource>(std::move(memory));
     auto source = std::make_unique<FdSource>(spill, total, true);
@@ -78,15 +78,15 @@ std::unique_ptr<Source> from_descriptor(int fd, bool own, bool at_start_only) {
         }
     } closer{own ? fd : -1};
     struct stat st {};
-    if (fstat(fd, &st) != 0) fail("cannot read: ");
+    if (fstat(fd, &st) != 0) fail("cannot read");
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
-        fail("cannot read: ");
+        fail("cannot read");
     }
     // A regular file is read in place from its start; a descriptor left
     // part-way by the caller is read from there on.
     if (S_ISREG(st.st_mode) && (!at_start_only || lseek(fd, 0, SEEK_CUR) == 0)) {
-        if (static_cast<uint64_t>(st.st_size) >= kMaxDocumentSize) throw Error("", too_large_message());
+        if (static_cast<uint64_t>(st.st_size) >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
         closer.fd = -1;
         return std::make_unique<FdSource>(fd, static_cast<uint64_t>(st.st_size), own);
     }
@@ -97,7 +97,7 @@ std::unique_ptr<Source> from_descriptor(int fd, bool own, bool at_start_only) {
 
 std::unique_ptr<Source> Source::file(const std::filesystem::path &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("cannot open: ");
+    if (fd < 0) fail("cannot open");
     return from_descriptor(fd, true, false);
 }
 

@@ -1,9 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // Read-ahead windows for a Source whose own reads are dear (a system call, a
-// call into Python), and where a Source's seek lands. Header-only, so the
-// Python module, which links only the shared library, uses it as the
-// library's own sources do.
+// call into Python), and where a Source's seek lands: what the library's own
+// sources and the public WindowedSource are made of.
 #pragma once
 
 #include <algorithm>
@@ -22,7 +21,7 @@ inline uint64_t seek_target(uint64_t pos, uint64_t size, int64_t offset, Source:
                          : whence == Source::Whence::end ? static_cast<int64_t>(size)
                                                          : static_cast<int64_t>(pos);
     const int64_t where = base + offset;
-    if (where < 0) throw Error("", "seek before the start");
+    if (where < 0) throw Error(ErrorKind::other, "", "seek before the start");
     return static_cast<uint64_t>(where);
 }
 

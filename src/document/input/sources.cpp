@@ -64,6 +64,22 @@ int32_t SourceBlockFile::on_tell(BlockFile *f, uint32_t *position) {
 
 int32_t SourceBlockFile::on_open(BlockFile **, int32_t, const void *, int32_t) { return -1; }
 
+uint64_t Source::seek_within(uint64_t pos, uint64_t size, int64_t offset, Whence whence) {
+    return seek_target(pos, size, offset, whence);
+}
+
+struct WindowedSource::Windows : ReadWindows {};
+
+WindowedSource::WindowedSource(uint64_t size) : windows_(std::make_unique<Windows>()), size_(size) {}
+WindowedSource::~WindowedSource() = default;
+
+size_t WindowedSource::read(void *into, size_t count) {
+    return windows_->read(pos_, size_, into, count,
+                          [this](uint64_t start, uint8_t *bytes, size_t capacity) { return fill(start, bytes, capacity); });
+}
+
+uint64_t WindowedSource::seek(int64_t offset, Whence whence) { return pos_ = seek_target(pos_, size_, offset, whence); }
+
 FdSource::FdSource(int fd, uint64_t size, bool own) : fd_(fd), size_(size), own_(own) {}
 
 FdSource::~FdSource() {
@@ -76,7 +92,7 @@ size_t FdSource::read(void *into, size_t count) {
         while (len < capacity) {
             const ssize_t n = ::pread(fd_, bytes + len, capacity - len, static_cast<off_t>(start + len));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw Error("", std::string("cannot read: ") + std::strerror(errno));
+            if (n < 0) throw Error::system("", "cannot read", errno);
             if (n == 0) break;
             len += static_cast<size_t>(n);
         }

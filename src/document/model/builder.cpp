@@ -87,7 +87,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     }
     para_has_pieces_ = true;
     add(para_, kind, utf8);
-    if (kind == Piece::text) open_text(para_.content.raw());
+    if (kind == Piece::text) open_text(para_.content.data_);
 }
 
 void DocumentBuilder::end_command() {

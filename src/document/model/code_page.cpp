@@ -12,7 +12,7 @@ namespace twdoc {
 std::shared_ptr<const CodePage> CodePage::open(const std::string &name) {
     iconv_t cd = iconv_open("UTF-8", name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw Error("", "unknown encoding " + name + " (see iconv -l)");
+        throw Error(ErrorKind::unknown_encoding, "", "unknown encoding " + name + " (see iconv -l)");
     }
     auto made = std::make_shared<CodePage>();
     CodePage &page = *made;
@@ -39,7 +39,7 @@ std::shared_ptr<const CodePage> CodePage::open(const std::string &name) {
     }
     iconv_close(cd);
     if (!single_byte) {
-        throw Error("", "encoding " + name + " is not a single-byte code page (such as CP437, CP850, CP1252 or ISO-8859-1)");
+        throw Error(ErrorKind::unknown_encoding, "", "encoding " + name + " is not a single-byte code page (such as CP437, CP850, CP1252 or ISO-8859-1)");
     }
     return made;
 }

@@ -39,7 +39,7 @@ uint64_t fingerprint_of(Source &source, uint64_t size) {
 
 }  // namespace
 
-uint64_t Document::Impl::fingerprint() const {
+uint64_t DocumentImpl::fingerprint() const {
     if (!fingerprint_cache) {
         try {
             fingerprint_cache = fingerprint_of(*source, size);

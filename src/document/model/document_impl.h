@@ -1,7 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // What a Document holds: its source, the filter and code page it is read
-// with, its size and, once asked for, its fingerprint. The reader and the
+// with, its size, what identify() said of it and, once asked for, its
+// fingerprint. The reader and the
 // facade share it.
 #pragma once
 
@@ -13,12 +14,13 @@
 
 namespace twdoc {
 
-struct Document::Impl {
+struct DocumentImpl {
     std::string name;
     std::unique_ptr<Source> source;
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
     uint64_t size = 0;
+    Identity identity;
     mutable std::optional<uint64_t> fingerprint_cache;
 
     uint64_t fingerprint() const;
@@ -36,8 +38,10 @@ struct Document::Impl {
     [[noreturn]] void rethrow() const {
         try {
             throw;
+        } catch (const NotADocumentError &) {
+            throw;  // named at open already
         } catch (const Error &e) {
-            if (e.file().empty()) throw Error(name, e.reason());
+            if (e.file().empty()) throw e.with_file(name);
             throw;
         }
     }

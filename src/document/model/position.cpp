@@ -32,7 +32,7 @@ Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_
                    FormatState format)
     : fingerprint_(fingerprint), page_(page), skip_(skip), format_(std::move(format)) {
     if (block.size() != kBlockSize)
-        throw Error("", "a save block has " + std::to_string(kBlockSize) + " bytes, not " +
+        throw Error(ErrorKind::bad_position, "", "a save block has " + std::to_string(kBlockSize) + " bytes, not " +
                             std::to_string(block.size()));
     std::memcpy(block_.data(), block.data(), kBlockSize);
 }
@@ -97,7 +97,7 @@ std::string Position::to_bytes() const {
 
 Position Position::from_bytes(std::string_view bytes) {
     const auto refuse = [](const char *why) {
-        return Error("", std::string("not a saved position (") + why + ")");
+        return Error(ErrorKind::bad_position, "", std::string("not a saved position (") + why + ")");
     };
     if (bytes.size() < kBytesFixed || std::memcmp(bytes.data(), kTag, sizeof kTag) != 0)
         throw refuse("expected the bytes that to_bytes made");

@@ -6,6 +6,7 @@
 #include <twfilter/document.hpp>
 
 #include "host/driver.h"
+#include "host/filter_access.h"
 #include "input/sources.h"
 #include "model/builder.h"
 #include "model/document_impl.h"
@@ -15,12 +16,12 @@ namespace twdoc {
 
 struct Reader::State final : Listener {
     explicit State(const Document &d)
-        : impl(d.impl()),
+        : impl(*d.impl_),
           file(*impl.source, impl.size),
-          instance(impl.filter->entry(), file.handle()),
+          instance(FilterAccess::entry(*impl.filter), file.handle()),
           builder(*impl.code_page, *this, impl.info()),
           forward(builder) {
-        if (instance.failure()) throw Error("", instance.failure());
+        if (instance.failure()) throw Error(ErrorKind::filter, "", instance.failure());
         forward.break_answer = SO_BREAK_STOP;  // one paragraph per read
         instance.attach(forward);
         instance.open();
@@ -43,7 +44,7 @@ struct Reader::State final : Listener {
         if (forward.saw_end) {
             ended = true;
         } else if (reads >= impl.max_reads()) {
-            throw Error("", "no end of the text after " + std::to_string(impl.max_reads()) + " reads");
+            throw Error(ErrorKind::filter, "", "no end of the text after " + std::to_string(impl.max_reads()) + " reads");
         }
         return true;
     }
@@ -57,7 +58,7 @@ struct Reader::State final : Listener {
         return &current;
     }
 
-    const Document::Impl &impl;
+    const DocumentImpl &impl;
     SourceBlockFile file;
     protocol::Instance instance;
     DocumentBuilder builder;
@@ -77,7 +78,7 @@ Reader::Reader(const Document &doc) {
         state_ = std::make_unique<State>(doc);
         state_->builder_state = state_->builder.state();
     } catch (...) {
-        doc.impl().rethrow();
+        doc.impl_->rethrow();
     }
 }
 Reader::~Reader() = default;
@@ -103,10 +104,10 @@ Position Reader::position() const {
 void Reader::seek(const Position &position) {
     State &s = *state_;
     try {
-        if (!position.valid()) throw Error("", "the position is empty");
-        if (position.fingerprint() != s.impl.fingerprint()) throw Error("", "the position belongs to another document");
+        if (!position.valid()) throw Error(ErrorKind::bad_position, "", "the position is empty");
+        if (position.fingerprint() != s.impl.fingerprint()) throw Error(ErrorKind::bad_position, "", "the position belongs to another document");
         if (const char *fault = block_fault(position.block(), s.impl.size))
-            throw Error("", std::string("the position is damaged: ") + fault);
+            throw Error(ErrorKind::bad_position, "", std::string("the position is damaged: ") + fault);
         s.instance.restore(position.block().data());
         DocumentBuilder::State b;
         b.page = position.page();

@@ -12,13 +12,17 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <libodfgen/libodfgen.hxx>
 #include <librevenge/librevenge.h>
 #include <twfilter/revenge.hpp>
+
+#include "writers/revenge_adapter.h"
 
 namespace twdoc {
 
@@ -130,7 +134,7 @@ private:
     bool settings_;      // still to be written
 };
 
-[[noreturn]] void fail(const std::string &what) { throw Error("", what + ": " + std::strerror(errno)); }
+[[noreturn]] void fail(const std::string &what) { throw Error::system("", what, errno); }
 
 // An unnamed temporary file, gone when closed.
 class TempFile final : public ByteSink {
@@ -284,47 +288,74 @@ private:
 
 }  // namespace
 
-void write_odt(const Document &doc, bool flat, ByteSink &sink, const ConvertOptions &options, Paper paper) {
-    revenge::Options ro;
-    ro.paper = paper;
-    ro.tabs_from_text_area = true;
-    if (!options.font.empty()) ro.font = options.font;
-    ro.show_commands = options.show_commands;
-
-    if (flat) {
-        XmlWriter xml(sink, true);
-        OdtGenerator generator;
-        generator.addDocumentHandler(&xml, ODF_FLAT_XML);
-        revenge::parse(doc, generator, ro);
-        xml.flush();
-        return;
-    }
-
+struct OdtWriter::Parts {
     struct Stream {
         const char *name;
         OdfStreamType type;
         TempFile file;
     };
-    Stream streams[] = {{"content.xml", ODF_CONTENT_XML, {}},
-                        {"styles.xml", ODF_STYLES_XML, {}},
-                        {"settings.xml", ODF_SETTINGS_XML, {}},
-                        {"meta.xml", ODF_META_XML, {}},
-                        {"META-INF/manifest.xml", ODF_MANIFEST_XML, {}}};
-    {
-        std::unique_ptr<XmlWriter> writers[std::size(streams)];
-        OdtGenerator generator;
-        for (size_t i = 0; i < std::size(streams); ++i) {
-            writers[i] = std::make_unique<XmlWriter>(streams[i].file, streams[i].type == ODF_SETTINGS_XML);
-            generator.addDocumentHandler(writers[i].get(), streams[i].type);
+    // The package's streams, in the order it holds them.
+    struct Streams {
+        Stream all[5] = {{"content.xml", ODF_CONTENT_XML, {}},
+                         {"styles.xml", ODF_STYLES_XML, {}},
+                         {"settings.xml", ODF_SETTINGS_XML, {}},
+                         {"meta.xml", ODF_META_XML, {}},
+                         {"META-INF/manifest.xml", ODF_MANIFEST_XML, {}}};
+    };
+
+    Parts(ByteSink &to, bool flat_xml) : sink(to), flat(flat_xml) {
+        if (flat) {
+            writers.push_back(std::make_unique<XmlWriter>(sink, true));
+            generator.emplace();
+            generator->addDocumentHandler(writers[0].get(), ODF_FLAT_XML);
+            return;
         }
-        revenge::parse(doc, generator, ro);
-        for (auto &w : writers) w->flush();
-    }  // the generator's copy of the document goes before the package is made
+        streams = std::make_unique<Streams>();
+        generator.emplace();
+        for (Stream &s : streams->all) {
+            writers.push_back(std::make_unique<XmlWriter>(s.file, s.type == ODF_SETTINGS_XML));
+            generator->addDocumentHandler(writers.back().get(), s.type);
+        }
+    }
+
+    ByteSink &sink;
+    bool flat;
+    std::unique_ptr<Streams> streams;  // none for flat XML
+    std::vector<std::unique_ptr<XmlWriter>> writers;
+    std::optional<OdtGenerator> generator;
+    std::optional<revenge::Adapter> adapter;
+};
+
+OdtWriter::OdtWriter(ByteSink &sink, bool flat, const ConvertOptions &options, const std::string &name)
+    : parts_(std::make_unique<Parts>(sink, flat)) {
+    revenge::Options ro;
+    if (!options.font.empty()) ro.font = options.font;
+    ro.show_commands = options.show_commands;
+    // The sheet comes with the document's DocumentInfo, the paper resolved.
+    ro.tabs_from_text_area = true;
+    parts_->adapter.emplace(*parts_->generator, ro, name);
+}
+
+OdtWriter::~OdtWriter() = default;
+
+void OdtWriter::document_begins(const DocumentInfo &info) { parts_->adapter->document_begins(info); }
+void OdtWriter::paragraph(const Paragraph &p) { parts_->adapter->paragraph(p); }
+void OdtWriter::page_ends(const PageInfo &page) { parts_->adapter->page_ends(page); }
+
+void OdtWriter::document_ends() {
+    Parts &p = *parts_;
+    p.adapter->document_ends();
+    for (auto &w : p.writers) w->flush();
+    if (p.flat) return;
+    // The generator's copy of the document goes before the package is made.
+    p.adapter.reset();
+    p.generator.reset();
+    p.writers.clear();
 
     Package package;
     package.add("mimetype", kMimeType, true);
-    for (Stream &s : streams) package.add(s.name, s.file.release());
-    package.write_to(sink);
+    for (Parts::Stream &s : p.streams->all) package.add(s.name, s.file.release());
+    package.write_to(p.sink);
 }
 
 }  // namespace twdoc

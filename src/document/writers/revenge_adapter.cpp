@@ -43,7 +43,7 @@ bool same_format(const ParagraphFormat &a, const ParagraphFormat &b) {
 // Whether a page showing `p` can stay in a page span made for `kept`.
 bool same_running(const std::optional<Paragraph> &kept, const Paragraph *p) {
     if (!kept || !p) return !kept && !p;
-    return kept->content.raw() == p->content.raw() && same_format(kept->format, p->format) &&
+    return kept->content == p->content && same_format(kept->format, p->format) &&
            kept->rest_left == p->rest_left && kept->rest_right == p->rest_right;
 }
 

@@ -17,7 +17,7 @@ namespace twdoc {
 
 namespace {
 
-[[noreturn]] void fail(const char *what) { throw Error("", std::string(what) + ": " + std::strerror(errno)); }
+[[noreturn]] void fail(const char *what) { throw Error::system("", what, errno); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void SpillBuffer::write_to(ByteSink &out) {
         for (size_t at = 0; at < spilled_;) {
             const ssize_t n = pread(fd_, block.data(), std::min(block.size(), spilled_ - at), static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw Error("", "cannot read a temporary file back");
+            if (n <= 0) throw Error(ErrorKind::system, "", "cannot read a temporary file back");
             out.write(std::string_view(block.data(), static_cast<size_t>(n)));
             at += static_cast<size_t>(n);
         }
