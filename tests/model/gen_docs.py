@@ -555,6 +555,10 @@ class LayoutGen:
                 lines = 4 * block.count(b"\x14")
             elif stops and (kind_of[n] == "rows" or x < 0.3):
                 block = b"".join(self.row(stops) for _ in range(r.randint(2, 6)))
+                if r.random() < 0.4:
+                    # Column heads, set off.
+                    a = r.choice((18, 28))
+                    block = b"\t".join(attr(a, r.choice(self.WORDS)) for _ in range(len(stops) + 1)) + b"\x14\r\n" + block
                 lines = block.count(b"\x14")
             elif stops and x < 0.5:
                 block = self.indented_at_tab()
