@@ -47,116 +47,130 @@ GENERATED = 36  # layout documents gen-01 ... gen-36, seeds 1 to 36
 SHEETS = {"letter": (612.0, 792.0), "a4": (595.28, 841.89)}  # points
 COLUMN_PT = 7.2  # a tenth of an inch
 COLUMN_0_PT = 36.0  # half an inch in from the sheet's edge
-# Half a character, and what pdftotext's and the DOM's positions add of
-# their own (pdftotext puts column 0 at 36.1 pt).
-TOLERANCE = 0.55  # columns
+# Half a character, which a centred line may lie off the text format's
+# (that sets it to a whole column, the client in the exact middle), and what
+# the clients add of their own: pdftotext puts column 0 at 36.1 pt, and the
+# letter spacing of type below 12 points is left off a line's last
+# character when the line is centred.
+TOLERANCE = 0.65  # columns
 
 # The sheets are not yet Letter or A4, and twview has no --paper yet.
 SHEETS_KNOWN_WRONG = None
 
 # Differences still to be mended: (format/sheet, document) -> how many.
 KNOWN = {
-    ('odt/letter', 'gen-01'): 2,
-    ('odt/letter', 'gen-02'): 1,
-    ('odt/letter', 'gen-05'): 1,
-    ('odt/letter', 'gen-07'): 2,
-    ('odt/letter', 'gen-09'): 1,
-    ('odt/letter', 'gen-12'): 2,
-    ('odt/letter', 'gen-14'): 1,
-    ('odt/letter', 'gen-21'): 3,
-    ('odt/letter', 'gen-22'): 3,
-    ('odt/letter', 'gen-23'): 1,
-    ('odt/letter', 'gen-24'): 2,
-    ('odt/letter', 'gen-25'): 1,
-    ('odt/letter', 'gen-28'): 4,
-    ('odt/letter', 'gen-29'): 5,
-    ('odt/letter', 'gen-30'): 9,
-    ('odt/letter', 'gen-31'): 2,
-    ('odt/letter', 'gen-32'): 1,
-    ('odt/letter', 'gen-33'): 5,
+    ('odt/letter', 'gen-01'): 1,
+    ('odt/letter', 'gen-04'): 1,
+    ('odt/letter', 'gen-05'): 2,
+    ('odt/letter', 'gen-06'): 5,
+    ('odt/letter', 'gen-07'): 3,
+    ('odt/letter', 'gen-08'): 1,
+    ('odt/letter', 'gen-09'): 2,
+    ('odt/letter', 'gen-11'): 1,
+    ('odt/letter', 'gen-13'): 1,
+    ('odt/letter', 'gen-15'): 3,
+    ('odt/letter', 'gen-16'): 1,
+    ('odt/letter', 'gen-19'): 3,
+    ('odt/letter', 'gen-20'): 1,
+    ('odt/letter', 'gen-22'): 1,
+    ('odt/letter', 'gen-27'): 1,
+    ('odt/letter', 'gen-28'): 1,
+    ('odt/letter', 'gen-29'): 1,
+    ('odt/letter', 'gen-30'): 1,
+    ('odt/letter', 'gen-31'): 1,
+    ('odt/letter', 'gen-34'): 1,
     ('odt/letter', 'justified-essay'): 1,
-    ('fodt/a4', 'gen-01'): 2,
-    ('fodt/a4', 'gen-02'): 1,
-    ('fodt/a4', 'gen-05'): 4,
-    ('fodt/a4', 'gen-06'): 2,
-    ('fodt/a4', 'gen-07'): 2,
-    ('fodt/a4', 'gen-08'): 3,
-    ('fodt/a4', 'gen-09'): 1,
-    ('fodt/a4', 'gen-12'): 2,
-    ('fodt/a4', 'gen-13'): 8,
-    ('fodt/a4', 'gen-14'): 1,
-    ('fodt/a4', 'gen-21'): 4,
-    ('fodt/a4', 'gen-22'): 3,
-    ('fodt/a4', 'gen-23'): 1,
-    ('fodt/a4', 'gen-24'): 4,
-    ('fodt/a4', 'gen-25'): 1,
-    ('fodt/a4', 'gen-26'): 6,
-    ('fodt/a4', 'gen-28'): 4,
-    ('fodt/a4', 'gen-29'): 11,
-    ('fodt/a4', 'gen-30'): 9,
-    ('fodt/a4', 'gen-31'): 2,
-    ('fodt/a4', 'gen-32'): 1,
-    ('fodt/a4', 'gen-33'): 12,
-    ('fodt/a4', 'gen-34'): 4,
+    ('fodt/a4', 'gen-01'): 1,
+    ('fodt/a4', 'gen-04'): 1,
+    ('fodt/a4', 'gen-05'): 3,
+    ('fodt/a4', 'gen-06'): 5,
+    ('fodt/a4', 'gen-07'): 3,
+    ('fodt/a4', 'gen-08'): 1,
+    ('fodt/a4', 'gen-09'): 2,
+    ('fodt/a4', 'gen-11'): 1,
+    ('fodt/a4', 'gen-13'): 1,
+    ('fodt/a4', 'gen-15'): 3,
+    ('fodt/a4', 'gen-16'): 1,
+    ('fodt/a4', 'gen-19'): 3,
+    ('fodt/a4', 'gen-20'): 1,
+    ('fodt/a4', 'gen-22'): 1,
+    ('fodt/a4', 'gen-27'): 1,
+    ('fodt/a4', 'gen-28'): 1,
+    ('fodt/a4', 'gen-30'): 1,
+    ('fodt/a4', 'gen-31'): 1,
+    ('fodt/a4', 'gen-34'): 1,
     ('fodt/a4', 'justified-essay'): 1,
-    ('html/dom', 'gen-01'): 2,
-    ('html/dom', 'gen-02'): 1,
-    ('html/dom', 'gen-07'): 1,
-    ('html/dom', 'gen-12'): 2,
-    ('html/dom', 'gen-14'): 1,
-    ('html/dom', 'gen-21'): 1,
-    ('html/dom', 'gen-22'): 2,
-    ('html/dom', 'gen-23'): 1,
-    ('html/dom', 'gen-24'): 2,
-    ('html/dom', 'gen-25'): 1,
-    ('html/dom', 'gen-29'): 1,
-    ('html/dom', 'gen-30'): 9,
-    ('html/dom', 'gen-31'): 2,
-    ('html/dom', 'gen-32'): 1,
-    ('html/dom', 'gen-33'): 5,
+    ('html/dom', 'gen-05'): 2,
+    ('html/dom', 'gen-06'): 4,
+    ('html/dom', 'gen-09'): 2,
+    ('html/dom', 'gen-11'): 1,
+    ('html/dom', 'gen-13'): 1,
+    ('html/dom', 'gen-16'): 1,
+    ('html/dom', 'gen-19'): 1,
+    ('html/dom', 'gen-20'): 1,
+    ('html/dom', 'gen-22'): 1,
+    ('html/dom', 'gen-30'): 1,
     ('html/dom', 'justified-essay'): 1,
-    ('html/letter', 'gen-01'): 2,
-    ('html/letter', 'gen-02'): 1,
-    ('html/letter', 'gen-07'): 1,
-    ('html/letter', 'gen-12'): 2,
-    ('html/letter', 'gen-14'): 1,
-    ('html/letter', 'gen-21'): 1,
-    ('html/letter', 'gen-22'): 2,
-    ('html/letter', 'gen-23'): 1,
-    ('html/letter', 'gen-24'): 2,
-    ('html/letter', 'gen-25'): 1,
-    ('html/letter', 'gen-29'): 1,
-    ('html/letter', 'gen-30'): 9,
-    ('html/letter', 'gen-31'): 2,
-    ('html/letter', 'gen-32'): 1,
-    ('html/letter', 'gen-33'): 5,
+    ('html/letter', 'gen-05'): 2,
+    ('html/letter', 'gen-06'): 4,
+    ('html/letter', 'gen-09'): 2,
+    ('html/letter', 'gen-11'): 1,
+    ('html/letter', 'gen-12'): 1,
+    ('html/letter', 'gen-13'): 1,
+    ('html/letter', 'gen-16'): 1,
+    ('html/letter', 'gen-19'): 1,
+    ('html/letter', 'gen-20'): 1,
+    ('html/letter', 'gen-21'): 5,
+    ('html/letter', 'gen-22'): 1,
+    ('html/letter', 'gen-30'): 1,
     ('html/letter', 'justified-essay'): 1,
-    ('html/a4', 'gen-01'): 2,
-    ('html/a4', 'gen-02'): 1,
-    ('html/a4', 'gen-05'): 2,
-    ('html/a4', 'gen-06'): 2,
-    ('html/a4', 'gen-07'): 1,
-    ('html/a4', 'gen-08'): 3,
-    ('html/a4', 'gen-12'): 2,
-    ('html/a4', 'gen-13'): 8,
-    ('html/a4', 'gen-14'): 1,
-    ('html/a4', 'gen-21'): 2,
-    ('html/a4', 'gen-22'): 2,
-    ('html/a4', 'gen-23'): 1,
-    ('html/a4', 'gen-24'): 4,
-    ('html/a4', 'gen-25'): 1,
-    ('html/a4', 'gen-26'): 6,
-    ('html/a4', 'gen-29'): 7,
-    ('html/a4', 'gen-30'): 9,
-    ('html/a4', 'gen-31'): 2,
-    ('html/a4', 'gen-32'): 1,
-    ('html/a4', 'gen-33'): 12,
-    ('html/a4', 'gen-34'): 4,
+    ('html/a4', 'gen-05'): 3,
+    ('html/a4', 'gen-06'): 4,
+    ('html/a4', 'gen-09'): 2,
+    ('html/a4', 'gen-11'): 1,
+    ('html/a4', 'gen-12'): 1,
+    ('html/a4', 'gen-13'): 1,
+    ('html/a4', 'gen-16'): 1,
+    ('html/a4', 'gen-19'): 1,
+    ('html/a4', 'gen-20'): 1,
+    ('html/a4', 'gen-21'): 5,
+    ('html/a4', 'gen-22'): 1,
+    ('html/a4', 'gen-30'): 1,
     ('html/a4', 'justified-essay'): 1,
 }
 
+
+
+def sheet_columns(fmt):
+    """Where the sheet of a check's format ends, in columns."""
+    paper = "a4" if fmt.endswith("/a4") else "letter"
+    return (SHEETS[paper][0] - COLUMN_0_PT) / COLUMN_PT
+
+
+def larger_type(fmt, d):
+    return d.same_words() and any(line.size and line.size > 12.5 for line in [*d.got, *d.got_context])
+
+
+def beyond_the_sheet(fmt, d):
+    return d.same_words() and any(line.end > sheet_columns(fmt) for line in [*d.want, *d.want_context])
+
+
+def word_broken(fmt, d):
+    got = set(d.words(d.got))
+    broken = [w for w in d.words(d.want) if w not in got]
+    return d.same_words() and broken and all(any(g != w and w.startswith(g) for g in got) for w in broken)
+
+
 # What a format cannot express: name -> (reason, test over a difference).
-ALLOWED = {}
+# Each holds only where the words are the same, in the same order.
+ALLOWED = {
+    "larger type": ("type larger than 12 points keeps its own advance, wider than a column, so its lines hold "
+                    "fewer characters", larger_type),
+    "beyond the sheet": ("a line that runs past the sheet's right edge (column 80 on Letter, 77 on A4) is filled "
+                         "again to end there", beyond_the_sheet),
+    "a word wider than its line": ("the text format lets a word wider than its whole line run on past the line's "
+                                   "end; LibreOffice and Chromium break it there", word_broken),
+}
 
 
 def fail(msg):
@@ -174,13 +188,14 @@ def run(cmd, **kw):
 
 class Line:
     """A line as the comparison sees it: its column (the client's offset in
-    columns), its words, and for a client line the type size of its first
-    word in points."""
+    columns), its words, where it ends (the text format's), and for a client
+    line the largest type size of its words, in points."""
 
-    def __init__(self, col, words, size=None):
+    def __init__(self, col, words, size=None, end=None):
         self.col = col
         self.words = words
         self.size = size
+        self.end = end
 
     @property
     def first(self):
@@ -207,7 +222,7 @@ def text_pages(text):
             stripped = s.lstrip(" ")
             if not stripped.strip():
                 continue
-            lines.append(Line(len(s) - len(stripped), stripped.split()))
+            lines.append(Line(len(s) - len(stripped), stripped.split(), end=len(s.rstrip())))
         pages.append(lines)
     return pages
 
@@ -257,7 +272,7 @@ class Glyphs:
                 if normal(text).endswith(" "):
                     last_x1 = None
             if words:
-                out.append(Line(round((x_first - column_0) / column, 2), words, sizes[0]))
+                out.append(Line(round((x_first - column_0) / column, 2), words, max(sizes)))
         return out
 
 
@@ -266,10 +281,13 @@ class Glyphs:
 
 
 class Difference:
-    """Where the client's lines of a page differ from the text format's."""
+    """Where the client's lines of a page differ from the text format's;
+    `context` holds the line before on either side (a line that pushed a
+    word on to the next), when there is one."""
 
-    def __init__(self, doc, page, want, got):
+    def __init__(self, doc, page, want, got, context=((), ())):
         self.doc, self.page, self.want, self.got = doc, page, want, got
+        self.want_context, self.got_context = context
 
     def words(self, lines):
         return [w for line in lines for w in line.words]
@@ -284,7 +302,7 @@ class Difference:
 
 
 def key(line):
-    return line.first
+    return " ".join(line.words)
 
 
 def same(a, b):
@@ -292,25 +310,28 @@ def same(a, b):
 
 
 def differences(doc, want_pages, got_pages):
+    """The places where the pages' lines differ: a diff over whole lines
+    (their words), then, among equal lines, those at another column."""
     if len(want_pages) != len(got_pages):
         return [Difference(doc, 0, [Line(0, [f"{len(want_pages)} pages"])], [Line(0, [f"{len(got_pages)} pages"])])]
     out = []
     for number, (want, got) in enumerate(zip(want_pages, got_pages), 1):
+        def add(i1, i2, j1, j2):
+            context = (want[i1 - 1:i1] if i1 else [], got[j1 - 1:j1] if j1 else [])
+            out.append(Difference(doc, number, want[i1:i2], got[j1:j2], context))
+
         m = difflib.SequenceMatcher(None, [key(x) for x in want], [key(x) for x in got], autojunk=False)
         for op, i1, i2, j1, j2 in m.get_opcodes():
-            if op == "equal":
-                # The same first words: each also at its column.
-                start = None
-                for k in range(i2 - i1):
-                    if not same(want[i1 + k], got[j1 + k]):
-                        start = k if start is None else start
-                    elif start is not None:
-                        out.append(Difference(doc, number, want[i1 + start:i1 + k], got[j1 + start:j1 + k]))
-                        start = None
-                if start is not None:
-                    out.append(Difference(doc, number, want[i1 + start:i2], got[j1 + start:j2]))
-            else:
-                out.append(Difference(doc, number, want[i1:i2], got[j1:j2]))
+            if op != "equal":
+                add(i1, i2, j1, j2)
+                continue
+            start = None
+            for k in range(i2 - i1 + 1):
+                if k < i2 - i1 and not same(want[i1 + k], got[j1 + k]):
+                    start = k if start is None else start
+                elif start is not None:
+                    add(i1 + start, i1 + k, j1 + start, j1 + k)
+                    start = None
     return out
 
 

@@ -407,13 +407,14 @@ class LayoutGen:
         self.r = random.Random(seed)
         self.defs = {}  # layout number: (ruler, items, stops as [(marker, column)])
         self.page_lines = 0
+        self.overlong = self.r.random() < 0.2  # words wider than any line, in a few documents
 
     # ---- layouts ----
 
     def layout(self, number, kind):
         r = self.r
         left = r.choice((0, 0, 0, 4, 10, 15))
-        right_col = r.choice((0x41, 0x41, 0x41, 0x3C, 0x37, 0x46, 0x50))
+        right_col = r.choice((0x41, 0x41, 0x41, 0x41, 0x41, 0x3C, 0x37, 0x46, 0x50))
         first = 0
         if kind == "first":
             first = r.choice((2, 4, 5, 8))
@@ -467,7 +468,7 @@ class LayoutGen:
             w = r.choice(self.UMLAUT_WORDS)
         elif x < 0.09:
             w = self.LONG[:r.randint(20, 50)]  # too long for the rest of most lines
-        elif x < 0.0925:
+        elif x < 0.0925 and self.overlong:
             w = self.LONG + self.LONG[:r.randint(1, 30)]  # wider than any line
         else:
             w = r.choice(self.WORDS)

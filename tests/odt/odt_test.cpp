@@ -275,6 +275,35 @@ TEST(Layout, TypeSizeAndLineHeightStayWhatAnOfficeSuiteSets) {
     EXPECT_NE(tree.find("fo:line-height: 792.0000pt"), std::string::npos) << tree;  // the page's 11 inches
 }
 
+// Laid out as the text format sets them: a line with a tab is never moved
+// to the right, smaller type is spaced to the column, tab stops count from
+// column 0, and the sheet ends the lines.
+TEST(Layout, AsTheTextFormatSetsTheLines) {
+    const std::string area = "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\0B;+14;/41;\rFJf;LD6;TS12;\r\n"
+                             "LYT 002;MR\\01;/51;\rFJf;LD6;TS10;\r\n";
+    const std::string doc = "..HEAD1ER Kopf\x09rechts\r\n..FOOT1ER Seite 1\r\n..LAYOUT001\r\n"
+                            "a\x09" "b\x14\r\n..LAYOUT002\r\nklein\x14\r\n" + area;
+    twdoc::revenge::Options from_column_0;
+    from_column_0.tabs_from_text_area = true;
+    const std::string tree = call_tree(from(doc), from_column_0);
+    const auto paragraph = [&](const std::string &text) {
+        const size_t at = tree.find("insertText(text: " + text + ")");
+        EXPECT_NE(at, std::string::npos) << text;
+        return tree.substr(tree.rfind("openParagraph(", at), tree.find('\n', tree.rfind("openParagraph(", at)) -
+                                                              tree.rfind("openParagraph(", at));
+    };
+    EXPECT_NE(paragraph("Kopf").find("fo:text-align: start"), std::string::npos) << tree;
+    EXPECT_NE(paragraph("Seite 1").find("fo:text-align: end"), std::string::npos) << tree;
+    // The stop at column 20 of a paragraph indented by 10: 2 inches from
+    // column 0, or 1 from the indent, as office suites read them by default.
+    EXPECT_NE(paragraph("a").find("style:position: 2.0000in"), std::string::npos) << tree;
+    EXPECT_NE(call_tree(from(doc)).find("style:position: 1.0000in"), std::string::npos);
+    // Column 80 is Letter's edge: a right indent of 0 ends the line there.
+    EXPECT_NE(paragraph("klein").find("fo:margin-right: 0.0000in"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:font-size: 10.0000pt, fo:letter-spacing: 1.2000pt"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("fo:font-size: 12.0000pt, fo:letter-spacing"), std::string::npos) << tree;
+}
+
 TEST(Options, FontAndCommandEchoes) {
     twdoc::revenge::Options o;
     o.font = "DejaVu Sans Mono";

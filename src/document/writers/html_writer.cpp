@@ -91,10 +91,14 @@ public:
         out_ += " style=\"";
         out_ += "margin-left:" + points(left) + ";margin-right:" + points(std::max(0, area - right_edge) - kSlack) +
                 ";text-indent:" + points(first - left);
+        // The text format never moves a line with a tab (see the ODT's).
+        bool moved = true;
+        Piece piece;
+        for (Content::Cursor c = p_.content.cursor(); moved && c.next(piece);) moved = piece.kind != Piece::tab;
         const char *align = "left";
         switch (f.align) {
-            case SO_ALIGN_RIGHT: align = "right"; break;
-            case SO_ALIGN_CENTER: align = "center"; break;
+            case SO_ALIGN_RIGHT: align = moved ? "right" : "left"; break;
+            case SO_ALIGN_CENTER: align = moved ? "center" : "left"; break;
             case SO_ALIGN_JUSTIFY: align = "justify"; break;
             default: break;
         }

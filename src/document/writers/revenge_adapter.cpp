@@ -47,6 +47,13 @@ bool same_running(const std::optional<Paragraph> &kept, const Paragraph *p) {
            kept->rest_left == p->rest_left && kept->rest_right == p->rest_right;
 }
 
+bool has_tab(const Paragraph &p) {
+    Piece piece;
+    for (Content::Cursor c = p.content.cursor(); c.next(piece);)
+        if (piece.kind == Piece::tab) return true;
+    return false;
+}
+
 std::string base_name(const std::string &path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -284,10 +291,14 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     props.insert("fo:margin-left", inches(left));
     props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge)));
     props.insert("fo:text-indent", inches(first - left));
+    // The text format never moves a line with a tab: a paragraph of such
+    // lines (a row of a table, a running header with a tab) stays at its
+    // indent; justified it may stay, since stretching moves no line's start.
+    const bool moved = !text || !has_tab(p);
     const char *align = "start";
     switch (f.align) {
-        case SO_ALIGN_RIGHT: align = "end"; break;
-        case SO_ALIGN_CENTER: align = "center"; break;
+        case SO_ALIGN_RIGHT: align = moved ? "end" : "start"; break;
+        case SO_ALIGN_CENTER: align = moved ? "center" : "start"; break;
         case SO_ALIGN_JUSTIFY: align = "justify"; break;
         default: break;
     }
