@@ -473,13 +473,25 @@ void run_protocol(const uint8_t *data, size_t size) {
     std::vector<uint8_t> block = a.save();
 
     if (h[2] & kTampered) {
-        block[h[6] % block.size()] ^= h[7];
-        block[h[5] % block.size()] ^= h[6];
+        // What the block gives when it is handed back unchanged.
+        a.rec.trace.clear();
+        const int calls = a.read_to_end(stop_at_kind2, limit);
+        if (calls < 0) fail("reading does not end");
+        const std::vector<Event> ref = a.rec.trace;
+        std::vector<uint8_t> altered = block;
+        altered[h[6] % altered.size()] ^= h[7];
+        altered[h[5] % altered.size()] ^= h[6];
         Instance c(doc, choices, section, routines);
         c.rec.tampered = true;
         for (int i = 0; i < pre_reads; ++i) c.read();
-        c.restore(block);
+        c.restore(altered);
         if (c.read_to_end(stop_at_kind2, limit) < 0) fail("reading does not end after a tampered restore");
+        // The altered block leaves nothing behind: the block itself reads
+        // as in the first reading.
+        c.rec.tampered = false;
+        c.restore(block);
+        for (int i = 0; i < calls; ++i) c.read();
+        same(ref, c.rec.trace, ref.size(), "restore after a tampered restore differs");
         return;
     }
 

@@ -894,10 +894,11 @@ its position, as a file's lines do; seek(0) goes back to the start.)")
             R"(The position of the next paragraph, as bytes.
 
 It holds the filter's 44-byte save block, what checks it against this
-document and the format in force there (104 bytes, and 8 more for each
-tab stop of the layout in force); seek() takes it back, also in another
-process or a later session, for as long as the file is unchanged, and the
-paragraphs from there are those of reading straight through.)")
+document, the format in force there and a checksum over it all (112
+bytes, and 8 more for each tab stop of the layout in force); seek() takes
+it back, also in another process or a later session, for as long as the
+file is unchanged, and the paragraphs from there are those of reading
+straight through.)")
         .def(
             "seek",
             [](Doc &d, const py::object &position) {
@@ -941,8 +942,9 @@ paragraphs from there are those of reading straight through.)")
             "position"_a,
             R"(Goes to a position that tell() gave (0: the start).
 
-A position of another document, or bytes that are no position, raise
-twfilter.Error and leave the position as it was.)")
+A position of another document, or bytes that are no position (damaged
+ones too, which the checksum shows), raise twfilter.Error and leave the
+position as it was.)")
         .def("close", &close_doc, "Lets go of the document's file; further calls raise ValueError.")
         .def("__enter__", [](const std::shared_ptr<Doc> &d) { return d; })
         .def(

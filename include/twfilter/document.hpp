@@ -58,8 +58,8 @@
 // index, and restoring then reads only from the saved place on: a viewer
 // that keeps one Reader and one Position per screen page (a terminal viewer
 // paging back) jumps to any page at the cost of one screen. A position of
-// another document, or bytes that are no position at all, are refused with
-// an Error, never read.
+// another document, or bytes that are no position at all (damaged ones too:
+// the bytes carry a checksum), are refused with an Error, never read.
 //
 // Bindings (a Python module): Document::open takes a path,
 // Document::from_bytes bytes, and Document::open(source) any Source, whose
@@ -623,7 +623,7 @@ class Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
     // to_bytes(): kBytesFixed, and kBytesPerTab for each tab stop in force.
-    static constexpr size_t kBytesFixed = 104;
+    static constexpr size_t kBytesFixed = 112;
     static constexpr size_t kBytesPerTab = 8;
 
     Position() = default;
@@ -640,13 +640,14 @@ public:
     bool valid() const { return fingerprint_ != 0; }
 
     // A tag with the form's version, the fingerprint, page, skip, the block
-    // and the format in force (kBytesFixed bytes, kBytesPerTab more a tab
-    // stop), little-endian. The header and footer in force are not kept: a
-    // position made from bytes shows none until the document defines one
-    // again.
+    // and the format in force, then a checksum over all of them (kBytesFixed
+    // bytes, kBytesPerTab more a tab stop), little-endian. The header and
+    // footer in force are not kept: a position made from bytes shows none
+    // until the document defines one again.
     std::string to_bytes() const;
     // Error("", "not a saved position ...") for anything to_bytes did not
-    // make (another version of the form included).
+    // make: another version of the form, or bytes damaged since (which the
+    // checksum shows).
     static Position from_bytes(std::string_view bytes);
 
 private:
@@ -680,8 +681,12 @@ public:
     const Paragraph *next();
     // Where the next call of next() begins.
     Position position() const;
-    // Goes to a position of this document; Error when it belongs to another
-    // document or its block fails the checks.
+    // Goes to a position of this document; Error when it is empty or
+    // belongs to another document. The block is the filter's alone to
+    // interpret, and what the reader knows of the document (the filter's
+    // layout index) comes from the document, never from a position: a block
+    // damaged in its parts reads from some place of the document, and every
+    // position sought after it reads as on a fresh Reader.
     void seek(const Position &position);
     // The running header and footer in force; null for none.
     const Paragraph *header() const;

@@ -405,7 +405,11 @@ struct FileInfo {
 /* Bytes that VwGetData writes and VwSetData reads (VwGetInfo
  * VWINFO_SAVE_SIZE answers the same). The block holds no addresses: it stays
  * valid for the same document read through any instance. A host keeps it
- * unchanged and does not interpret it. */
+ * unchanged and does not interpret it. Any 44 bytes are safe to hand back:
+ * what the instance knows of the document beyond the block (its index of
+ * the layouts, found from the start of the file by the first read) comes
+ * from the document alone, so blocks restored after a damaged one read as
+ * they would in a fresh instance. */
 #define VW_SAVE_SIZE 44
 
 /* ------------------------------------------------------------------------ */

@@ -1,25 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-// VwProc allocation, output-routine registration and the user words.
+// VwProc allocation, output-routine registration and the user words, and
+// the hand-over of the host's file.
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/instance.h"
-#include "filter/vw_proc.h"
-#include "tw/memo.h"
+#include "tw/reader.h"
+#include "tw/vw_proc.h"
 
-namespace twf {
+namespace {
 
 void reset_routines(VwProc *proc) {
     for (SoRoutine &r : proc->so_rtns) r = &SODummy;
 }
 
-void hand_over(VwProc *proc) {
-    reset_routines(proc);
-    forget_file(proc);
-}
-
-}  // namespace twf
+}  // namespace
 
 extern "C" {
 
@@ -27,13 +22,13 @@ extern "C" {
 // ends its read at once instead of running on undefined state.
 VwProc *VwAllocProc(void) {
     auto *proc = static_cast<VwProc *>(std::calloc(1, sizeof(VwProc)));
-    if (proc) twf::reset_routines(proc);
+    if (proc) reset_routines(proc);
     return proc;
 }
 
 void VwFreeProc(VwProc *proc) {
     if (!proc) return;
-    twf::free_memo(proc);
+    twf::forget_file(proc);
     std::free(proc);
 }
 
@@ -53,5 +48,15 @@ void VwSetUser(intptr_t user1, intptr_t user2, VwProc *proc) {
 void SODummy(void) {}
 
 void VwStreamClose(intptr_t, intptr_t) {}
+
+// A new file is handed over: every output routine is SODummy again, and
+// nothing the instance remembered of the last file stays.
+void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc) {
+    *charFileOut = VwBlockToChar(file);
+    reset_routines(proc);
+    twf::forget_file(proc);
+}
+
+void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t) { *fileOut = VwCharToBlock(charFile); }
 
 }  // extern "C"

@@ -1,11 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-// CharFile creation, refill, positioning, and the hand-over entry points.
+// CharFile creation, refill and positioning.
 #include "io/char_file.h"
 
 #include <cstdlib>
-
-#include "filter/instance.h"
 
 extern "C" {
 
@@ -27,13 +25,6 @@ BlockFile *VwCharToBlock(CharFile *charFile) {
     std::free(charFile);
     return block;
 }
-
-void VwLocalUp(BlockFile *file, CharFile **charFileOut, VwProc *proc) {
-    *charFileOut = VwBlockToChar(file);
-    twf::hand_over(proc);
-}
-
-void VwLocalDown(CharFile *charFile, BlockFile **fileOut, intptr_t) { *fileOut = VwCharToBlock(charFile); }
 
 // start + filled - left, which `next` gives even while a run of text keeps
 // only `next` up to date.

@@ -13,7 +13,7 @@ Memo *memo_for(VwProc *proc) {
     return proc->memo;
 }
 
-void free_memo(VwProc *proc) {
+void forget_file(VwProc *proc) {
     Memo *m = proc->memo;
     if (!m) return;
     for (uint16_t i = 0; i < m->count; ++i) std::free(m->effects[i]);

@@ -10,8 +10,9 @@
 
 #include <cstdint>
 
-#include "filter/vw_proc.h"
+#include "tw/reader.h"
 #include "tw/vsd_tw.h"
+#include "tw/vw_proc.h"
 
 namespace twf {
 
@@ -66,9 +67,8 @@ struct Memo {
 };
 
 // The instance's memo, made on first use; null when memory runs out.
+// forget_file (tw/reader.h) frees it.
 Memo *memo_for(VwProc *proc);
-void free_memo(VwProc *proc);
-inline void forget_file(VwProc *proc) { free_memo(proc); }
 
 // The window holding layouts base + 1 .. base + 200.
 inline int window_of(int32_t base) {

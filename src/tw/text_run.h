@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "filter/vw_proc.h"
+#include "tw/vw_proc.h"
 #include "io/char_file.h"
 
 namespace twf {

@@ -4,7 +4,7 @@
 // in-line control codes.
 #include <cstring>
 
-#include "filter/so_out.h"
+#include "tw/so_out.h"
 #include "tw/text_run.h"
 #include "tw/vs_tw.h"
 
@@ -31,6 +31,12 @@ void call_start(CharFile *cf, VwProc *proc) {
     TwData &d = proc->data;
     TwSave &s = d.save;
     if (s.first_read) {
+        // The index is the document's: its layout area is looked for from
+        // the start of the file, as the text is read from there, wherever
+        // the file stands (moved by the host, read to its end before an
+        // open, or sent by a restored block to a position of its own),
+        // since the index outlasts this read and serves every later block.
+        seek_to(cf, 0);
         get_ruler_info(cf, proc);
         out::margins(proc, SO_MARGIN_LEFT, SO_MARGIN_RIGHT);
         s.first_read = 0;

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
 // Dot-command lines and the decimal numbers of layout items.
-#include "filter/so_out.h"
+#include "tw/so_out.h"
 #include "tw/vs_tw.h"
 
 namespace twf {

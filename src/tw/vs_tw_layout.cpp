@@ -5,7 +5,7 @@
 // into its effect once; applying the effect is all that depends on the state.
 #include <cstring>
 
-#include "filter/so_out.h"
+#include "tw/so_out.h"
 #include "tw/memo.h"
 #include "tw/vs_tw.h"
 

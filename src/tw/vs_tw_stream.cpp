@@ -3,8 +3,8 @@
 // Opening the stream, the section start, and saving and restoring positions.
 #include <cstring>
 
-#include "filter/so_out.h"
-#include "tw/memo.h"
+#include "tw/so_out.h"
+#include "tw/reader.h"
 #include "tw/vs_tw.h"
 
 extern "C" {

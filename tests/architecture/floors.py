@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 """The include graph runs one way: each room of the house includes only its
-own files, the rooms below it and the public headers. A quoted include is
-resolved as the compiler would (beside the file, then the library's own
-roots); one that reaches a room the table does not allow fails the test,
-naming the file, the line and the rule.
+own files, the rooms below it and the public headers. An include is
+resolved as the compiler would (a quoted one beside the file, then the
+library's own roots; one in angle brackets in the roots, and taken for a
+system header when it is no file there); one that reaches a room the table
+does not allow fails the test, naming the file, the line and the rule.
 
 Usage: floors.py SOURCE_DIR
 """
@@ -16,9 +17,9 @@ import sys
 # Rooms by path prefix, the most specific first.
 ROOMS = [
     ("include/twfilter/", "public"),
-    ("src/filter/", "filter"),
-    ("src/tw/", "filter"),
-    ("src/io/", "filter"),
+    ("src/filter/", "filter.interface"),
+    ("src/tw/", "filter.reader"),
+    ("src/io/", "filter.input"),
     ("src/document/input/", "doc.input"),
     ("src/document/host/", "doc.host"),
     ("src/document/model/", "doc.model"),
@@ -36,13 +37,17 @@ ROOMS = [
 ]
 
 # What each room may include besides itself and the public headers. The
-# document library's floors, from the ground: input (where bytes come from),
+# filter's floors: the interface (the instance, VwGetRtns, VwGetInfo) on the
+# reader, the reader on the buffered input. The document library's floors,
+# from the ground: input (where bytes come from),
 # host (the filter's protocol, the host loop), model (paragraphs, the
 # builder, the reader), layout (lines of a paragraph), writers (one per
 # format), the facade (Document). Front-ends stand on the public headers.
 MAY_INCLUDE = {
     "public": set(),
-    "filter": set(),
+    "filter.interface": {"filter.reader", "filter.input"},
+    "filter.reader": {"filter.input"},
+    "filter.input": set(),
     "doc.input": set(),
     "doc.host": {"doc.input"},
     "doc.model": {"doc.host", "doc.input"},
@@ -75,7 +80,7 @@ KNOWN = {
 # Where a quoted include is looked for after the including file's folder.
 ROOTS = ["include", "src", "src/document", "src/document/host", "src/document/input", "tools/common", "tests/host"]
 SOURCE = re.compile(r".*\.(c|cc|cpp|h|hpp)$")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 
 
 def room(path):
@@ -85,8 +90,8 @@ def room(path):
     return None
 
 
-def resolve(top, path, target):
-    for base in [os.path.dirname(path)] + ROOTS:
+def resolve(top, path, target, quoted=True):
+    for base in ([os.path.dirname(path)] if quoted else []) + ROOTS:
         candidate = os.path.normpath(os.path.join(base, target))
         if os.path.isfile(os.path.join(top, candidate)):
             return candidate
@@ -112,9 +117,11 @@ def main():
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        target = resolve(top, path, m.group(1))
+                        quoted, name = m.group(1) == '"', m.group(2)
+                        target = resolve(top, path, name, quoted)
                         if target is None:
-                            faults.append(f"{path}:{number}: \"{m.group(1)}\" is no file of the tree")
+                            if quoted:
+                                faults.append(f"{path}:{number}: \"{name}\" is no file of the tree")
                             continue
                         theirs = room(target)
                         if theirs in (mine, "public") or theirs in MAY_INCLUDE[mine]:

@@ -854,19 +854,9 @@ TEST(Positions, ForeignOrDamagedOnesAreRefused) {
     };
     refused([&] { essay.reader(pos); }, "belongs to another document");
     refused([&] { letter.reader(twdoc::Position()); }, "the position is empty");
-    const auto tampered = [&](size_t byte, uint8_t value) {
-        auto block = pos.block();
-        block[byte] = value;
-        return twdoc::Position(block, pos.fingerprint(), pos.page(), pos.skip(), pos.format());
-    };
-    // Past the end, flags that are neither 0 nor 1, an alignment out of
-    // range, padding that is not zero.
-    refused([&] { letter.reader(tampered(3, 0x7F)); }, "past the document's end");
-    refused([&] { letter.reader(tampered(4, 2)); }, "attribute flag");
-    refused([&] { letter.reader(tampered(26, 9)); }, "alignment");
-    refused([&] { letter.reader(tampered(43, 1)); }, "padding");
     // Bytes that to_bytes did not make: another tag (or version of the form),
-    // a length that does not fit the number of tab stops, codes out of range.
+    // a length that does not fit the number of tab stops, codes out of range,
+    // the form before the checksum.
     const std::string bytes = pos.to_bytes();
     const auto changed = [&](size_t at, char value) {
         std::string b = bytes;
@@ -874,14 +864,105 @@ TEST(Positions, ForeignOrDamagedOnesAreRefused) {
         return b;
     };
     const size_t format_at = 24 + twdoc::Position::kBlockSize;
-    for (const std::string &b : {changed(0, 'x'), changed(7, '1'), bytes.substr(0, bytes.size() - 1), bytes + '\0',
-                                 changed(format_at, 9), changed(format_at + 32, 1), std::string(68, '\0')})
+    std::string older = bytes.substr(0, bytes.size() - 8);
+    older[7] = '2';
+    for (const std::string &b : {changed(0, 'x'), changed(7, '2'), bytes.substr(0, bytes.size() - 1), bytes + '\0',
+                                 changed(format_at, 9), changed(format_at + 32, 1), std::string(68, '\0'), older})
         refused([&] { twdoc::Position::from_bytes(b); }, "not a saved position");
     refused([&] { twdoc::Position(std::vector<uint8_t>(43), 1, 1, 0, {}); }, "44 bytes");
     // After a refusal the reader reads on where it was.
     twdoc::Reader same = letter.reader(pos);
-    EXPECT_THROW(same.seek(tampered(4, 2)), twdoc::Error);
-    EXPECT_NE(same.next(), nullptr);
+    const std::string next = describe_all(*letter.reader(pos).next());
+    EXPECT_THROW(same.seek(essay.reader().position()), twdoc::Error);
+    const Paragraph *p = same.next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(describe_all(*p), next);
+}
+
+// Damage to a position, in its bytes or in the parts it is made of, leaves
+// no trace on the reader that seeks it. For every sample, on a reader that
+// has read: each byte of a position's bytes changed is refused (the
+// checksum), and each byte of its block changed, or its file position sent
+// into the layout area or past the end, is refused or reads from some place
+// of the document to its end. Either way, genuine positions sought after it
+// read as on a fresh reader.
+TEST(Positions, DamagedOnesLeaveNoTraceOnTheReader) {
+    for (const char *name : kSamples) {
+        SCOPED_TRACE(name);
+        const Document doc = open(name);
+        const std::string file = slurp(sample(name));
+        std::vector<twdoc::Position> marks;  // before each paragraph, and at the end
+        std::vector<std::string> all;
+        twdoc::Reader straight = doc.reader();
+        for (;;) {
+            marks.push_back(straight.position());
+            const Paragraph *p = straight.next();
+            if (!p) break;
+            all.push_back(describe_all(*p));
+        }
+        const size_t n = marks.size();
+        twdoc::Reader r = doc.reader();
+        for (int i = 0; i < 3; ++i) r.next();
+        // The start last: its block, whose first read is still to come,
+        // makes the filter build its index again.
+        const auto reads_as_fresh = [&](const std::string &after) {
+            for (const size_t k : {n / 3, n / 2, n - 1, size_t{0}}) {
+                r.seek(marks[k]);
+                ASSERT_EQ(pull_all(r), std::vector<std::string>(all.begin() + static_cast<long>(k), all.end()))
+                    << "position " << k << " after " << after;
+            }
+        };
+        size_t accepted = 0;
+        for (const size_t k : {size_t{0}, n / 2, n - 1}) {
+            const twdoc::Position &mark = marks[k];
+            const std::string bytes = mark.to_bytes();
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                for (const int x : {0x01, 0x80, 0xFF}) {
+                    std::string b = bytes;
+                    b[i] = static_cast<char>(b[i] ^ x);
+                    EXPECT_THROW(twdoc::Position::from_bytes(b), twdoc::Error) << "byte " << i << " of position " << k;
+                }
+            }
+            std::vector<std::pair<std::string, std::array<uint8_t, twdoc::Position::kBlockSize>>> blocks;
+            for (size_t i = 0; i < twdoc::Position::kBlockSize; ++i) {
+                for (const int x : {0x01, 0x80, 0xFF}) {
+                    std::array<uint8_t, twdoc::Position::kBlockSize> b = mark.block();
+                    b[i] = static_cast<uint8_t>(b[i] ^ x);
+                    blocks.emplace_back("block byte " + std::to_string(i) + " ^ " + std::to_string(x), b);
+                }
+            }
+            const size_t area = file.find("+++LIFETREE");
+            ASSERT_NE(area, std::string::npos);
+            for (const size_t at : {area, area + 11, file.size() - 1, file.size(), file.size() + 1, size_t{0xFFFFFFFF}}) {
+                std::array<uint8_t, twdoc::Position::kBlockSize> b = mark.block();
+                const auto at32 = static_cast<uint32_t>(at);
+                std::memcpy(b.data(), &at32, sizeof at32);  // the filter's file position
+                blocks.emplace_back("block sent to " + std::to_string(at), b);
+            }
+            for (const auto &[what, b] : blocks) {
+                const std::string after = what + " of position " + std::to_string(k);
+                bool refused = false;
+                try {
+                    r.seek(twdoc::Position(b, mark.fingerprint(), mark.page(), mark.skip(), mark.format()));
+                } catch (const twdoc::Error &) {
+                    refused = true;
+                }
+                if (!refused) {
+                    ++accepted;
+                    try {
+                        while (const Paragraph *p = r.next())
+                            ASSERT_TRUE(p->format.align >= SO_ALIGN_LEFT && p->format.align <= SO_ALIGN_JUSTIFY)
+                                << after;
+                    } catch (const twdoc::Error &e) {
+                        ADD_FAILURE() << after << ": " << e.what();
+                    }
+                }
+                reads_as_fresh(after);
+                if (HasFatalFailure()) return;
+            }
+        }
+        EXPECT_GT(accepted, 0u);
+    }
 }
 
 TEST(Threads, DocumentsConvertOnSeveralThreadsAtOnce) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "filter/vw_proc.h"
+#include "tw/vw_proc.h"
 #include "mem_block_file.h"
 
 namespace {

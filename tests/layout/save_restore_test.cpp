@@ -116,6 +116,65 @@ TEST_P(SaveRestore, BlocksSavedAfterARestoreAreTheSame) {
               std::vector<Block>(rec.blocks.begin() + static_cast<long>(rec.blocks.size() / 2), rec.blocks.end()));
 }
 
+// The places a start block's position could be changed to: the layout
+// area's marker, inside the area, its last byte, the end and past it.
+std::vector<uint32_t> places_beside_the_start(const std::vector<uint8_t> &doc) {
+    const std::string text(doc.begin(), doc.end());
+    const size_t area = text.find("+++LIFETREE");
+    std::vector<uint32_t> places{1, static_cast<uint32_t>(doc.size() / 2), static_cast<uint32_t>(doc.size() - 1),
+                                 static_cast<uint32_t>(doc.size()), static_cast<uint32_t>(doc.size() + 4096)};
+    if (area != std::string::npos)
+        for (const size_t at : {area, area + 11, area + 20}) places.push_back(static_cast<uint32_t>(at));
+    return places;
+}
+
+Block with_position(Block block, uint32_t position) {
+    std::memcpy(block.data(), &position, sizeof position);  // seek_pos
+    return block;
+}
+
+// A start block (the first read still to come) whose position names another
+// place reads as the start, and leaves the layout index as the document has
+// it: every genuine block then reads as it did, in that instance or in one
+// that began with the changed block.
+TEST_P(SaveRestore, AStartBlockNamingAnotherPlaceLeavesTheIndexAsTheDocumentHasIt) {
+    Session s(GetParam().bytes, false);
+    const Recording rec = record(s);
+    for (const uint32_t place : places_beside_the_start(GetParam().bytes)) {
+        const Block changed = with_position(rec.blocks[0], place);
+        s.restore(changed);
+        EXPECT_EQ(read_once(s).calls, rec.reads[0]) << "start block sent to " << place;
+        for (size_t i = 0; i < rec.blocks.size(); ++i) {
+            s.restore(rec.blocks[i]);
+            ASSERT_EQ(read_once(s).calls, rec.reads[i]) << "block " << i << " after the start sent to " << place;
+        }
+        Session fresh(GetParam().bytes, false);
+        fresh.host.break_answerer = stop_always;
+        fresh.restore(changed);
+        EXPECT_EQ(read_once(fresh).calls, rec.reads[0]) << "start block sent to " << place << ", fresh instance";
+        fresh.restore(rec.blocks.back());
+        EXPECT_EQ(read_once(fresh).calls, rec.reads.back()) << "last block, fresh instance began at " << place;
+    }
+}
+
+// The layout area is looked for from the start of the file, wherever the
+// host's file stands at the first read: a CharFile moved before it, or a
+// stream opened again over a CharFile read to its end, reads as the first
+// time.
+TEST_P(SaveRestore, TheFirstReadFindsTheLayoutsWhereverTheFileStands) {
+    Session s(GetParam().bytes, false);
+    const Recording rec = record(s);
+    const Calls whole = rec.from(0);
+    s.instance.open(false);
+    EXPECT_EQ(read_rest(s), whole) << "opened again after reading to the end";
+    for (const uint32_t place : places_beside_the_start(GetParam().bytes)) {
+        Session moved(GetParam().bytes, false);
+        moved.host.break_answerer = stop_always;
+        VwCharSeek(moved.cf, place, CHAR_SEEK_START);
+        EXPECT_EQ(read_rest(moved), whole) << "file moved to " << place << " before the first read";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Documents, SaveRestore,
                          ::testing::Values(Doc{"Mixed", bytes(kMixed)}, Doc{"Letter", sample("letter.tw")},
                                            Doc{"ReportWithTables", sample("report-with-tables.tw")},

@@ -250,6 +250,7 @@ class Reader:
     def call_start(self):
         cf = self.cf
         if self.first_read:
+            cf.seek(0)  # the layout area is looked for from the start of the file
             self.get_ruler_info()
             self.emit("SOOutMargins", 0, 12240)
             self.first_read = 0

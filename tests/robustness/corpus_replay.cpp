@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
 // Feeds every corpus input and regression fixture through the fuzz target's
-// protocol driver, with any compiler. The driver aborts on a fault, after the
-// input's name has been printed.
+// protocol driver (or with --positions the positions driver), with any
+// compiler. The driver aborts on a fault, after the input's name has been
+// printed.
 //
-//   corpus_replay [--known-failures LIST] [--expect-failures] PATH...
+//   corpus_replay [--positions] [--known-failures LIST] [--expect-failures] PATH...
 //
 // PATH is a file or a directory of inputs. Inputs named in LIST (one name a
 // line, '#' starts a comment) are skipped, or with --expect-failures are the
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "positions_driver.h"
 #include "protocol_driver.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +54,15 @@ std::vector<uint8_t> read_file(const fs::path &p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+using Driver = void (*)(const uint8_t *, size_t);
+
 // True when running the input in a child process fails: the driver's abort,
 // or a sanitizer's report.
-bool aborts(const std::vector<uint8_t> &bytes) {
+bool aborts(Driver run_input, const std::vector<uint8_t> &bytes) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        twfuzz::run_protocol(bytes.data(), bytes.size());
+        run_input(bytes.data(), bytes.size());
         _exit(0);
     }
     int status = 0;
@@ -69,11 +73,14 @@ bool aborts(const std::vector<uint8_t> &bytes) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    Driver run_input = &twfuzz::run_protocol;
     std::set<std::string> known;
     bool expect_failures = false;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--known-failures") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--positions") == 0) {
+            run_input = &twfuzz::run_positions;
+        } else if (std::strcmp(argv[i], "--known-failures") == 0 && i + 1 < argc) {
             known = read_list(argv[++i]);
         } else if (std::strcmp(argv[i], "--expect-failures") == 0) {
             expect_failures = true;
@@ -104,12 +111,12 @@ int main(int argc, char **argv) {
         std::printf("%s\n", p.string().c_str());
         std::fflush(stdout);
         if (expect_failures) {
-            if (!aborts(bytes)) {
+            if (!aborts(run_input, bytes)) {
                 std::printf("  passes now: remove it from the known failures\n");
                 ++mended;
             }
         } else {
-            twfuzz::run_protocol(bytes.data(), bytes.size());
+            run_input(bytes.data(), bytes.size());
         }
         ++run;
     }

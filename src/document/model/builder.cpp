@@ -201,6 +201,9 @@ void DocumentBuilder::out_attr(int32_t code, int32_t state) {
 
 void DocumentBuilder::out_align(int32_t align) {
     end_command();
+    // The filter sends what a save block holds; a code that names no
+    // alignment leaves the one in force.
+    if (align < SO_ALIGN_LEFT || align > SO_ALIGN_JUSTIFY) return;
     if (running_ != Running::none)
         running_para_.format.align = static_cast<SoAlign>(align);
     else

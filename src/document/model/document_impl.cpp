@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/position.h"
+
 namespace twdoc {
 
 namespace {
@@ -12,10 +14,8 @@ namespace {
 // The document's fingerprint: FNV-1a over its size and its first and last
 // 64 KiB, never 0 (which marks a position of no document).
 uint64_t fingerprint_of(Source &source, uint64_t size) {
-    uint64_t h = 0xcbf29ce484222325u;
-    const auto mix = [&h](const uint8_t *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3u;
-    };
+    uint64_t h = kFnvStart;
+    const auto mix = [&h](const uint8_t *p, size_t n) { h = fnv1a(h, p, n); };
     uint8_t size_bytes[8];
     for (int i = 0; i < 8; ++i) size_bytes[i] = static_cast<uint8_t>(size >> (8 * i));
     mix(size_bytes, 8);

@@ -9,25 +9,6 @@
 
 namespace twdoc {
 
-// The checks a save block has to pass before the filter sees it: the
-// position lies in the document, and the fields with few values have one of
-// them. The byte positions are those of the filter's save block.
-const char *block_fault(const std::array<uint8_t, VW_SAVE_SIZE> &b, uint64_t size) {
-    uint32_t seek_pos;
-    std::memcpy(&seek_pos, &b[0], 4);
-    if (seek_pos > size) return "its position lies past the document's end";
-    for (int i = 4; i <= 10; ++i)
-        if (b[i] > 1) return "an attribute flag is neither 0 nor 1";
-    uint16_t justify;
-    std::memcpy(&justify, &b[24], 2);
-    if (justify > 1) return "the justification flag is neither 0 nor 1";
-    if (b[26] < SO_ALIGN_LEFT || b[26] > SO_ALIGN_JUSTIFY) return "the alignment is out of range";
-    if (b[40] > 1) return "the first-read flag is neither 0 nor 1";
-    for (int i : {11, 14, 15, 27, 30, 31, 41, 42, 43})
-        if (b[i] != 0) return "a padding byte is not 0";
-    return nullptr;
-}
-
 Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_t page, uint32_t skip,
                    FormatState format)
     : fingerprint_(fingerprint), page_(page), skip_(skip), format_(std::move(format)) {
@@ -40,7 +21,8 @@ Position::Position(std::span<const uint8_t> block, uint64_t fingerprint, uint32_
 namespace {
 // The last byte is the form's version: a form that holds other things is
 // another tag, so an older or newer one is refused rather than misread.
-constexpr char kTag[8] = {'t', 'w', 'd', 'o', 'c', 'p', 'o', '2'};
+constexpr char kTag[8] = {'t', 'w', 'd', 'o', 'c', 'p', 'o', '3'};
+constexpr size_t kChecksumSize = 8;
 
 void put64(std::string &s, uint64_t v) {
     for (int i = 0; i < 8; ++i) s += static_cast<char>(v >> (8 * i));
@@ -73,7 +55,8 @@ int32_t get_signed(const char *p) { return static_cast<int32_t>(get32(p)); }
 // indents (left, right, first), type size and line height of the layout, the
 // attributes, the text's type size and the number of tab stops, each 32-bit;
 // then each tab stop as its kind and character (16-bit, as the filter passes
-// them) and its position.
+// them) and its position; last the FNV-1a of all that, which catches damage
+// without looking inside the block.
 std::string Position::to_bytes() const {
     const ParagraphFormat &f = format_.layout;
     std::string s(kTag, sizeof kTag);
@@ -92,6 +75,7 @@ std::string Position::to_bytes() const {
         put16(s, static_cast<uint16_t>(t.align_char));
         put_signed(s, t.position);
     }
+    put64(s, fnv1a(kFnvStart, s.data(), s.size()));
     return s;
 }
 
@@ -101,6 +85,8 @@ Position Position::from_bytes(std::string_view bytes) {
     };
     if (bytes.size() < kBytesFixed || std::memcmp(bytes.data(), kTag, sizeof kTag) != 0)
         throw refuse("expected the bytes that to_bytes made");
+    const size_t body = bytes.size() - kChecksumSize;
+    if (get64(bytes.data() + body) != fnv1a(kFnvStart, bytes.data(), body)) throw refuse("damaged");
     const char *p = bytes.data() + sizeof kTag;
     const uint64_t fingerprint = get64(p);
     const uint32_t page = get32(p + 8);

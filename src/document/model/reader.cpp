@@ -10,7 +10,6 @@
 #include "input/sources.h"
 #include "model/builder.h"
 #include "model/document_impl.h"
-#include "model/position.h"
 
 namespace twdoc {
 
@@ -106,8 +105,6 @@ void Reader::seek(const Position &position) {
     try {
         if (!position.valid()) throw Error(ErrorKind::bad_position, "", "the position is empty");
         if (position.fingerprint() != s.impl.fingerprint()) throw Error(ErrorKind::bad_position, "", "the position belongs to another document");
-        if (const char *fault = block_fault(position.block(), s.impl.size))
-            throw Error(ErrorKind::bad_position, "", std::string("the position is damaged: ") + fault);
         s.instance.restore(position.block().data());
         DocumentBuilder::State b;
         b.page = position.page();

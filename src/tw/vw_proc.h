@@ -2,6 +2,8 @@
 /* SPDX-License-Identifier: MIT */
 // The instance record: stream state, output-routine table and user words,
 // then what the reader remembers of the file (hosts never see past TwData).
+// The reader reads and calls out through it; the instance's entry points
+// (src/filter) allocate it and fill its table and words.
 #pragma once
 
 #include <twfilter/twfilter.h>
@@ -30,7 +32,5 @@ constexpr int so_slot(int id) {
     if (id == 16) return 14;
     return id - 1;
 }
-
-void reset_routines(VwProc *proc);
 
 }  // namespace twf

@@ -5,7 +5,7 @@
 // signature it was not defined with.
 #pragma once
 
-#include "filter/vw_proc.h"
+#include "tw/vw_proc.h"
 
 namespace twf::out {
 
