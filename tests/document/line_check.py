@@ -61,81 +61,41 @@ SHEETS_KNOWN_WRONG = None
 KNOWN = {
     ('odt/letter', 'gen-01'): 1,
     ('odt/letter', 'gen-04'): 1,
-    ('odt/letter', 'gen-05'): 2,
-    ('odt/letter', 'gen-06'): 5,
-    ('odt/letter', 'gen-07'): 3,
+    ('odt/letter', 'gen-06'): 1,
+    ('odt/letter', 'gen-07'): 2,
     ('odt/letter', 'gen-08'): 1,
-    ('odt/letter', 'gen-09'): 2,
-    ('odt/letter', 'gen-11'): 1,
-    ('odt/letter', 'gen-13'): 1,
+    ('odt/letter', 'gen-10'): 1,
+    ('odt/letter', 'gen-12'): 6,
     ('odt/letter', 'gen-15'): 3,
-    ('odt/letter', 'gen-16'): 1,
-    ('odt/letter', 'gen-19'): 3,
-    ('odt/letter', 'gen-20'): 1,
-    ('odt/letter', 'gen-22'): 1,
-    ('odt/letter', 'gen-27'): 1,
+    ('odt/letter', 'gen-19'): 2,
+    ('odt/letter', 'gen-23'): 1,
     ('odt/letter', 'gen-28'): 1,
     ('odt/letter', 'gen-29'): 1,
-    ('odt/letter', 'gen-30'): 1,
     ('odt/letter', 'gen-31'): 1,
-    ('odt/letter', 'gen-34'): 1,
+    ('odt/letter', 'gen-33'): 1,
+    ('odt/letter', 'gen-35'): 2,
     ('odt/letter', 'justified-essay'): 1,
     ('fodt/a4', 'gen-01'): 1,
     ('fodt/a4', 'gen-04'): 1,
-    ('fodt/a4', 'gen-05'): 3,
-    ('fodt/a4', 'gen-06'): 5,
-    ('fodt/a4', 'gen-07'): 3,
+    ('fodt/a4', 'gen-06'): 1,
+    ('fodt/a4', 'gen-07'): 2,
     ('fodt/a4', 'gen-08'): 1,
-    ('fodt/a4', 'gen-09'): 2,
-    ('fodt/a4', 'gen-11'): 1,
-    ('fodt/a4', 'gen-13'): 1,
+    ('fodt/a4', 'gen-10'): 1,
+    ('fodt/a4', 'gen-12'): 6,
     ('fodt/a4', 'gen-15'): 3,
-    ('fodt/a4', 'gen-16'): 1,
-    ('fodt/a4', 'gen-19'): 3,
-    ('fodt/a4', 'gen-20'): 1,
-    ('fodt/a4', 'gen-22'): 1,
-    ('fodt/a4', 'gen-27'): 1,
+    ('fodt/a4', 'gen-19'): 2,
+    ('fodt/a4', 'gen-23'): 1,
     ('fodt/a4', 'gen-28'): 1,
-    ('fodt/a4', 'gen-30'): 1,
+    ('fodt/a4', 'gen-29'): 1,
     ('fodt/a4', 'gen-31'): 1,
-    ('fodt/a4', 'gen-34'): 1,
+    ('fodt/a4', 'gen-33'): 1,
+    ('fodt/a4', 'gen-35'): 2,
     ('fodt/a4', 'justified-essay'): 1,
-    ('html/dom', 'gen-05'): 2,
-    ('html/dom', 'gen-06'): 4,
-    ('html/dom', 'gen-09'): 2,
-    ('html/dom', 'gen-11'): 1,
-    ('html/dom', 'gen-13'): 1,
-    ('html/dom', 'gen-16'): 1,
-    ('html/dom', 'gen-19'): 1,
-    ('html/dom', 'gen-20'): 1,
-    ('html/dom', 'gen-22'): 1,
-    ('html/dom', 'gen-30'): 1,
+    ('html/dom', 'gen-01'): 1,
     ('html/dom', 'justified-essay'): 1,
-    ('html/letter', 'gen-05'): 2,
-    ('html/letter', 'gen-06'): 4,
-    ('html/letter', 'gen-09'): 2,
-    ('html/letter', 'gen-11'): 1,
-    ('html/letter', 'gen-12'): 1,
-    ('html/letter', 'gen-13'): 1,
-    ('html/letter', 'gen-16'): 1,
-    ('html/letter', 'gen-19'): 1,
-    ('html/letter', 'gen-20'): 1,
-    ('html/letter', 'gen-21'): 5,
-    ('html/letter', 'gen-22'): 1,
-    ('html/letter', 'gen-30'): 1,
+    ('html/letter', 'gen-01'): 1,
     ('html/letter', 'justified-essay'): 1,
-    ('html/a4', 'gen-05'): 3,
-    ('html/a4', 'gen-06'): 4,
-    ('html/a4', 'gen-09'): 2,
-    ('html/a4', 'gen-11'): 1,
-    ('html/a4', 'gen-12'): 1,
-    ('html/a4', 'gen-13'): 1,
-    ('html/a4', 'gen-16'): 1,
-    ('html/a4', 'gen-19'): 1,
-    ('html/a4', 'gen-20'): 1,
-    ('html/a4', 'gen-21'): 5,
-    ('html/a4', 'gen-22'): 1,
-    ('html/a4', 'gen-30'): 1,
+    ('html/a4', 'gen-01'): 1,
     ('html/a4', 'justified-essay'): 1,
 }
 
@@ -189,7 +149,8 @@ def run(cmd, **kw):
 class Line:
     """A line as the comparison sees it: its column (the client's offset in
     columns), its words, where it ends (the text format's), and for a client
-    line the largest type size of its words, in points."""
+    line the largest type size of its words, in points, as their advance
+    tells it."""
 
     def __init__(self, col, words, size=None, end=None):
         self.col = col
@@ -428,6 +389,13 @@ def text_format(tw, docs, work):
 # PDF
 
 
+def type_size(width, chars):
+    """The type size that sets `chars` characters `width` points wide, at
+    0.6 em a character; type smaller than 12 points is spaced to a column,
+    so it reads as 12."""
+    return round(width / max(chars, 1) / 0.6, 1)
+
+
 def pdf_pages(pdf, work, name):
     """A PDF's pages as lines (pdftotext -bbox-layout) and their sizes."""
     out = os.path.join(work, name + ".bbox.html")
@@ -441,9 +409,9 @@ def pdf_pages(pdf, work, name):
         g = Glyphs()
         for line in page.iter("line"):
             for w in line.iter("word"):
-                y0, y1 = float(w.get("yMin")), float(w.get("yMax"))
-                # pdftotext's box is the font's: 1.3 times the type size.
-                g.add(float(w.get("xMin")), float(w.get("xMax")), y0, y1, w.text or "", round((y1 - y0) / 1.3, 1))
+                x0, x1 = float(w.get("xMin")), float(w.get("xMax"))
+                text = w.text or ""
+                g.add(x0, x1, float(w.get("yMin")), float(w.get("yMax")), text, type_size(x1 - x0, len(text)))
         pages.append(g.lines(COLUMN_0_PT, COLUMN_PT))
     return pages, sizes
 
@@ -513,7 +481,6 @@ DOM_LINES = r"""
     const chars = [];
     const walk = document.createTreeWalker(page, NodeFilter.SHOW_TEXT);
     for (let n = walk.nextNode(); n; n = walk.nextNode()) {
-      const size = parseFloat(getComputedStyle(n.parentElement).fontSize);
       const t = n.data;
       for (let i = 0; i < t.length; i++) {
         if (/\s/.test(t[i])) continue;
@@ -524,7 +491,7 @@ DOM_LINES = r"""
         const rects = range.getClientRects();
         if (rects.length) {
           const r = rects[rects.length - 1];
-          chars.push([r.left - column0, r.right - column0, r.top, r.bottom, t.slice(i, j), size * 0.75]);
+          chars.push([r.left - column0, r.right - column0, r.top, r.bottom, t.slice(i, j)]);
         }
         i = j - 1;
       }
@@ -554,8 +521,8 @@ def check_html(tw, chromium, samples, gen_docs, work):
                     got = []
                     for chars in b.evaluate(DOM_LINES):
                         g = Glyphs()
-                        for x0, x1, y0, y1, text, size in chars:
-                            g.add(x0, x1, y0, y1, text, size)
+                        for x0, x1, y0, y1, text in chars:
+                            g.add(x0, x1, y0, y1, text, type_size((x1 - x0) / css_px, len(text)))
                         got.append(g.lines(0, COLUMN_PT * css_px))
                     dom[name] = differences(name, want[name], got)
                 pdf = os.path.join(outdir, name + ".pdf")

@@ -414,7 +414,7 @@ class LayoutGen:
     def layout(self, number, kind):
         r = self.r
         left = r.choice((0, 0, 0, 4, 10, 15))
-        right_col = r.choice((0x41, 0x41, 0x41, 0x41, 0x41, 0x3C, 0x37, 0x46, 0x50))
+        right_col = r.choice((0x41, 0x41, 0x41, 0x41, 0x3C, 0x37, 0x46, 0x4B))
         first = 0
         if kind == "first":
             first = r.choice((2, 4, 5, 8))
@@ -572,7 +572,9 @@ class LayoutGen:
                 page += 1
                 out += b"..PAGE\r\n"
                 if r.random() < 0.5:
-                    out += self.running(page)
+                    # A running header or footer takes the text up to the
+                    # next break: the layout line ends it.
+                    out += self.running(page) + self.select(n)
                 used = 0
             out += block
             used += lines * spacing

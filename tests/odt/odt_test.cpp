@@ -302,6 +302,12 @@ TEST(Layout, AsTheTextFormatSetsTheLines) {
     EXPECT_NE(paragraph("klein").find("fo:margin-right: 0.0000in"), std::string::npos) << tree;
     EXPECT_NE(tree.find("fo:font-size: 10.0000pt, fo:letter-spacing: 1.2000pt"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("fo:font-size: 12.0000pt, fo:letter-spacing"), std::string::npos) << tree;
+    // Blanks that begin a paragraph's text indent its first line, column by
+    // column, and are no text that a justified line would stretch.
+    const std::string lead = call_tree(from("..LAYOUT001\r\n   drei Blanks\x14\r\n" + area));
+    EXPECT_NE(lead.find("fo:text-indent: 0.3000in"), std::string::npos) << lead;
+    EXPECT_NE(text_calls(lead).find("insertText(text: drei Blanks)"), std::string::npos) << lead;
+    EXPECT_EQ(text_calls(lead).find("insertSpace"), std::string::npos) << lead;
 }
 
 TEST(Options, FontAndCommandEchoes) {

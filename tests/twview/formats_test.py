@@ -107,6 +107,8 @@ HTML_CASES = [
     ("a line with a tab is never moved to the right, as in the text format",
      doc(b"..HEAD1ER Kopf\x09rechts\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
      ['<header class="head">\n<p style="', 'text-align:left', '">Kopf<span class="tab"']),
+    ("blanks that begin the text indent the first line, a column each (the filter drops one of three)",
+     doc(b"one" + PARA, b"   three" + PARA), [], ["text-indent:14.4pt", '">three</p>']),
     ("headers go in a header element",
      doc(b"..HEAD1ER Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
      ['<header class="head">\n<p style="', 'text-align:right', '">Title</p>']),

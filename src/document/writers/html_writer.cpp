@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "writers/html_writer.h"
 
+#include "writers/leading_blanks.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -82,7 +84,8 @@ public:
         // 0, a line of twenty columns at least, its end at the right indent
         // and at most at the sheet's edge.
         const int left = std::max(0, p_.rest_left - info.margin_left);
-        const int first = std::max(0, f.first - info.margin_left);
+        const size_t lead = p_.kind == Paragraph::empty ? 0 : leading_blanks(p_, show_);
+        const int first = std::max(0, f.first - info.margin_left) + static_cast<int>(lead) * TWFILTER_COLUMN_TWIPS;
         const int right_edge = std::max(info.margin_right - info.margin_left - f.right,
                                         std::max(left, first) + kMinLine);
         const int area = info.page_width - info.page_margin_left;
@@ -110,8 +113,10 @@ public:
             out_ += "<br>";
         } else {
             x_ = first;
+            BlankSkipper skip(lead);  // they are the indent above
             Piece piece;
             for (Content::Cursor c = p_.content.cursor(); c.next(piece);) {
+                if (!skip.trim(piece, shown(piece))) continue;
                 write_piece(piece, c);
                 w_.check();
             }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "writers/revenge_adapter.h"
 
+#include "writers/leading_blanks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -285,7 +287,9 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     // edge.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
     const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
-    const int64_t first = std::max<int64_t>(0, f.first);
+    // The blanks the text begins with indent its first line.
+    const size_t lead = p.kind == Paragraph::empty ? 0 : leading_blanks(p, options_.show_commands);
+    const int64_t first = std::max<int64_t>(0, f.first) + static_cast<int64_t>(lead) * TWFILTER_COLUMN_TWIPS;
     int64_t right_edge = text_width() - f.right;
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
     props.insert("fo:margin-left", inches(left));
@@ -340,6 +344,7 @@ void Adapter::write(const Paragraph &p, bool break_before) {
 
 void Adapter::write_content(const Paragraph &p) {
     TextOut text(out_);
+    BlankSkipper skip(leading_blanks(p, options_.show_commands));  // the first line's indent
     bool open = false;
     SpanKey key;
     const auto span = [&](const Piece &piece) {
@@ -378,6 +383,7 @@ void Adapter::write_content(const Paragraph &p) {
     Piece piece;
     for (Content::Cursor c = p.content.cursor(); c.next(piece);) {
         if (piece.kind == Piece::command && !options_.show_commands) continue;
+        if (!skip.trim(piece, true)) continue;
         span(piece);
         switch (piece.kind) {
             case Piece::text: text.text(piece.utf8, false); break;
