@@ -61,7 +61,7 @@ install(TARGETS twdoc
   EXPORT twfilterTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DocRuntime NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp ${PROJECT_SOURCE_DIR}/include/twfilter/layout.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
 # Its librevenge adapter, in a build with the ODT writer.
 if(TWDOC_HAVE_ODT)

@@ -73,8 +73,6 @@ KNOWN = {
     ("fuzz/protocol_driver.cpp", "tests/host/view_block_file.h"),
     ("bench/counting_host.h", "src/document/host/protocol.h"),
     ("fuzz/protocol_driver.cpp", "src/document/host/protocol.h"),
-    ("tools/twless/layout.h", "src/document/writers/output.h"),
-    ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
 }
 
 # Where a quoted include is looked for after the including file's folder.

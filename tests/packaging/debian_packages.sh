@@ -138,6 +138,7 @@ contains "$docruntime" "$lib/libtwdoc.so.$version"
 contains "$docruntime" "$lib/libtwdoc.so.$major"
 contains libtwfilter-dev "$lib/libtwdoc.so"
 contains libtwfilter-dev usr/include/twfilter/document.hpp
+contains libtwfilter-dev usr/include/twfilter/layout.hpp
 contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/convert_document.cpp
 contains libtwfilter-dev usr/include/twfilter/twfilter.h
 contains libtwfilter-dev usr/include/twfilter/version.h

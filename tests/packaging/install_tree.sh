@@ -50,8 +50,9 @@ doc_soname=libtwdoc.so.${TW_VERSION%%.*}
 [ "$(readlink "$lib/libtwdoc.so")" = "$doc_soname" ] || fail "libtwdoc.so does not link to $doc_soname"
 readelf -d "$lib/$doc_real" | grep -qF "Library soname: [$doc_soname]" || fail "SONAME is not $doc_soname"
 ! readelf -d "$lib/$doc_real" | grep -q "NEEDED.*libtwfilter" || fail "libtwdoc links the filter instead of loading it"
-cmp -s "$TW_INCLUDEDIR/twfilter/document.hpp" "$TW_SOURCE_DIR/include/twfilter/document.hpp" ||
-    fail "document.hpp not installed as is"
+for h in document.hpp layout.hpp; do
+    cmp -s "$TW_INCLUDEDIR/twfilter/$h" "$TW_SOURCE_DIR/include/twfilter/$h" || fail "$h not installed as is"
+done
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
 done
