@@ -16,7 +16,8 @@
       comes back as plain paragraphs of the same words.
   client_check.py html TWVIEW SAMPLES_DIR WORK_DIR
       headless Chromium loads every sample's HTML: the DOM's words equal the
-      text format's, and a screenshot of each is written to WORK_DIR.
+      text format's (each line of a paragraph is a span of class "l"), and a
+      screenshot of each is written to WORK_DIR.
 
 Exits 77 (skipped) when pandoc or chromium is not installed.
 """
@@ -74,7 +75,8 @@ class Styled(html.parser.HTMLParser):
         if tag == "span" and ("class", "tab") in attrs:
             self.chars.append((" ", False, False))
         if tag not in ("br", "meta", "link"):
-            self.stack.append(tag)
+            # A line of a paragraph is a span of class "l": its end is a blank.
+            self.stack.append("line" if tag == "span" and ("class", "l") in attrs else tag)
 
     def handle_endtag(self, tag):
         if tag in ("head", "style", "title", "script"):
@@ -82,7 +84,11 @@ class Styled(html.parser.HTMLParser):
         if tag in ("p", "div", "section", "header", "footer"):
             self.chars.append((" ", False, False))
         while self.stack:
-            if self.stack.pop() == tag:
+            top = self.stack.pop()
+            if top == "line" and tag == "span":
+                self.chars.append((" ", False, False))
+                break
+            if top == tag:
                 break
 
     def handle_data(self, data):

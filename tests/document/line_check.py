@@ -91,12 +91,6 @@ KNOWN = {
     ('fodt/a4', 'gen-33'): 1,
     ('fodt/a4', 'gen-35'): 2,
     ('fodt/a4', 'justified-essay'): 1,
-    ('html/dom', 'gen-01'): 1,
-    ('html/dom', 'justified-essay'): 1,
-    ('html/letter', 'gen-01'): 1,
-    ('html/letter', 'justified-essay'): 1,
-    ('html/a4', 'gen-01'): 1,
-    ('html/a4', 'justified-essay'): 1,
 }
 
 
