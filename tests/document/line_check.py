@@ -59,38 +59,6 @@ SHEETS_KNOWN_WRONG = None
 
 # Differences still to be mended: (format/sheet, document) -> how many.
 KNOWN = {
-    ('odt/letter', 'gen-01'): 1,
-    ('odt/letter', 'gen-04'): 1,
-    ('odt/letter', 'gen-06'): 1,
-    ('odt/letter', 'gen-07'): 2,
-    ('odt/letter', 'gen-08'): 1,
-    ('odt/letter', 'gen-10'): 1,
-    ('odt/letter', 'gen-12'): 6,
-    ('odt/letter', 'gen-15'): 3,
-    ('odt/letter', 'gen-19'): 2,
-    ('odt/letter', 'gen-23'): 1,
-    ('odt/letter', 'gen-28'): 1,
-    ('odt/letter', 'gen-29'): 1,
-    ('odt/letter', 'gen-31'): 1,
-    ('odt/letter', 'gen-33'): 1,
-    ('odt/letter', 'gen-35'): 2,
-    ('odt/letter', 'justified-essay'): 1,
-    ('fodt/a4', 'gen-01'): 1,
-    ('fodt/a4', 'gen-04'): 1,
-    ('fodt/a4', 'gen-06'): 1,
-    ('fodt/a4', 'gen-07'): 2,
-    ('fodt/a4', 'gen-08'): 1,
-    ('fodt/a4', 'gen-10'): 1,
-    ('fodt/a4', 'gen-12'): 6,
-    ('fodt/a4', 'gen-15'): 3,
-    ('fodt/a4', 'gen-19'): 2,
-    ('fodt/a4', 'gen-23'): 1,
-    ('fodt/a4', 'gen-28'): 1,
-    ('fodt/a4', 'gen-29'): 1,
-    ('fodt/a4', 'gen-31'): 1,
-    ('fodt/a4', 'gen-33'): 1,
-    ('fodt/a4', 'gen-35'): 2,
-    ('fodt/a4', 'justified-essay'): 1,
 }
 
 

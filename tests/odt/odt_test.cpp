@@ -298,8 +298,9 @@ TEST(Layout, AsTheTextFormatSetsTheLines) {
     // column 0, or 1 from the indent, as office suites read them by default.
     EXPECT_NE(paragraph("a").find("style:position: 2.0000in"), std::string::npos) << tree;
     EXPECT_NE(call_tree(from(doc)).find("style:position: 1.0000in"), std::string::npos);
-    // Column 80 is Letter's edge: a right indent of 0 ends the line there.
-    EXPECT_NE(paragraph("klein").find("fo:margin-right: 0.0000in"), std::string::npos) << tree;
+    // Column 80 is Letter's edge: a right indent of 0 ends the line there,
+    // with the quarter column of room every line gets (kSlack).
+    EXPECT_NE(paragraph("klein").find("fo:margin-right: -0.0250in"), std::string::npos) << tree;
     EXPECT_NE(tree.find("fo:font-size: 10.0000pt, fo:letter-spacing: 1.2000pt"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("fo:font-size: 12.0000pt, fo:letter-spacing"), std::string::npos) << tree;
     // Blanks that begin a paragraph's text indent its first line, column by
@@ -308,6 +309,39 @@ TEST(Layout, AsTheTextFormatSetsTheLines) {
     EXPECT_NE(lead.find("fo:text-indent: 0.3000in"), std::string::npos) << lead;
     EXPECT_NE(text_calls(lead).find("insertText(text: drei Blanks)"), std::string::npos) << lead;
     EXPECT_EQ(text_calls(lead).find("insertSpace"), std::string::npos) << lead;
+}
+
+// Where LibreOffice would set the lines otherwise, the ODT tells it how the
+// text format sets them (the line checks of line_check.py see it in
+// LibreOffice's own layout; these are the calls that do it).
+TEST(Layout, WhereLibreOfficeWouldSetOtherLinesItIsToldTheTextFormats) {
+    const std::string area =
+        "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\05;+0E;+18;/37;\rFJf;LD6;TS12;\r\n"
+        "LYT 002;MR\\01;<08;/41;\rFJf;LD6;TS12;\r\nLYT 003;MR\\01;/1F;\rFJf;LD6;TS12;\r\n";
+    const struct {
+        const char *what, *layout;
+        std::string text, calls;
+    } cases[] = {
+        {"a line that begins with a word holding a tab starts after a line break", "001",
+         "eins zwei drei vier fuenf sechs sieben acht neun zehn\x09x",
+         "insertText(text: eins zwei drei vier fuenf sechs sieben acht neun)|insertLineBreak()|"
+         "insertText(text: zehn)|insertTab()|insertText(text: x)"},
+        {"a tab without room gets a blank after it, the column the text format gives it", "002",
+         "abcdefg\x09xyz", "insertText(text: abcdefg)|insertTab()|insertSpace()|insertText(text: xyz)"},
+        {"a tab with room does not", "002", "ab\x09xyz", "insertText(text: ab)|insertTab()|insertText(text: xyz)"},
+        {"a tab of a hanging first line that passes the left indent is two, so that the indent stops the first",
+         "001", "beim Angebot\x09\x08\x04\x03\x08" "bis dann",
+         "insertText(text: beim Angebot)|insertTab()|insertTab()|insertText(text: bis dann)"},
+        {"a line of one word is followed by a line break", "003",
+         "kurz Donaudampfschifffahrtsgesellschaftskapitaen und weiter",
+         "insertText(text: kurz)|insertLineBreak()|insertText(text: Donaudampfschifffahrtsgesellschaftskapitaen)|"
+         "insertLineBreak()|insertText(text: und weiter)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Document doc = from("..LAYOUT" + std::string(c.layout) + "\r\n" + c.text + "\x14\r\n" + area);
+        EXPECT_EQ(text_calls(call_tree(doc)), c.calls) << doc.convert(Format::text);
+    }
 }
 
 TEST(Options, FontAndCommandEchoes) {

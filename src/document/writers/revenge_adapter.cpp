@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "writers/revenge_adapter.h"
 
+#include "model/builder.h"
 #include "writers/leading_blanks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <librevenge-stream/RVNGStream.h>
 #include <librevenge/librevenge.h>
@@ -20,6 +22,12 @@ using librevenge::RVNGPropertyListVector;
 constexpr double kTwipsPerInch = TWFILTER_TWIPS_PER_INCH;
 constexpr double kTwipsPerPoint = TWFILTER_TWIPS_PER_POINT;
 
+// What a line may take beyond its columns, less than a column: the
+// fixed-pitch fonts advance 0.6001 em, so a line that fills its columns
+// exactly is a twip or two wider than they are, and LibreOffice gives an
+// italic word at the end of a line with a tab room for its slant; without
+// this it would fold such a line's last word.
+constexpr int64_t kSlack = 36;  // twips, a quarter of a column
 // A line keeps room for twenty ruler columns however its indents fall, as
 // the text format lays it out.
 constexpr int32_t kMinLine = 20 * TWFILTER_COLUMN_TWIPS;
@@ -61,12 +69,116 @@ std::string base_name(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The text of one paragraph on its way to insertText, insertSpace and
-// insertTab. ODF folds a run of blanks into one and drops a blank that
-// starts a paragraph, so such blanks go out as insertSpace (text:s).
+// Where LibreOffice would set a paragraph's lines otherwise than the text
+// format, and what makes it set them the same (found with the line
+// layout, twfilter/layout.hpp):
+// - a line break where a line of the text format begins with a word that
+//   holds a tab (the text format moves the whole word to the next line,
+//   LibreOffice would break it at the tab), and after a line that is one
+//   word (one wider than the line runs on past its end in the text format,
+//   and LibreOffice breaks it, then goes on on the same line);
+// - a blank after a tab that has no room (its text would begin before the
+//   point the line has reached): the text format sets such a tab one column
+//   wide, LibreOffice none, and the blank is that column;
+// - a second tab before a tab of a hanging first line that passes the left
+//   indent: LibreOffice stops such a tab at the indent, as if a stop stood
+//   there, and only the second one goes on to where the text format's goes.
+struct LinePlan {
+    std::vector<uint64_t> breaks;    // shown characters before each line that starts after a line break
+    std::vector<uint64_t> roomless;  // ordinals of the tabs with a blank after them
+    std::vector<uint64_t> doubled;   // ordinals of the tabs with a tab before them
+};
+
+uint64_t column_of(int32_t twips) {
+    return twips <= 0 ? 0 : static_cast<uint64_t>((int64_t{twips} + TWFILTER_COLUMN_TWIPS / 2) / TWFILTER_COLUMN_TWIPS);
+}
+
+// Whether the single tab of `spans[i]` has no room: the next stop is a
+// right, centre or decimal one and the text after the tab (on this line,
+// up to the next tab) would have to begin before the tab's own column.
+bool roomless_tab(const std::vector<Span> &spans, size_t i, const ParagraphFormat &f) {
+    const Span &tab = spans[i];
+    if (tab.tabs != 1 || tab.width != 1) return false;
+    const TabStop *stop = nullptr;
+    for (const TabStop &t : f.tabs)
+        if (column_of(t.position) > tab.column) {
+            stop = &t;
+            break;
+        }
+    if (!stop || stop->kind == SO_TAB_LEFT) return false;
+    const uint64_t from = tab.column + 1;
+    uint64_t end = from, before = UINT64_MAX;
+    for (size_t k = i + 1; k < spans.size() && spans[k].kind != Span::tab; ++k) {
+        const Span &s = spans[k];
+        if (before == UINT64_MAX && stop->kind == SO_TAB_CHAR && s.kind == Span::text) {
+            const size_t at = s.utf8.find(static_cast<char>(stop->align_char));
+            if (at != std::string_view::npos) before = s.column + utf8_length(s.utf8.substr(0, at)) - from;
+        }
+        end = s.column + s.width;
+    }
+    const uint64_t width = end - from;
+    const uint64_t back = stop->kind == SO_TAB_RIGHT    ? width
+                          : stop->kind == SO_TAB_CENTER ? width / 2
+                                                        : (before == UINT64_MAX ? width : before);
+    const uint64_t at = column_of(stop->position);
+    return back >= at || at - back <= tab.column;
+}
+
+LinePlan plan_lines(const Paragraph &p, LineLayout &layout) {
+    LinePlan plan;
+    if (p.kind == Paragraph::empty) return plan;
+    // The left indent, where a hanging first line stops a tab in LibreOffice.
+    const uint64_t indent = column_of(p.rest_left);
+    const bool hanging = column_of(p.format.first) < indent;
+    layout.start(p);
+    std::vector<Span> spans;  // a whole line's, its parts joined
+    Line line;
+    uint64_t tab_ordinal = 0;
+    bool previous_one_word = false;
+    const auto finish = [&](uint64_t shown_before) {
+        // The first word: up to a blank within a text span or a gap between spans.
+        bool one_word = !spans.empty(), first_has_tab = false, in_first = true;
+        uint64_t end = spans.empty() ? 0 : spans.front().column;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const Span &s = spans[i];
+            const bool gap = s.column > end;
+            const bool blank = (s.kind == Span::text || s.kind == Span::command) && s.utf8.find(' ') != std::string_view::npos;
+            if (gap) in_first = false;
+            if (in_first && s.kind == Span::tab) first_has_tab = true;
+            if (blank) in_first = false;
+            if (gap || blank) one_word = false;
+            end = s.column + s.width;
+            if (s.kind == Span::tab) {
+                if (roomless_tab(spans, i, p.format)) plan.roomless.push_back(tab_ordinal);
+                if (hanging && line.number == 0 && s.column < indent && s.column + s.width > indent)
+                    plan.doubled.push_back(tab_ordinal);
+                tab_ordinal += s.tabs;
+            }
+        }
+        if (line.number > 0 && (first_has_tab || previous_one_word)) plan.breaks.push_back(shown_before);
+        previous_one_word = one_word;
+    };
+    // The characters before a line are told before it is taken.
+    uint64_t shown = layout.shown();
+    while (layout.next(line)) {
+        if (line.begins) spans.clear();
+        spans.insert(spans.end(), line.spans.begin(), line.spans.end());
+        if (line.ends) {
+            finish(shown);
+            shown = layout.shown();
+        }
+    }
+    return plan;
+}
+
+// The text of one paragraph on its way to insertText, insertSpace,
+// insertTab and insertLineBreak. ODF folds a run of blanks into one and
+// drops a blank that starts a paragraph, so such blanks go out as
+// insertSpace (text:s). The blanks where the plan breaks the line are a
+// line break instead.
 class TextOut {
 public:
-    explicit TextOut(librevenge::RVNGTextInterface &out) : out_(out) {}
+    TextOut(librevenge::RVNGTextInterface &out, const LinePlan &plan) : out_(out), plan_(plan) {}
 
     void text(std::string_view t, bool drop_controls) {
         size_t i = 0;
@@ -74,6 +186,14 @@ public:
             size_t j = i;
             while (j < t.size() && t[j] != ' ') ++j;
             if (j > i) word(t.substr(i, j - i), drop_controls);
+            if (j < t.size() && next_break_ < plan_.breaks.size() && plan_.breaks[next_break_] == shown_) {
+                ++next_break_;
+                flush();
+                out_.insertLineBreak();
+                fold_ = true;
+                for (i = j; i < t.size() && t[i] == ' ';) ++i;
+                continue;
+            }
             for (i = j; i < t.size() && t[i] == ' '; ++i) {
                 if (fold_) {
                     flush();
@@ -90,11 +210,24 @@ public:
             pending_ += utf8;
             if (pending_.size() >= kSlice) flush();
         }
+        shown_ += count;
         fold_ = false;
     }
     void tabs(uint32_t count) {
         flush();
-        for (uint32_t k = 0; k < count; ++k) out_.insertTab();
+        for (uint32_t k = 0; k < count; ++k, ++tab_) {
+            if (next_doubled_ < plan_.doubled.size() && plan_.doubled[next_doubled_] == tab_) {
+                ++next_doubled_;
+                out_.insertTab();
+            }
+            out_.insertTab();
+            // After the tab, so that the text before it, which a centre or
+            // right stop before may align, keeps its width.
+            if (next_roomless_ < plan_.roomless.size() && plan_.roomless[next_roomless_] == tab_) {
+                ++next_roomless_;
+                out_.insertSpace();
+            }
+        }
         fold_ = true;
     }
     void flush() {
@@ -106,6 +239,7 @@ public:
 private:
     void word(std::string_view w, bool drop_controls) {
         fold_ = false;
+        shown_ += utf8_length(w);
         while (!w.empty()) {
             size_t n = std::min(w.size(), kSlice);
             while (n < w.size() && (static_cast<unsigned char>(w[n]) & 0xC0) == 0x80) ++n;
@@ -122,8 +256,12 @@ private:
     }
 
     librevenge::RVNGTextInterface &out_;
+    const LinePlan &plan_;
     std::string pending_;
     bool fold_ = true;  // a blank here would be folded away
+    uint64_t shown_ = 0;  // characters written, as the line layout counts them
+    uint64_t tab_ = 0;    // tabs written
+    size_t next_break_ = 0, next_roomless_ = 0, next_doubled_ = 0;
 };
 
 // What a span is made of; a change of any of it opens a new span.
@@ -189,6 +327,12 @@ void Adapter::document_begins(const DocumentInfo &info) {
     begun_ = true;
     info_ = info;
     if (options_.paper) info_.use(*options_.paper);
+    // Lines as the text format sets them on this sheet.
+    LayoutOptions lo;
+    lo.margin_right = info_.margin_right;
+    lo.show_commands = options_.show_commands;
+    lo.max_columns = static_cast<uint32_t>(std::max<int64_t>(area_width() / TWFILTER_COLUMN_TWIPS, 1));
+    layout_.set_options(lo);
     RVNGPropertyList meta;
     if (!source_name_.empty()) meta.insert("dc:source", base_name(source_name_).c_str());
     out_.setDocumentMetaData(meta);
@@ -293,7 +437,7 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     int64_t right_edge = text_width() - f.right;
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
     props.insert("fo:margin-left", inches(left));
-    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge)));
+    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge) - kSlack));
     props.insert("fo:text-indent", inches(first - left));
     // The text format never moves a line with a tab: a paragraph of such
     // lines (a row of a table, a running header with a tab) stays at its
@@ -343,7 +487,8 @@ void Adapter::write(const Paragraph &p, bool break_before) {
 }
 
 void Adapter::write_content(const Paragraph &p) {
-    TextOut text(out_);
+    const LinePlan plan = plan_lines(p, layout_);
+    TextOut text(out_, plan);
     BlankSkipper skip(leading_blanks(p, options_.show_commands));  // the first line's indent
     bool open = false;
     SpanKey key;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <twfilter/layout.hpp>
 #include <twfilter/revenge.hpp>
 
 namespace librevenge {
@@ -57,6 +58,7 @@ private:
     // storage for the next page).
     std::vector<Paragraph> page_;
     size_t held_ = 0;
+    LineLayout layout_;  // the text format's lines, where ODF is told how to keep them
 };
 
 }  // namespace twdoc::revenge
