@@ -38,7 +38,7 @@ done
 cmp -s "$TW_INCLUDEDIR/twfilter/twfilter.h" "$TW_SOURCE_DIR/include/twfilter/twfilter.h" || fail "header not installed as is"
 grep -qF "#define TWFILTER_VERSION_STRING \"$TW_VERSION\"" "$TW_INCLUDEDIR/twfilter/version.h" ||
     fail "$TW_INCLUDEDIR/twfilter/version.h does not give version $TW_VERSION"
-for f in CMakeLists.txt minimal_host.c convert_document.cpp; do
+for f in CMakeLists.txt minimal_host.c convert_document.cpp trace_document.cpp; do
     cmp -s "$TW_DOCDIR/examples/consumer/$f" "$TW_SOURCE_DIR/examples/consumer/$f" || fail "no $TW_DOCDIR/examples/consumer/$f"
 done
 
@@ -52,6 +52,10 @@ readelf -d "$lib/$doc_real" | grep -qF "Library soname: [$doc_soname]" || fail "
 ! readelf -d "$lib/$doc_real" | grep -q "NEEDED.*libtwfilter" || fail "libtwdoc links the filter instead of loading it"
 for h in document.hpp layout.hpp; do
     cmp -s "$TW_INCLUDEDIR/twfilter/$h" "$TW_SOURCE_DIR/include/twfilter/$h" || fail "$h not installed as is"
+done
+# The host kit: every header of include/twfilter/host, as it is.
+for f in "$TW_SOURCE_DIR"/include/twfilter/host/*; do
+    cmp -s "$TW_INCLUDEDIR/twfilter/host/${f##*/}" "$f" || fail "twfilter/host/${f##*/} not installed as is"
 done
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"

@@ -13,6 +13,7 @@ namespace {
 constexpr int64_t kColumn = TWFILTER_COLUMN_TWIPS;
 constexpr uint64_t kHalfInch = 5;  // columns, past the last tab stop
 constexpr uint64_t kKeptTab = 8;   // columns of a kept tab
+
 using fill::chars_in;
 using fill::find_double_blank;
 using fill::follow_bytes;

@@ -164,7 +164,9 @@ public:
     //     void add(Span::Kind, const Piece &, uint64_t column, uint64_t width,
     //              std::string_view utf8, uint64_t tabs);
     //     void end_line();
-    // and is called inline, so a writer pays nothing for the spans.
+    // and is called inline, so a writer pays nothing for the spans. The
+    // common paragraph's loop does not count its spans' characters: their
+    // width is 0 there.
     template <class Sink>
     void each_line(Sink &sink);
 
