@@ -60,6 +60,7 @@ __all__ = [
     "identify",
     "open",
     "output_name",
+    "paper",
 ]
 
 
@@ -330,6 +331,18 @@ def _save(
 
 Document._save = Document.save
 Document.save = _save
+
+
+def paper(name: Optional[str] = None) -> str:
+    """The sheet that "html", "odt" and "fodt" are set on: "letter" or
+    "a4" for that name (in any case), or for None the locale's (LC_PAPER, as
+    LC_ALL, LC_PAPER or LANG name it: Letter where its sheet is 8.5 inches
+    wide, A4 for every other), the default of every conversion. A batch that
+    runs on several machines takes it once, so that they all agree.
+
+    Raises ValueError for any other name.
+    """
+    return _twfilter.paper(name)
 
 
 def output_name(path, format: str) -> str:

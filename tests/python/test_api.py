@@ -103,11 +103,14 @@ def test_paper_equals_twviews_and_follows_the_locale(tmp_path, paper_locales, mo
     monkeypatch.delenv("LC_ALL", raising=False)
     for lc, paper in (("en_US.UTF-8", "letter"), ("de_DE.UTF-8", "a4")):
         monkeypatch.setenv("LC_PAPER", lc)
+        assert twfilter.paper() == paper and twfilter.paper(paper.upper()) == paper, lc
         assert doc.html() == doc.html(paper=paper), lc
         assert doc.convert("odt") == doc.convert("odt", paper=paper), lc
         assert doc.html().encode() == twview("--format", "html", sample), lc
     with pytest.raises(ValueError, match="unknown paper 'legal'"):
         doc.html(paper="legal")
+    with pytest.raises(ValueError, match="unknown paper 'legal'"):
+        twfilter.paper("legal")
     with pytest.raises(ValueError, match="unknown paper"):
         doc.save(tmp_path / "x.odt", paper="legal")
     with pytest.raises(ValueError, match="unknown paper"):
