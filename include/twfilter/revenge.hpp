@@ -27,21 +27,26 @@
 //                         2-inch right indent gives them 6.5-inch lines)
 //       openHeader        (librevenge:occurrence all) the running header, one
 //                         paragraph
-//       openParagraph     each paragraph of the span's pages: fo:margin-left, fo:margin-right, fo:text-indent
-//                         (inches), fo:text-align (start, end, center,
-//                         justify), fo:line-height (points, when the layout
-//                         gives one), style:tab-stops (style:type left, right,
-//                         center or char with style:char; style:position in
-//                         inches from the paragraph's left margin, or from
-//                         the text area's with tabs_from_text_area), and
-//                         fo:break-before page for the first paragraph of a
-//                         page that continues the page span
-//                         Indents are kept within the text area's left
-//                         edge and leave a line of twenty ruler columns at
-//                         least, as the text format lays them out; a line
-//                         ends at the layout's right indent, at most at the
-//                         sheet's edge; a line height is at most the
-//                         page's.
+//       openParagraph     each paragraph of the span's pages: fo:margin-left,
+//                         fo:margin-right, fo:text-indent (inches),
+//                         fo:text-align (start, end, center, justify; start
+//                         for a paragraph with a tab, whose lines the text
+//                         format never moves), fo:line-height (points, when
+//                         the layout gives one), style:tab-stops
+//                         (style:type left, right, center or char with
+//                         style:char; style:position in inches from the
+//                         paragraph's left margin, or from the text area's
+//                         with tabs_from_text_area), and fo:break-before
+//                         page for the first paragraph of a page that
+//                         continues the page span.
+//                         Indents are those the text format lays out: kept
+//                         within the text area's left edge, leaving a line
+//                         of twenty ruler columns at least; the blanks that
+//                         begin the text add to the first line's indent, a
+//                         column each; a line ends at the layout's right
+//                         indent, at most at the sheet's edge, with a
+//                         quarter column of room (the fonts' advance is
+//                         0.6001 em). A line height is at most the page's.
 //         openSpan        per run of equal attributes: style:font-name (the
 //                         font), fo:font-size (points), fo:letter-spacing
 //                         (points, for type below 12 points: every character
@@ -55,9 +60,17 @@
 //                         document's own hyphen (byte 22) U+2011, a no-break
 //                         hyphen, as the HTML format writes them
 //           insertSpace   each blank that ODF would otherwise fold away: the
-//                         second and later of a run, and one that starts a
-//                         paragraph or follows a tab
-//           insertTab     a tab, to the paragraph's tab stops
+//                         second and later of a run, and one that follows a
+//                         tab; and one after a tab that has no room (the
+//                         column the text format gives it, where an office
+//                         suite gives it none)
+//           insertTab     a tab, to the paragraph's tab stops; two where a
+//                         tab of a hanging first line passes the left indent
+//                         (an office suite stops the first at the indent)
+//           insertLineBreak where the text format's line ends before a word
+//                         that holds a tab, or after a line of one word
+//                         (where an office suite would break the line
+//                         elsewhere); the blanks there are left out
 //       openFooter        (librevenge:occurrence all) the running footer, one
 //                         paragraph, last in the span as on its pages
 //     closePageSpan ... endDocument

@@ -258,9 +258,9 @@ def differences(doc, want_pages, got_pages):
     return out
 
 
-def judge(fmt, results):
-    """results: document -> list of Difference. Fails unless every
-    difference is allowed or known."""
+def judge(fmt, results, lines):
+    """results: document -> list of Difference, over `lines` lines of the
+    text format. Fails unless every difference is allowed or known."""
     unexplained = {}
     allowed = {}
     for doc, diffs in sorted(results.items()):
@@ -299,6 +299,10 @@ def judge(fmt, results):
         return
     if problems:
         fail("\n  ".join([f"{fmt}: lines that differ from the text format's:"] + problems))
+    apart = sum(len(d.want) for diffs in allowed.values() for d in diffs)
+    known = sum(len(d.want) for diffs in unexplained.values() for d in diffs)
+    print(f"{fmt}: {lines - apart - known} of {lines} lines equal, {apart} in "
+          f"{sum(map(len, allowed.values()))} allowed differences, {known} in known ones")
 
 
 # ---------------------------------------------------------------------------
@@ -422,7 +426,7 @@ def check_odt(tw, soffice, samples, gen_docs, work):
             pages, sizes = pdf_pages(pdfs[files[name]], os.path.join(work, fmt + "-pdf"), name)
             check_sheets(f"{name}.{fmt} in LibreOffice's PDF", sizes, paper)
             results[name] = differences(name, want[name], pages)
-        judge(f"{fmt}/{paper}", results)
+        judge(f"{fmt}/{paper}", results, lines)
         print(f"{fmt}: {len(docs)} documents, {lines} lines of the text format, in LibreOffice's PDF on {paper}")
     return 0
 
@@ -491,7 +495,7 @@ def check_html(tw, chromium, samples, gen_docs, work):
                 with open(pdf, "wb") as f:
                     f.write(b.print_pdf())
                 printed[(paper, name)] = pdf
-    judge("html/dom", dom)
+    judge("html/dom", dom, lines)
     print(f"html: {len(docs)} documents, {lines} lines of the text format, in Chromium's DOM")
     for paper in ("letter", "a4"):
         results = {}
@@ -499,7 +503,7 @@ def check_html(tw, chromium, samples, gen_docs, work):
             pages, sizes = pdf_pages(printed[(paper, name)], os.path.join(work, "html-" + paper), name)
             check_sheets(f"{name}.html printed by Chromium", sizes, paper)
             results[name] = differences(name, want[name], pages)
-        judge(f"html/{paper}", results)
+        judge(f"html/{paper}", results, lines)
         print(f"html: the same, as Chromium prints them on {paper}")
     return 0
 
