@@ -404,7 +404,7 @@ def convert(
     out_dir = _os.fspath(out_dir)
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
-    _twfilter.paper(paper)  # and so does an unknown paper
+    paper = _twfilter.paper(paper)  # and so does an unknown paper; the locale's once for the batch
 
     targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
