@@ -442,7 +442,9 @@ const char *paper_name(Paper paper);
 Paper paper_named(std::string_view name);
 // The paper of the locale's LC_PAPER (as LC_ALL, LC_PAPER or LANG name
 // it): Letter where its sheet is 216 mm (8.5 inches) wide, A4 for every
-// other and where the locale cannot be loaded.
+// other and where the locale cannot be loaded. Where LOCPATH is set,
+// glibc's newlocale keeps a copy of it at every call: a program that
+// converts many documents takes the paper once (as twview does).
 Paper locale_paper();
 
 struct DocumentInfo {
