@@ -104,6 +104,15 @@
 
 #include <twfilter/twfilter.h>
 
+// What libtwdoc.so exports: the classes and functions of its public headers
+// (this one, revenge.hpp), and nothing else; the library is built with
+// everything hidden by default. Programs see the same attribute, so that a
+// twdoc::Error thrown in the library is caught as one in a program or module
+// built with hidden visibility (a Python extension), one type on both sides.
+#define TWDOC_API __attribute__((visibility("default")))
+// The private parts of those classes that no inline code of theirs calls.
+#define TWDOC_LOCAL __attribute__((visibility("hidden")))
+
 namespace twdoc {
 
 // ---------------------------------------------------------------------------
@@ -120,7 +129,7 @@ enum class ErrorKind : uint8_t {
     filter             // the filter library cannot be loaded, or broke its protocol
 };
 
-class Error : public std::runtime_error {
+class TWDOC_API Error : public std::runtime_error {
 public:
     // `file` may be "" when no file is concerned (an unknown encoding).
     Error(std::string file, std::string reason);  // ErrorKind::other
@@ -144,7 +153,7 @@ private:
 struct Identity;
 // A file that is no TotalWord document (identify() says what it is), refused
 // by Document::open unless OpenOptions::force; reason() is the identity's.
-class NotADocumentError : public Error {
+class TWDOC_API NotADocumentError : public Error {
 public:
     NotADocumentError(std::string file, const Identity &identity);
     const Identity &identity() const noexcept { return *identity_; }
@@ -159,7 +168,7 @@ private:
 // libtwfilter, loaded with dlopen (or linked) and reached only through the
 // table that VwGetRtns fills. Immutable once loaded: share it between
 // documents and threads.
-class Filter {
+class TWDOC_API Filter {
 public:
     // The library at `path`. Error(filter, path, "cannot load the filter
     // library: ...", with the errno when the file could not be read) or
@@ -185,9 +194,9 @@ public:
 
 private:
     friend struct FilterAccess;  // the library's host loop
-    struct Table;
-    Filter();
-    void take(VwGetRtnsFn get_rtns);
+    struct TWDOC_LOCAL Table;
+    TWDOC_LOCAL Filter();
+    TWDOC_LOCAL void take(VwGetRtnsFn get_rtns);
     void *handle_ = nullptr;
     std::string path_;
     std::unique_ptr<Table> table_;
@@ -195,7 +204,7 @@ private:
 
 // A single-byte code page (the documents' characters are 8-bit codes),
 // decoded to UTF-8 through iconv once, then only read.
-class CodePage {
+class TWDOC_API CodePage {
 public:
     static constexpr const char *kDefault = "CP437";
     // Error("", "unknown encoding NAME ...") or ("", "encoding NAME is not a
@@ -225,7 +234,7 @@ private:
 // the same exception object from the call that read (Document::open for the
 // size, Document::fingerprint, Reader::next, convert, read). The library's
 // own sources throw twdoc::Error("", "cannot read: ...").
-class Source {
+class TWDOC_API Source {
 public:
     enum class Whence { start, current, end };
     virtual ~Source() = default;
@@ -259,7 +268,7 @@ public:
 // reads, seeks and tells are served from a few read-ahead windows of 64 KiB,
 // as the library's own file sources are, and only a read that no window
 // holds calls fill().
-class WindowedSource : public Source {
+class TWDOC_API WindowedSource : public Source {
 public:
     // A stream of `size` bytes, fixed.
     explicit WindowedSource(uint64_t size = 0);
@@ -282,7 +291,7 @@ protected:
     virtual size_t fill(uint64_t start, uint8_t *bytes, size_t capacity) = 0;
 
 private:
-    struct Windows;
+    struct TWDOC_LOCAL Windows;
     std::unique_ptr<Windows> windows_;
     uint64_t size_;
     uint64_t pos_ = 0;
@@ -314,13 +323,13 @@ struct Identity {
     explicit operator bool() const { return kind == Kind::document; }
 };
 // "document", "empty", "truncated", "not a document".
-const char *kind_name(Identity::Kind kind);
+TWDOC_API const char *kind_name(Identity::Kind kind);
 
 // The source's position goes back to its start; what it throws comes out.
-Identity identify(Source &source);
+TWDOC_API Identity identify(Source &source);
 // Error(path, "cannot open: ...") and the like.
-Identity identify(const std::filesystem::path &path);
-Identity identify(std::span<const uint8_t> bytes);
+TWDOC_API Identity identify(const std::filesystem::path &path);
+TWDOC_API Identity identify(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // The document model
@@ -368,7 +377,7 @@ struct Piece {
 // A paragraph's content in about one byte per character: UTF-8 text with
 // marker bytes (0xF8 and above, which UTF-8 never uses) for changes of
 // attributes or type size, counted runs of control pieces and command echoes.
-class Content {
+class TWDOC_API Content {
 public:
     void add_text(std::string_view utf8, AttrSet attrs, int32_t type_size);
     void add_command(std::string_view utf8, AttrSet attrs, int32_t type_size);
@@ -404,8 +413,8 @@ private:
     // The builder appends text to data_ directly, in the style that
     // open_text set.
     friend class DocumentBuilder;
-    void open_text(AttrSet attrs, int32_t type_size);
-    void style(AttrSet attrs, int32_t type_size);
+    TWDOC_LOCAL void open_text(AttrSet attrs, int32_t type_size);
+    TWDOC_LOCAL void style(AttrSet attrs, int32_t type_size);
     std::string data_;
     size_t open_ = std::string::npos;  // the run or command that an equal piece extends
     Piece::Kind open_kind_ = Piece::text;
@@ -436,16 +445,16 @@ enum class Paper : uint8_t {
     a4       // 210 x 297 mm
 };
 // "letter", "a4".
-const char *paper_name(Paper paper);
+TWDOC_API const char *paper_name(Paper paper);
 // The paper of that name, in any case; Error("", "unknown paper 'NAME'
 // (letter or a4)") for any other.
-Paper paper_named(std::string_view name);
+TWDOC_API Paper paper_named(std::string_view name);
 // The paper of the locale's LC_PAPER (as LC_ALL, LC_PAPER or LANG name
 // it): Letter where its sheet is 216 mm (8.5 inches) wide, A4 for every
 // other and where the locale cannot be loaded. Where LOCPATH is set,
 // glibc's newlocale keeps a copy of it at every call: a program that
 // converts many documents takes the paper once (as twview does).
-Paper locale_paper();
+TWDOC_API Paper locale_paper();
 
 struct DocumentInfo {
     std::string name;                        // as given to open
@@ -465,7 +474,7 @@ struct DocumentInfo {
     int32_t page_margin_left = TWFILTER_TWIPS_PER_INCH / 2;
     int32_t page_margin_top = TWFILTER_TWIPS_PER_INCH * 3 / 4;
     // Sets the sheet to that paper's.
-    void use(Paper sheet);
+    TWDOC_API void use(Paper sheet);
 };
 
 struct PageInfo {
@@ -478,7 +487,7 @@ struct PageInfo {
     const Paragraph *footer = nullptr;
 };
 
-class Listener {
+class TWDOC_API Listener {
 public:
     virtual ~Listener() = default;
     virtual void document_begins(const DocumentInfo & /*info*/) {}
@@ -493,7 +502,7 @@ public:
 // Output
 
 // Where a conversion's bytes go, in chunks of up to a megabyte.
-class ByteSink {
+class TWDOC_API ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual void write(std::string_view bytes) = 0;  // throws on failure
@@ -502,7 +511,7 @@ public:
 // How a FileSink makes, renames and removes its temporary file, for a
 // program that has to know every such name while it exists (twview removes
 // them all when a signal ends it). The library's own does each plainly.
-class TemporaryFiles {
+class TWDOC_API TemporaryFiles {
 public:
     virtual ~TemporaryFiles() = default;
     // mkostemp(templ, O_CLOEXEC) ("...XXXXXX", rewritten to the name made):
@@ -526,7 +535,7 @@ public:
 // A sink destroyed without commit() removes its temporary and leaves the
 // file as it was. Failures throw Error(system, path, "cannot write: ...")
 // with the errno.
-class FileSink final : public ByteSink {
+class TWDOC_API FileSink final : public ByteSink {
 public:
     explicit FileSink(std::filesystem::path path, TemporaryFiles *temporaries = nullptr);
     // An open descriptor, written into; it stays the caller's.
@@ -544,7 +553,7 @@ public:
     void discard();
 
 private:
-    [[noreturn]] void fail(int error_number);
+    [[noreturn]] TWDOC_LOCAL void fail(int error_number);
     std::filesystem::path path_;
     std::string final_, temp_;  // final_: path_ with a symbolic link resolved
     TemporaryFiles *temporaries_;
@@ -576,18 +585,18 @@ struct FormatInfo {
     bool available;  // this build has its writer (ODT needs librevenge, libodfgen and libzip)
 };
 // Every format, in the order of Format's values.
-std::span<const FormatInfo> formats();
+TWDOC_API std::span<const FormatInfo> formats();
 // The format of that name, in any case; null for none.
-const FormatInfo *format_by_name(std::string_view name);
+TWDOC_API const FormatInfo *format_by_name(std::string_view name);
 // The format with that file extension, in any case and with or without its
 // dot ("TXT", ".htm", "markdown"); null for none.
-const FormatInfo *format_by_extension(std::string_view extension);
+TWDOC_API const FormatInfo *format_by_extension(std::string_view extension);
 // formats()'s name of a format: "text", "html", "markdown", "trace", "odt",
 // "fodt"; "unknown" for a value of none.
-const char *format_name(Format format);
+TWDOC_API const char *format_name(Format format);
 // The file extension written for it: "txt", "html", "md", "trace", "odt",
 // "fodt"; "out" for a value of none.
-const char *extension(Format format);
+TWDOC_API const char *extension(Format format);
 
 struct ConvertOptions {
     bool show_commands = false;      // text, HTML, Markdown, ODT: keep dot-command echoes
@@ -621,7 +630,7 @@ struct FormatState {
     bool operator==(const FormatState &) const = default;
 };
 
-class Position {
+class TWDOC_API Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
     // to_bytes(): kBytesFixed, and kBytesPerTab for each tab stop in force.
@@ -672,7 +681,7 @@ struct DocumentImpl;  // what a Document holds (the library's own)
 // the start does); from then on seek() reads only from the position on, so a
 // viewer keeps one Reader and seeks it. A Reader uses its Document's
 // source: the Document must outlive it.
-class Reader {
+class TWDOC_API Reader {
 public:
     ~Reader();
     Reader(Reader &&) noexcept;
@@ -695,9 +704,9 @@ public:
     const Paragraph *footer() const;
 
 private:
-    struct State;
+    struct TWDOC_LOCAL State;
     friend class Document;
-    explicit Reader(const Document &doc);
+    TWDOC_LOCAL explicit Reader(const Document &doc);
     std::unique_ptr<State> state_;
 };
 
@@ -712,7 +721,7 @@ struct OpenOptions {
     bool force = false;
 };
 
-class Document {
+class TWDOC_API Document {
 public:
     // Every open identifies the document first and refuses a file that is
     // none with NotADocumentError, unless options.force.
@@ -756,7 +765,7 @@ public:
 
 private:
     friend class Reader;
-    explicit Document(std::unique_ptr<DocumentImpl> impl);
+    TWDOC_LOCAL explicit Document(std::unique_ptr<DocumentImpl> impl);
     std::unique_ptr<DocumentImpl> impl_;
 };
 
