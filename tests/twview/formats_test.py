@@ -30,7 +30,8 @@ AREA = (b"..LYT ++\r\n+++LIFETREE\r\n"
         b"LYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
         b"LYT 002;MR\\01;+0A;.14;<1E;/41;\rFJf;LD6;TS12;\r\n"
         b"LYT 003;MR\\15;/41;\rFJt;LD6;TS12;\r\n"
-        b"LYT 004;MR\\01;/41;\rFJf;LD6;TS10;\r\n")
+        b"LYT 004;MR\\01;/41;\rFJf;LD6;TS10;\r\n"
+        b"LYT 005;MR\\0B;#F0;/41;\rFJf;LD6;TS12;\r\n")
 
 
 def doc(*lines, layout=1):
@@ -121,6 +122,8 @@ HTML_CASES = [
      ['<header class="head">\n<p style="font-size:12pt;line-height:12pt"><span class="l">Kopf<span class="tab"']),
     ("blanks that begin the text indent the first line, a column each (the filter drops one of three)",
      doc(b"one" + PARA, b"   three" + PARA), [], ['<span class="l" style="padding-left:14.4pt">three</span>']),
+    ("a first-line indent that wraps below zero starts at column 0, as in the text format, not off the sheet",
+     doc(b"wrapped" + PARA, layout=5), [], ['<span class="l">wrapped</span>']),
     ("headers go in a header element",
      doc(b"..HEAD1ER Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
      ['<header class="head">\n<p style="', '<span class="l" style="padding-left:432pt">Title</span></p>']),
