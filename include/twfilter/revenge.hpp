@@ -46,7 +46,10 @@
 //                         column each; a line ends at the layout's right
 //                         indent, at most at the sheet's edge, with a
 //                         quarter column of room (the fonts' advance is
-//                         0.6001 em). A line height is at most the page's.
+//                         0.6001 em) where it moves no line: at the right
+//                         of a paragraph set at its indent, at the left of
+//                         one aligned right, half either side of a centred
+//                         one. A line height is at most the page's.
 //         openSpan        per run of equal attributes: style:font-name (the
 //                         font), fo:font-size (points), fo:letter-spacing
 //                         (points, for type below 12 points: every character

@@ -17,8 +17,8 @@ office suite and the browser make of the ODT and the HTML.
 The text format is the truth: ten characters to the inch, column c of a
 line standing c tenths of an inch right of column 0, which lies half an
 inch in from the sheet's left edge. Page by page, every line that is not
-blank has to start with the same word at the same column (within half a
-character) in the client. The ODT is printed on Letter, the flat ODT on
+blank has to hold the same words and start at the same column (within half
+a character) in the client. The ODT is printed on Letter, the flat ODT on
 A4, the HTML both ways (twview --paper); the PDFs' sheets are checked too.
 
 Lines are compared as a diff; every place where they differ is a
@@ -49,19 +49,11 @@ COLUMN_PT = 7.2  # a tenth of an inch
 COLUMN_0_PT = 36.0  # half an inch in from the sheet's edge
 # Half a character, which a centred line may lie off the text format's
 # (that sets it to a whole column, the client in the exact middle), and what
-# the clients add of their own: pdftotext puts column 0 at 36.1 pt, and the
-# letter spacing of type below 12 points is left off a line's last
-# character when the line is centred.
-TOLERANCE = 0.65  # columns
-
-# The sheets are not yet Letter or A4, and twview has no --paper yet.
-SHEETS_KNOWN_WRONG = None
+# pdftotext adds of its own (column 0 at 36.1 pt).
+TOLERANCE = 0.55  # columns
 
 # Differences still to be mended: (format/sheet, document) -> how many.
-KNOWN = {
-}
-
-
+KNOWN = {}
 
 def sheet_columns(fmt):
     """Where the sheet of a check's format ends, in columns."""
@@ -330,8 +322,7 @@ def documents(samples, gen_docs, work):
 def convert_all(tw, fmt, docs, outdir, paper="letter"):
     """Every document in one twview run; name -> output path."""
     os.makedirs(outdir, exist_ok=True)
-    paper = ["--paper", paper] if SHEETS_KNOWN_WRONG is None else []
-    run([tw, "--format", fmt, *paper, "-o", outdir + "/", *docs.values()])
+    run([tw, "--format", fmt, "--paper", paper, "-o", outdir + "/", *docs.values()])
     ext = {"text": "txt"}.get(fmt, fmt)
     out = {}
     for name in docs:
@@ -383,8 +374,6 @@ def pdf_pages(pdf, work, name):
 
 
 def check_sheets(what, sizes, paper):
-    if SHEETS_KNOWN_WRONG is not None:
-        return
     want = SHEETS[paper]
     for i, (w, h) in enumerate(sizes, 1):
         if abs(w - want[0]) > 1 or abs(h - want[1]) > 1:

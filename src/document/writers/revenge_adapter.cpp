@@ -436,20 +436,30 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     const int64_t first = std::max<int64_t>(0, f.first) + static_cast<int64_t>(lead) * TWFILTER_COLUMN_TWIPS;
     int64_t right_edge = text_width() - f.right;
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
-    props.insert("fo:margin-left", inches(left));
-    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge) - kSlack));
-    props.insert("fo:text-indent", inches(first - left));
     // The text format never moves a line with a tab: a paragraph of such
     // lines (a row of a table, a running header with a tab) stays at its
     // indent; justified it may stay, since stretching moves no line's start.
     const bool moved = !text || !has_tab(p);
     const char *align = "start";
+    // The room a line is given goes where it moves no line: to the right of
+    // a line that starts at its indent, to the left of one that ends at the
+    // right indent, half to either side of a centred one.
+    int64_t room_left = 0;
     switch (f.align) {
-        case SO_ALIGN_RIGHT: align = moved ? "end" : "start"; break;
-        case SO_ALIGN_CENTER: align = moved ? "center" : "start"; break;
+        case SO_ALIGN_RIGHT:
+            align = moved ? "end" : "start";
+            if (moved) room_left = kSlack;
+            break;
+        case SO_ALIGN_CENTER:
+            align = moved ? "center" : "start";
+            if (moved) room_left = kSlack / 2;
+            break;
         case SO_ALIGN_JUSTIFY: align = "justify"; break;
         default: break;
     }
+    props.insert("fo:margin-left", inches(left - room_left));
+    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge) - (kSlack - room_left)));
+    props.insert("fo:text-indent", inches(first - left));
     props.insert("fo:text-align", align);
     // A line no higher than the page.
     if (f.line_height > 0)
