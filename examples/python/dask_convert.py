@@ -33,9 +33,13 @@ from dask.distributed import Client, LocalCluster
 import twfilter
 
 
-def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False,
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False, paper=None,
                   partition_bytes=None):
     """Converts `paths` into `out_dir` on the client's cluster.
+
+    paper: the sheet of HTML and ODT, "letter" or "a4"; by default this
+    machine's locale's, taken here so that every worker sets the same one,
+    whatever its own locale.
 
     A task takes at most `partition_size` documents and, past its first, at
     most `partition_bytes` bytes of them (by default about a quarter of
@@ -50,6 +54,7 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     """
     if fmt not in twfilter.FORMATS:
         raise ValueError(f"unknown format '{fmt}' (one of {', '.join(twfilter.FORMATS)})")
+    paper = twfilter.paper(paper)
     # Outputs are named after their inputs' file names: of two inputs with one
     # name, the second is refused here, as partitions cannot see each other.
     owners, batch, failed = {}, [], []
@@ -69,7 +74,8 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     client.run(exec, "import twfilter")
     parts = partitions(batch, client, partition_size, partition_bytes)
     tasks = dask.bag.from_delayed([
-        dask.delayed(twfilter.convert, pure=False)(part, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force)
+        dask.delayed(twfilter.convert, pure=False)(part, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force,
+                                                   paper=paper)
         for part in parts])
     converted, not_documents = [], []
     for r in client.compute(tasks).result():
@@ -146,6 +152,8 @@ def main(argv=None):
                              "worker thread's share, at least 1 MiB)")
     parser.add_argument("--force", action="store_true",
                         help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
+    parser.add_argument("--paper", type=twfilter.paper,
+                        help="sheet of html, odt and fodt, letter or a4 (default: this machine's locale's, LC_PAPER)")
     args = parser.parse_args(argv)
 
     if args.scheduler:
@@ -157,7 +165,7 @@ def main(argv=None):
     try:
         converted, not_documents, failed = convert_batch(client, args.inputs, args.format, args.out,
                                                          args.encoding, args.partition_size, args.force,
-                                                         args.partition_bytes)
+                                                         args.paper, args.partition_bytes)
     finally:
         client.close()
         if cluster is not None:

@@ -52,7 +52,7 @@ bool parse_size(const char *text, uint64_t &value) {
 }
 
 // Long options without a short form.
-enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont, kMemoryLimit };
+enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont, kPaper, kMemoryLimit };
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -65,6 +65,7 @@ constexpr option kLongOptions[] = {
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"font", required_argument, nullptr, kFont},
     {"memory-limit", required_argument, nullptr, kMemoryLimit},
+    {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
@@ -146,8 +147,8 @@ std::string make_help() {
     help += "]\n"
             "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
             "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-            "              [--memory-limit SIZE]\n"
-            "              [--filter PATH] [-f|--force] [-j|--jobs N] [-o|--output OUT]\n"
+            "              [--paper letter|a4] [--memory-limit SIZE] [--filter PATH]\n"
+            "              [-f|--force] [-j|--jobs N] [-o|--output OUT]\n"
             "              FILE...\n"
             "       twview -h|--help | --version\n"
             "\n"
@@ -167,6 +168,8 @@ std::string make_help() {
             "  --memory-limit SIZE  ODT and FODT: refuse a document whose conversion\n"
             "                    would take more memory (bytes, or with K, M, G or T;\n"
             "                    none for no limit; default half of the machine's)\n"
+            "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
+            "                    locale's, LC_PAPER)\n"
             "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
             "  -f, --force       convert a FILE that is no TotalWord document too\n"
             "  -j, --jobs N      convert N documents at once (default: the number of cores)\n";
@@ -258,6 +261,13 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case kMemoryLimit:
                 if (!parse_size(value, o.memory_limit))
                     return fail(std::string("--memory-limit needs a size such as 4G or none, not '") + value + "'");
+                break;
+            case kPaper:
+                try {
+                    o.paper = twdoc::paper_named(value);
+                } catch (const twdoc::Error &e) {
+                    return fail(e.reason());
+                }
                 break;
             case kFilter: o.filter = value; break;
             case ':': return fail("option " + option_name(argv[prev], optopt) + " needs a value");
