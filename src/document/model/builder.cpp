@@ -166,7 +166,7 @@ void DocumentBuilder::end_page() {
 
 void DocumentBuilder::add_char(int32_t ch) {
     // Full: the run goes on in twice the room; not open: a new run.
-    room_ = text_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
+    room_ = text_ && !command_open_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
     close_text();
     end_command();
     // A blank after nothing but command echoes joins the command's line to
@@ -175,25 +175,33 @@ void DocumentBuilder::add_char(int32_t ch) {
     add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
 }
 
-void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
+void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
+    // Full: the echo goes on in twice the room; not open: a new one.
+    room_ = command_open_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
     // Only the first characters tell a running header or footer.
     if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
-    const std::string_view utf8 = code_page_.decode(static_cast<unsigned char>(ch & 0xFF));
+    add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
+    // The echo stays open: the next characters go in at put_.
     Content &c = para_.content;
-    if (c.open_ != std::string::npos && c.open_kind_ == Piece::command && c.attrs_ == attrs_ &&
-        c.type_size_ == type_size_) {
-        // The echo goes on: its length grows, its text is appended.
-        uint32_t length;
-        std::memcpy(&length, c.data_.data() + c.open_ + 1, 4);
-        length += static_cast<uint32_t>(utf8.size());
-        std::memcpy(c.data_.data() + c.open_ + 1, &length, 4);
-        c.data_ += utf8;
-        return;
-    }
-    add_body(Piece::command, utf8);
+    open_text(c.data_);
+    command_open_ = true;
+    command_stop_ = stop_;
+    stop_ = put_;
+    command_length_ = c.open_ + 1;
+    command_counted_ = static_cast<size_t>(put_ - c.data_.data());
+}
+
+void DocumentBuilder::close_command(size_t used) {
+    // What was stored at put_ belongs to the echo.
+    char *at = text_->data() + command_length_;
+    uint32_t length;
+    std::memcpy(&length, at, 4);
+    length += static_cast<uint32_t>(used - command_counted_);
+    std::memcpy(at, &length, 4);
+    command_open_ = false;
 }
 
 void DocumentBuilder::out_special(int32_t code, int32_t) {

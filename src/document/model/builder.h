@@ -87,7 +87,19 @@ public:
         return true;
     }
 
-    void out_char_kind(int32_t ch, int32_t kind) override;
+    // A command echo's character: while the echo is open (see out_char),
+    // stored at put_ as well, the echo's length counted when it is closed.
+    void out_char_kind(int32_t ch, int32_t kind) override {
+        if (ch >= 0 && put_ < command_stop_) {
+            if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+            uint64_t entry;
+            std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
+            std::memcpy(put_, &entry, 8);
+            put_ += entry_size(entry);
+            return;
+        }
+        add_command_char(ch, kind);
+    }
     void out_special(int32_t code, int32_t variant) override;
     void out_attr(int32_t code, int32_t state) override;
     void out_align(int32_t align) override;
@@ -116,12 +128,16 @@ private:
     void begin();  // document_begins, once, before anything else
     void add_char(int32_t ch);
     void open_text(std::string &text);
+    void add_command_char(int32_t ch, int32_t kind);
+    void close_command(size_t used);
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     void close_text() {
         if (!text_) return;
-        text_->resize(static_cast<size_t>(put_ - text_->data()));
+        const size_t used = static_cast<size_t>(put_ - text_->data());
+        if (command_open_) close_command(used);
+        text_->resize(used);
         text_ = nullptr;
-        put_ = stop_ = nullptr;
+        put_ = stop_ = command_stop_ = nullptr;
     }
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
     void recycle(Paragraph &p);
@@ -142,6 +158,13 @@ private:
     std::string *text_ = nullptr;
     char *put_ = nullptr, *stop_ = nullptr;
     size_t room_ = kMinRoom;  // what open_text opens the text by
+    // text_ is the paragraph's content opened after a command echo, whose
+    // length stands at command_length_ and counted command_counted_ bytes;
+    // its characters go up to command_stop_, and stop_ is put_'s start, so
+    // that no character of the text is stored into it.
+    bool command_open_ = false;
+    char *command_stop_ = nullptr;
+    size_t command_length_ = 0, command_counted_ = 0;
     ParagraphFormat format_;
     std::vector<TabStop> pending_tabs_;
     AttrSet attrs_ = 0;
