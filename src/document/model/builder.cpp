@@ -28,10 +28,12 @@ size_t utf8_length(std::string_view text) {
 
 void DocumentBuilder::open_text(std::string &text) {
     // Opened by room_ bytes, not to the whole capacity: a paragraph of many
-    // short runs would clear its capacity once per run. A run that fills
-    // its room gets twice as much the next time, so a long one is opened a
+    // short runs would clear its capacity once per run. A run gets room for
+    // half as much again as the one before it took, and one that fills its
+    // room twice as much the next time, so a long one is opened a
     // logarithmic number of times.
     const size_t used = text.size();
+    opened_at_ = used;
     const size_t want = used + room_;
     if (text.capacity() < want) text.reserve(std::max(2 * used, want));
     text.resize(want);
@@ -166,7 +168,12 @@ void DocumentBuilder::end_page() {
 
 void DocumentBuilder::add_char(int32_t ch) {
     // Full: the run goes on in twice the room; not open: a new run.
-    room_ = text_ && !command_open_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
+    if (text_ && !command_open_) {
+        room_ = std::min<size_t>(2 * room_, kMaxRoom);  // the run goes on
+    } else {
+        room_ = std::clamp<size_t>(run_ + run_ / 2, kMinRoom, kMaxRoom);  // the last run's size, and more
+        run_ = 0;
+    }
     close_text();
     end_command();
     // A blank after nothing but command echoes joins the command's line to

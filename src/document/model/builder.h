@@ -134,7 +134,10 @@ private:
     void close_text() {
         if (!text_) return;
         const size_t used = static_cast<size_t>(put_ - text_->data());
-        if (command_open_) close_command(used);
+        if (command_open_)
+            close_command(used);
+        else
+            run_ += used - opened_at_;
         text_->resize(used);
         text_ = nullptr;
         put_ = stop_ = command_stop_ = nullptr;
@@ -158,6 +161,8 @@ private:
     std::string *text_ = nullptr;
     char *put_ = nullptr, *stop_ = nullptr;
     size_t room_ = kMinRoom;  // what open_text opens the text by
+    size_t opened_at_ = 0;    // where it opened it
+    size_t run_ = 0;          // the bytes of the text run being read, or of the last one
     // text_ is the paragraph's content opened after a command echo, whose
     // length stands at command_length_ and counted command_counted_ bytes;
     // its characters go up to command_stop_, and stop_ is put_'s start, so
