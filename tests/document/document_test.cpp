@@ -294,26 +294,41 @@ TEST(Formats, OneTableFindsEachByNameAndExtension) {
 
 // A counting FileSink hook: twview registers its temporaries so.
 struct CountedTemporaries final : twdoc::TemporaryFiles {
-    std::vector<std::string> made, committed, removed;
-    int create(std::string &templ) override {
-        const int fd = mkostemp(templ.data(), O_CLOEXEC);
-        if (fd >= 0) made.push_back(templ);
+    std::vector<std::string> made, linked, committed, removed;
+    int create(int dir, std::string &name) override {
+        const int fd = TemporaryFiles::create(dir, name);
+        if (fd >= 0) made.push_back(name);
         return fd;
     }
-    int commit(const std::string &name, const std::string &target) override {
-        committed.push_back(name);
-        return rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
+    int link(int dir, int fd, std::string &name) override {
+        const int error = TemporaryFiles::link(dir, fd, name);
+        if (error == 0) linked.push_back(name);
+        return error;
     }
-    void remove(const std::string &name) override {
+    int commit(int dir, const std::string &name, const std::string &target) override {
+        committed.push_back(name);
+        return TemporaryFiles::commit(dir, name, target);
+    }
+    void remove(int dir, const std::string &name) override {
         removed.push_back(name);
-        unlink(name.c_str());
+        TemporaryFiles::remove(dir, name);
     }
 };
 
-// The one rule for where an output goes: a hidden temporary beside the
-// file, made through the program's hook, renamed into place once complete
-// or removed, and a new file has the mode creat() gives under the umask.
-TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
+// Names in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path &dir) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The one rule for where an output goes: written unnamed and linked in
+// once complete, or put over the file it replaces through a temporary name
+// the program's hook knows of; never a name that would outlive a killed
+// process while the output is written; a new file has the mode creat()
+// gives under the umask.
+TEST(FileSinks, OutputsAppearWholeWithTemporariesNamedOnlyThroughTheHook) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(testing::TempDir()) / "twdoc-sinks";
     fs::remove_all(dir);
@@ -322,31 +337,38 @@ TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
     const std::string text = doc.convert(Format::text);
 
     CountedTemporaries hook;
-    {
+    {  // A new file: unnamed while written, then linked in.
         twdoc::FileSink sink(dir / "out.txt", &hook);
         doc.convert(Format::text, sink);
-        EXPECT_FALSE(fs::exists(dir / "out.txt"));
-        ASSERT_EQ(hook.made.size(), 1u);
-        EXPECT_EQ(fs::path(hook.made[0]).parent_path(), dir);
-        EXPECT_EQ(fs::path(hook.made[0]).filename().string().rfind(".out.txt.", 0), 0u) << hook.made[0];
+        EXPECT_TRUE(names_in(dir).empty());
         sink.commit();
     }
     EXPECT_EQ(slurp((dir / "out.txt").string()), text);
-    EXPECT_EQ(hook.committed, hook.made);
-    EXPECT_TRUE(hook.removed.empty());
+    EXPECT_TRUE(hook.made.empty());
+    EXPECT_TRUE(hook.linked.empty());
 
-    {  // Not committed: removed, the file as it was.
+    {  // Replacing one: a name beside it for the moment of the rename.
+        twdoc::FileSink sink(dir / "out.txt", &hook);
+        sink.write("new");
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"out.txt"});
+        sink.commit();
+    }
+    EXPECT_EQ(slurp((dir / "out.txt").string()), "new");
+    ASSERT_EQ(hook.linked.size(), 1u);
+    EXPECT_EQ(hook.linked[0].rfind(".out.txt.", 0), 0u) << hook.linked[0];
+    EXPECT_EQ(hook.committed, hook.linked);
+
+    {  // Not committed: the file as it was, nothing left.
         twdoc::FileSink sink(dir / "out.txt", &hook);
         sink.write("partial");
     }
-    ASSERT_EQ(hook.removed.size(), 1u);
-    EXPECT_EQ(hook.removed[0], hook.made[1]);
-    EXPECT_EQ(slurp((dir / "out.txt").string()), text);
-
+    EXPECT_EQ(slurp((dir / "out.txt").string()), "new");
     {  // Nothing written yet: nothing made.
         twdoc::FileSink sink(dir / "never.txt", &hook);
     }
-    EXPECT_EQ(hook.made.size(), 2u);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_TRUE(hook.made.empty());
+    EXPECT_TRUE(hook.removed.empty());
 
     const mode_t before = umask(077);
     doc.convert(Format::text, dir / "private.txt");
@@ -357,8 +379,7 @@ TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(dir / "group.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    for (const auto &e : fs::directory_iterator(dir))  // no temporary left
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"group.txt", "out.txt", "private.txt"}));
     fs::remove_all(dir);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "writers/command_lines.h"
+
 namespace twdoc {
 
 namespace {
@@ -86,8 +88,17 @@ public:
             out_ += "<br>";
         } else {
             x_ = f.first - margin_left;
-            Piece piece;
+            Piece piece, before;
+            bool any = false;
             for (Content::Cursor c = p_.content.cursor(); c.next(piece);) {
+                if (shown(piece)) {
+                    if (any && command_line_break(before, piece)) {
+                        out_ += "<br>";
+                        x_ = p_.rest_left - margin_left;
+                    }
+                    before = piece;
+                    any = true;
+                }
                 write_piece(piece, c);
                 w_.check();
             }

@@ -8,6 +8,8 @@
 #include <librevenge-stream/RVNGStream.h>
 #include <librevenge/librevenge.h>
 
+#include "writers/command_lines.h"
+
 namespace twdoc::revenge {
 
 namespace {
@@ -87,6 +89,11 @@ public:
         if (pending_.empty()) return;
         out_.insertText(librevenge::RVNGString(pending_.c_str()));
         pending_.clear();
+    }
+    void line_break() {
+        flush();
+        out_.insertLineBreak();
+        fold_ = true;  // as at the paragraph's start
     }
 
 private:
@@ -350,9 +357,13 @@ void Adapter::write_content(const Paragraph &p) {
         if (key.command) s.insert("fo:color", "#999999");
         out_.openSpan(s);
     };
-    Piece piece;
+    Piece piece, before;
+    bool any = false;
     for (Content::Cursor c = p.content.cursor(); c.next(piece);) {
         if (piece.kind == Piece::command && !options_.show_commands) continue;
+        if (any && command_line_break(before, piece)) text.line_break();
+        before = piece;
+        any = true;
         span(piece);
         switch (piece.kind) {
             case Piece::text: text.text(piece.utf8, false); break;

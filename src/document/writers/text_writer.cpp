@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "writers/command_lines.h"
+
 namespace twdoc {
 
 namespace {
@@ -463,9 +465,32 @@ void TextWriter::fill_single_spaced(const char *s, size_t i, size_t n, size_t fi
     }
 }
 
+void TextWriter::render_lines(const Paragraph &p, ChunkWriter &out) {
+    std::vector<Content> lines;
+    if (show_commands_ && p.kind != Paragraph::empty) lines = command_lines(p.content);
+    if (lines.empty()) {
+        render(p, out);
+        return;
+    }
+    // Each line filled on its own, those after the first as a paragraph's
+    // later lines are.
+    Paragraph line;
+    line.kind = p.kind;
+    line.role = p.role;
+    line.page = p.page;
+    line.format = p.format;
+    line.rest_left = p.rest_left;
+    line.rest_right = p.rest_right;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k == 1) line.format.first = p.rest_left;
+        line.content = std::move(lines[k]);
+        render(line, out);
+    }
+}
+
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter out(chunk_, to);
-    render(p, out);
+    render_lines(p, out);
     out.flush();
 }
 
@@ -473,7 +498,7 @@ void TextWriter::open_page(const Paragraph *header, bool first, ByteSink &to) {
     ChunkWriter out(chunk_, to);
     if (!first) out.append("\f\n");
     if (header) {
-        render(*header, out);
+        render_lines(*header, out);
         out.buf() += '\n';
     }
     out.flush();
@@ -483,7 +508,7 @@ void TextWriter::close_page(const Paragraph *footer, ByteSink &to) {
     if (!footer) return;
     ChunkWriter out(chunk_, to);
     out.buf() += '\n';
-    render(*footer, out);
+    render_lines(*footer, out);
     out.flush();
 }
 

@@ -24,8 +24,8 @@
 // - A page starts with its running header and ends with its footer, each
 //   set off by an empty line; pages are separated by a line holding a form
 //   feed.
-// - Dot-command echoes appear only with show_commands, where they are
-//   written where they came.
+// - Dot-command echoes appear only with show_commands, each on a line of its
+//   own, as it stands in the document.
 //
 // Lines are found and written one at a time straight from the paragraph's
 // content, so nothing grows with a paragraph but the paragraph itself.
@@ -68,6 +68,7 @@ private:
     void close_page(const Paragraph *footer, ByteSink &to) override;
 
     void render(const Paragraph &p, ChunkWriter &out);
+    void render_lines(const Paragraph &p, ChunkWriter &out);  // a shown command on a line of its own
     void fill_single_spaced(const char *s, size_t i, size_t n, size_t first_col, size_t rest_col, size_t end_col,
                             int align, ChunkWriter &out);
     bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_commands_; }
