@@ -545,9 +545,9 @@ public:
     FileSink &operator=(const FileSink &) = delete;
 
     // Never writes onto this file (the input of the conversion), by whatever
-    // name or link: open() throws Error(other, path, "is the input ...;
-    // nothing written"), naming it `name`. Call before open().
-    void protect(FileId input, std::string name);
+    // name or link: open() throws Error(other, path, "cannot write: it is
+    // the input itself; nothing written"). Call before open().
+    void protect(FileId input);
     void write(std::string_view bytes) override;
     void open();
     // Opens the file if nothing was written (an empty output is a file too),
@@ -564,7 +564,6 @@ private:
     std::string name_;  // of the file in dir_: path_'s, or its link's target
     TemporaryFiles *temporaries_;
     std::optional<FileId> protected_;
-    std::string protected_name_;
     int fd_ = -1;
     int dir_ = -1;        // the directory held open, for a new file
     std::string temp_;    // a named temporary's name in dir_, or ""

@@ -119,7 +119,7 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
     FileSink sink(path);
-    if (impl_->file) sink.protect(*impl_->file, impl_->name);
+    if (impl_->file) sink.protect(*impl_->file);
     sink.open();  // before the document is read
     convert(format, sink, options);
     sink.commit();

@@ -1173,7 +1173,7 @@ TEST(FileSinks, NeverWriteOntoTheInputNorADirectory) {
             ADD_FAILURE() << "no error";
         } catch (const twdoc::Error &e) {
             EXPECT_EQ(e.file(), (dir / name).string());
-            EXPECT_EQ(e.reason(), "cannot write: it is the input " + (dir / "v.tw").string() + "; nothing written");
+            EXPECT_EQ(e.reason(), "cannot write: it is the input itself; nothing written");
             EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
         }
         EXPECT_EQ(slurp((dir / "v.tw").string()), letter);

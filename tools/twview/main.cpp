@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 // twview: converts TotalWord documents to text, HTML, Markdown or a trace of
 // the filter's output calls: the command line of the document library.
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +28,22 @@ namespace {
 
 using namespace twview;
 
-// Messages and the progress line share standard error.
+// Characters of UTF-8 text, as columns of a terminal.
+size_t columns(const std::string &s) {
+    size_t n = 0;
+    for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string first_columns(const std::string &s, size_t n) {
+    size_t at = 0;
+    for (size_t seen = 0; at < s.size(); ++at)
+        if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && seen++ == n) break;
+    return s.substr(0, at);
+}
+
+// Messages and the progress line share standard error. The progress line
+// names the files being converted, as many as the terminal's width holds.
 class Reporter {
 public:
     Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
@@ -37,10 +54,16 @@ public:
         std::fprintf(stderr, "twview: %s\n", line.c_str());
         show_progress();
     }
-    void done(const std::string &file) {
+    void started(size_t i) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_.push_back(i);
+        clear_progress();
+        show_progress();
+    }
+    void done(size_t i) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++done_;
-        last_ = file;
+        running_.erase(std::find(running_.begin(), running_.end(), i));
         clear_progress();
         show_progress();
     }
@@ -48,6 +71,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         clear_progress();
     }
+    // The names shown for the files, quoted for the terminal.
+    std::vector<std::string> names;
 
 private:
     void clear_progress() {
@@ -55,8 +80,23 @@ private:
         shown_ = false;
     }
     void show_progress() {
-        if (!progress_ || done_ == 0) return;
-        std::fprintf(stderr, "[%zu/%zu] %s", done_, total_, last_.c_str());
+        if (!progress_ || running_.empty()) return;
+        std::string line = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "]";
+        struct winsize ws {};
+        const size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+        // Each name while the line holds it and the count of those left out.
+        for (size_t k = 0; k < running_.size(); ++k) {
+            const std::string with = line + " " + names[running_[k]];
+            const size_t left = running_.size() - k - 1;
+            const std::string rest = left ? " (+" + std::to_string(left) + ")" : "";
+            if (k > 0 && columns(with + rest) >= width) {
+                line += " (+" + std::to_string(left + 1) + ")";
+                break;
+            }
+            line = with;
+        }
+        if (columns(line) >= width) line = first_columns(line, width - 1);  // one name wider than the line
+        std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         shown_ = true;
     }
@@ -64,7 +104,7 @@ private:
     std::mutex mutex_;
     size_t total_, done_ = 0;
     bool progress_, shown_ = false;
-    std::string last_;
+    std::vector<size_t> running_;  // in the order they began
 };
 
 int run(const Options &o) {
@@ -83,24 +123,26 @@ int run(const Options &o) {
     try {
         filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
-        std::fprintf(stderr, "twview: %s\n", e.what());
+        std::fprintf(stderr, "twview: %s\n", twtools::shown(e).c_str());
         return 1;
     }
     const std::string &dir = targets.directory;
+    const std::string shown_dir = twtools::quote_name(dir);
     if (!dir.empty() && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", shown_dir.c_str(),
                      std::strerror(errno));
         return 1;
     }
     struct stat st {};
     if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", shown_dir.c_str(),
                      std::strerror(ENOTDIR));
         return 1;
     }
     refuse_conflicts(o, targets);
 
     Reporter reporter(o.files.size(), o.files.size() > 1 && isatty(STDERR_FILENO));
+    for (const std::string &file : o.files) reporter.names.push_back(twtools::quote_name(file));
     std::vector<char> failed(o.files.size(), 0);
     for (size_t i = 0; i < o.files.size(); ++i) {
         if (targets.refused[i].empty()) continue;
@@ -114,19 +156,23 @@ int run(const Options &o) {
             if (failed[i]) continue;
             const std::string &file = o.files[i];
             const std::string &target = targets.paths[i];
+            reporter.started(i);
             OutputStream out(target);
-            std::string why = convert(file, o, filter, code_page, out);
+            std::string notice;
+            std::string why = convert(file, o, filter, code_page, out, notice);
+            if (!notice.empty()) reporter.error(reporter.names[i] + ": " + notice);
             if (why.empty()) {
                 if (const auto e = out.finish(); !e.empty())
-                    why = target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
+                    why = target.empty() ? "cannot write standard output: " + e
+                                         : "cannot write " + twtools::quote_name(target) + ": " + e;
             } else {
                 out.discard();
             }
             if (!why.empty()) {
                 failed[i] = 1;
-                reporter.error(file + ": " + why);
+                reporter.error(reporter.names[i] + ": " + why);
             }
-            reporter.done(file);
+            reporter.done(i);
         }
     };
     unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -153,10 +153,7 @@ FileSink::~FileSink() {
     if (dir_ >= 0) close(dir_);
 }
 
-void FileSink::protect(FileId input, std::string name) {
-    protected_ = input;
-    protected_name_ = std::move(name);
-}
+void FileSink::protect(FileId input) { protected_ = input; }
 
 void FileSink::open() {
     if (opened_) return;
@@ -170,7 +167,7 @@ void FileSink::open() {
 
 void FileSink::refuse() {
     discard();
-    throw Error(ErrorKind::other, path_.string(), "cannot write: it is the input " + protected_name_ + "; nothing written");
+    throw Error(ErrorKind::other, path_.string(), "cannot write: it is the input itself; nothing written");
 }
 
 void FileSink::open_file() {
