@@ -16,12 +16,14 @@ namespace py = pybind11;
 
 // The options a document is opened with: the shared filter (found at the
 // first call) and the code page of `encoding` (ValueError for an unknown one).
-twdoc::OpenOptions open_options(const std::string &encoding, bool force = false);
+twdoc::OpenOptions open_options(const std::string &encoding, bool force = false, bool mend = true);
 
-// The format of that name (ValueError for none).
+// The format of that name or file extension, in any case ("HTML", ".htm",
+// "markdown", ".TXT"), as the library's table has them (ValueError for none).
 twdoc::Format format_named(const std::string &name);
 
-// formats() and filter_identity().
+// formats(), format_name(), output_name(), mended_notice() and
+// filter_identity().
 void bind_library(py::module_ &m);
 
 }  // namespace twpy
