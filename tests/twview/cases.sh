@@ -242,6 +242,32 @@ interrupted)
             fi
         done
     done ;;
+interrupted_named)
+    # Where no unnamed file can be linked in (here /proc is hidden, as on a
+    # system without it), outputs are written under temporary names, and
+    # SIGINT, SIGTERM and SIGHUP still remove them all. Needs a mount
+    # namespace of its own: the superuser's.
+    [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null ||
+        { echo "needs the superuser's unshare -m to hide /proc" >&2; exit 77; }
+    make_doc big.tw 400000
+    cp big.tw dir.tw
+    for sig in INT TERM HUP; do
+        rm -rf dir && mkdir dir
+        ASAN_OPTIONS=verbosity=0 unshare -m --propagation private bash -c '
+            mount -t tmpfs none /proc || exit 3
+            set -m
+            "$1" -j 2 --format trace -o dir big.tw dir.tw 2>/dev/null &
+            pid=$!
+            i=0
+            while [ "$(find dir -name ".*" -type f | wc -l)" -lt 2 ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
+            [ "$(find dir -name ".*" -type f | wc -l)" = 2 ] || { kill -KILL $pid; exit 4; }
+            kill -s "$2" $pid
+            wait $pid' sh "$twview" $sig
+        status=$?
+        want=$((128 + $(kill -l $sig)))
+        [ $status = $want ] || fail "SIG$sig: status $status, expected $want"
+        [ -z "$(ls -A dir)" ] || fail "SIG$sig left $(ls -A dir)"
+    done ;;
 moved_directory)
     # The output directory moved during a run gets every output, and no
     # temporary is left in it.

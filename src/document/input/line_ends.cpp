@@ -57,25 +57,38 @@ size_t MendedSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
         block = lo;
     }
     size_t out = 0;
-    uint64_t at = block * uint64_t{kBlock};  // in inner
+    uint64_t at = block * uint64_t{kBlock};    // in inner
     uint64_t pos = at + added_before_[block];  // the same place, mended
-    bool cr = after_cr_[block];
-    // Puts `b` at `pos`, if that is within the window asked for.
-    const auto put = [&](uint8_t b) {
-        if (pos >= start) bytes[out++] = b;
-        ++pos;
+    bool cr = after_cr_[block];                // the byte before `at` is a CR
+    // Puts `len` mended bytes at `pos`, as far as they fall within the
+    // window asked for.
+    const auto put = [&](const uint8_t *from, size_t len) {
+        if (pos + len > start) {
+            const size_t skip = pos < start ? static_cast<size_t>(start - pos) : 0;
+            const size_t n = std::min(len - skip, capacity - out);
+            std::memcpy(bytes + out, from + skip, n);
+            out += n;
+        }
+        pos += len;
     };
+    static constexpr uint8_t kCr = '\r';
     while (out < capacity && at < inner_size_) {
         const size_t n = read_inner(at, kBlock);
         if (n == 0) break;
-        for (size_t i = 0; i < n && out < capacity; ++i) {
-            const uint8_t b = buf_[i];
-            if (b == '\n' && !cr) {
-                put('\r');
-                if (out == capacity) break;
+        const uint8_t *p = buf_.data(), *const end = p + n;
+        while (p < end && out < capacity) {
+            const auto *lf = static_cast<const uint8_t *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!lf) {
+                put(p, static_cast<size_t>(end - p));
+                cr = end[-1] == '\r';
+                break;
             }
-            put(b);
-            cr = b == '\r';
+            const bool has_cr = lf == p ? cr : lf[-1] == '\r';
+            put(p, static_cast<size_t>(lf - p));
+            if (!has_cr) put(&kCr, 1);
+            put(lf, 1);
+            cr = false;
+            p = lf + 1;
         }
         at += n;
     }
