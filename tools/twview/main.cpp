@@ -81,19 +81,23 @@ private:
     }
     void show_progress() {
         if (!progress_ || running_.empty()) return;
-        std::string line = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "]";
+        // Built by appending: GCC's restrict check takes some concatenations
+        // of temporaries for overlapping copies.
+        std::string line = "[";
+        line.append(std::to_string(done_)).append("/").append(std::to_string(total_)).append("]");
         struct winsize ws {};
         const size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+        const auto more = [](size_t n) { return std::string(" (+").append(std::to_string(n)).append(")"); };
         // Each name while the line holds it and the count of those left out.
         for (size_t k = 0; k < running_.size(); ++k) {
-            const std::string with = line + " " + names[running_[k]];
+            std::string with = line;
+            with.append(" ").append(names[running_[k]]);
             const size_t left = running_.size() - k - 1;
-            const std::string rest = left ? " (+" + std::to_string(left) + ")" : "";
-            if (k > 0 && columns(with + rest) >= width) {
-                line += " (+" + std::to_string(left + 1) + ")";
+            if (k > 0 && columns(with) + (left ? more(left).size() : 0) >= width) {
+                line.append(more(left + 1));
                 break;
             }
-            line = with;
+            line = std::move(with);
         }
         if (columns(line) >= width) line = first_columns(line, width - 1);  // one name wider than the line
         std::fputs(line.c_str(), stderr);
