@@ -159,3 +159,30 @@ def test_the_dask_example_names_outputs_as_the_library_does(tmp_path):
     assert not not_documents
     assert [(pathlib.Path(s).name, why) for s, why in failed] == [("a.tw", "its output a.txt would overwrite that of "
                                                                    + str(sources / "a.TW"))]
+
+
+def test_save_keeps_links_and_owners_as_the_library_does(tmp_path):
+    doc = twfilter.open(LETTER)
+    (tmp_path / "dangling.txt").symlink_to("made.txt")
+    doc.save(tmp_path / "dangling.txt")
+    assert (tmp_path / "dangling.txt").is_symlink()
+    assert (tmp_path / "made.txt").read_bytes() == doc.convert("text")
+    if os.geteuid() != 0:
+        pytest.skip("another user's file needs the superuser to make")
+    theirs = tmp_path / "theirs.txt"
+    theirs.write_text("old")
+    os.chown(theirs, 65534, 65534)
+    os.chmod(theirs, 0o600)
+    doc.save(theirs)
+    st = theirs.stat()
+    assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (65534, 65534, 0o600)
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    os.chmod(shared, 0o1777)
+    victim = tmp_path / "victim"
+    victim.write_text("keep")
+    (shared / "planted.txt").symlink_to("../victim")
+    os.lchown(shared / "planted.txt", 65534, 65534)
+    with pytest.raises(PermissionError):
+        doc.save(shared / "planted.txt")
+    assert victim.read_text() == "keep"
