@@ -67,6 +67,7 @@ __all__ = [
     "identify",
     "open",
     "output_name",
+    "paper",
 ]
 
 
@@ -377,6 +378,7 @@ def _save(
     headers: bool = False,
     title: Optional[str] = None,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
@@ -390,7 +392,9 @@ def _save(
     the process may set them, its owner and group. The document's own file
     is never written (twfilter.Error), nor a directory (IsADirectoryError).
     Options as for text(), html() and markdown(); font: the typeface of
-    "odt" and "fodt" (default: Liberation Mono).
+    "odt" and "fodt" (default: Liberation Mono); paper: the sheet of
+    "html", "odt" and "fodt", "letter" or "a4" (default: the locale's,
+    LC_PAPER).
     """
     fspath = _os.fsdecode(path)
     ext = _os.path.splitext(fspath)[1] if not fspath.endswith("/") else ""
@@ -414,11 +418,24 @@ def _save(
         headers=headers,
         title=title,
         font=font,
+        paper=paper,
     )
 
 
 Document._save = Document.save
 Document.save = _save
+
+
+def paper(name: Optional[str] = None) -> str:
+    """The sheet that "html", "odt" and "fodt" are set on: "letter" or
+    "a4" for that name (in any case), or for None the locale's (LC_PAPER, as
+    LC_ALL, LC_PAPER or LANG name it: Letter where its sheet is 8.5 inches
+    wide, A4 for every other), the default of every conversion. A batch that
+    runs on several machines takes it once, so that they all agree.
+
+    Raises ValueError for any other name.
+    """
+    return _twfilter.paper(name)
 
 
 def output_name(path, format: str) -> str:
@@ -449,6 +466,7 @@ def convert(
     keep_tabs: bool = False,
     headers: bool = False,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
     force: bool = False,
     mend: bool = True,
 ) -> "list[Conversion]":
@@ -465,10 +483,11 @@ def convert(
     result has one Conversion per path, in order, with the file written or
     the error. A file that is no TotalWord document fails with
     twfilter.NotADocumentError, unless force=True converts it all the same;
-    mend as for open(). jobs: threads (default: one per CPU).
+    mend as for open(). jobs: threads (default: one per CPU). The other
+    options are those of Document.save.
 
-    Raises ValueError for an unknown format or encoding, TypeError for
-    paths that are neither a path nor an iterable of them, OSError when
+    Raises ValueError for an unknown format, encoding or paper, TypeError
+    for paths that are neither a path nor an iterable of them, OSError when
     out_dir cannot be made.
     """
     format = _format(format)
@@ -488,6 +507,7 @@ def convert(
     out_dir = _os.fspath(out_dir)
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
+    paper = _twfilter.paper(paper)  # and so does an unknown paper; the locale's once for the batch
 
     targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
@@ -512,7 +532,13 @@ def convert(
             # A bytes path is a path here, not a document's bytes.
             with open(_os.fsdecode(paths[i]), encoding=encoding, force=force, mend=mend) as doc:
                 doc.save(
-                    targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers, font=font
+                    targets[i],
+                    format,
+                    show_commands=show_commands,
+                    keep_tabs=keep_tabs,
+                    headers=headers,
+                    font=font,
+                    paper=paper,
                 )
         except (Error, OSError) as e:
             return Conversion(paths[i], None, e)

@@ -39,6 +39,7 @@ enum : int {
     kVersion,
     kMarkdownHeaders,
     kFont,
+    kPaper,
     kNoMend
 };
 
@@ -52,6 +53,7 @@ constexpr option kLongOptions[] = {
     {"show-commands", no_argument, nullptr, kShowCommands},
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"font", required_argument, nullptr, kFont},
+    {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
     {"force", no_argument, nullptr, 'f'},
     {"no-mend", no_argument, nullptr, kNoMend},
@@ -134,8 +136,8 @@ std::string make_help() {
     help += "]\n"
             "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
             "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-            "              [--filter PATH] [-f|--force] [--no-mend] [-j|--jobs N]\n"
-            "              [-o|--output OUT] [FILE...]\n"
+            "              [--paper letter|a4] [--filter PATH] [-f|--force] [--no-mend]\n"
+            "              [-j|--jobs N] [-o|--output OUT] [FILE...]\n"
             "       twview -h|--help | --version\n"
             "\n"
             "Converts TotalWord documents through libtwfilter.\n"
@@ -151,6 +153,8 @@ std::string make_help() {
             "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
             "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
             "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
+            "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
+            "                    locale's, LC_PAPER)\n"
             "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
             "  -f, --force       convert a FILE that is no TotalWord document too\n"
             "      --no-mend     read a FILE whose CR LF line ends became LF (a text-mode\n"
@@ -248,6 +252,13 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case kFont:
                 if (!*value) return fail("--font needs a font name");
                 o.font = value;
+                break;
+            case kPaper:
+                try {
+                    o.paper = twdoc::paper_named(value);
+                } catch (const twdoc::Error &e) {
+                    return fail(e.reason());
+                }
                 break;
             case kFilter: o.filter = value; break;
             case ':': return fail("option " + option_name(argv[prev], optopt) + " needs a value");

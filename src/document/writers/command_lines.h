@@ -5,6 +5,7 @@
 // (the letter's "..HEAD1ER", "..FOOT1EC" and "..LAYOUT002", three lines).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <twfilter/document.hpp>
@@ -41,6 +42,32 @@ inline std::vector<Content> command_lines(const Content &content) {
     }
     if (!split) lines.clear();
     return lines;
+}
+
+// Calls `each(q)` with the paragraph to lay out for each of p's lines:
+// p itself, when commands are not shown or none stands beside other pieces;
+// else a paragraph of p's format per line, those after the first starting
+// where p's later lines start.
+template <class Each>
+void for_command_lines(const Paragraph &p, bool show_commands, Each &&each) {
+    std::vector<Content> lines;
+    if (show_commands && p.kind != Paragraph::empty) lines = command_lines(p.content);
+    if (lines.empty()) {
+        each(p);
+        return;
+    }
+    Paragraph line;
+    line.kind = p.kind;
+    line.role = p.role;
+    line.page = p.page;
+    line.format = p.format;
+    line.rest_left = p.rest_left;
+    line.rest_right = p.rest_right;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k == 1) line.format.first = p.rest_left;
+        line.content = std::move(lines[k]);
+        each(static_cast<const Paragraph &>(line));
+    }
 }
 
 }  // namespace twdoc

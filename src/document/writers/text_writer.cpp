@@ -2,9 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "writers/text_writer.h"
 
-#include <utility>
-#include <vector>
-
 #include "writers/command_lines.h"
 
 namespace twdoc {
@@ -67,28 +64,11 @@ struct Writer {
 
 void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
     Writer writer{out, out.buf(), keep_tabs_};
-    std::vector<Content> lines;
-    if (show_commands_ && p.kind != Paragraph::empty) lines = command_lines(p.content);
-    if (lines.empty()) {
-        layout_.start(p);
+    // A shown command on a line of its own.
+    for_command_lines(p, show_commands_, [&](const Paragraph &part) {
+        layout_.start(part);
         layout_.each_line(writer);
-        return;
-    }
-    // A shown command stands on a line of its own: each line filled apart,
-    // those after the first as a paragraph's later lines are.
-    Paragraph line;
-    line.kind = p.kind;
-    line.role = p.role;
-    line.page = p.page;
-    line.format = p.format;
-    line.rest_left = p.rest_left;
-    line.rest_right = p.rest_right;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (k == 1) line.format.first = p.rest_left;
-        line.content = std::move(lines[k]);
-        layout_.start(line);
-        layout_.each_line(writer);
-    }
+    });
 }
 
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
