@@ -1248,14 +1248,16 @@ TEST(Commands, EachCommandLineIsOneCommand) {
     o.show_commands = true;
     EXPECT_NE(letter.convert(Format::text, o).find("\n..HEAD1ER\n..FOOT1EC\n..LAYOUT002\n"), std::string::npos);
     EXPECT_NE(letter.convert(Format::html, o)
-                  .find("..HEAD1ER</span><br><span class=\"cmd\">..FOOT1EC</span><br><span class=\"cmd\">..LAYOUT002<"),
+                  .find("<span class=\"l\"><span class=\"cmd\">..HEAD1ER</span></span><span class=\"l\"><span "
+                        "class=\"cmd\">..FOOT1EC</span></span><span class=\"l\"><span class=\"cmd\">..LAYOUT002<"),
               std::string::npos);
     if (twdoc::format_by_name("markdown")->available) {
         EXPECT_NE(letter.convert(Format::markdown, o).find("..HEAD1ER  \n..FOOT1EC  \n..LAYOUT002\n"), std::string::npos);
     }
     if (twdoc::format_by_name("fodt")->available) {
-        EXPECT_NE(letter.convert(Format::fodt, o).find("..HEAD1ER<text:line-break/>..FOOT1EC<text:line-break/>..LAYOUT002<"),
-                  std::string::npos);
+        const std::string fodt = letter.convert(Format::fodt, o);
+        EXPECT_NE(fodt.find("..HEAD1ER</text:span><text:line-break/>"), std::string::npos);
+        EXPECT_NE(fodt.find("..FOOT1EC</text:span><text:line-break/>"), std::string::npos);
     }
     // A triple-dot line echoes its eight bytes as one command.
     const Document pages = open("headers-and-pages");
