@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
+#include <new>
 #include <ostream>
 
 #include <twfilter/document.hpp>
@@ -108,10 +109,14 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 }
 
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
-    FileSink sink(path);
-    sink.open();  // before the document is read
-    convert(format, sink, options);
-    sink.commit();
+    try {
+        FileSink sink(path);
+        sink.open();  // before the document is read
+        convert(format, sink, options);
+        sink.commit();
+    } catch (const std::bad_alloc &) {
+        impl_->rethrow();
+    }
 }
 
 std::string Document::convert(Format format, const ConvertOptions &options) const {

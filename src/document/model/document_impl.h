@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,8 @@ struct DocumentImpl {
         return i;
     }
     // Errors of the library's own parts (and a Source's twdoc::Error) name
-    // the document; anything else goes on as it was thrown.
+    // the document, and so does memory running out, wherever it did;
+    // anything else goes on as it was thrown.
     [[noreturn]] void rethrow() const {
         try {
             throw;
@@ -42,6 +44,9 @@ struct DocumentImpl {
         } catch (const Error &e) {
             if (e.file().empty()) throw e.with_file(name);
             throw;
+        } catch (const std::bad_alloc &) {
+            // What the failed call held is given back by now.
+            throw Error::out_of_memory(name);
         }
     }
 };
