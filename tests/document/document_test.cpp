@@ -697,8 +697,9 @@ TEST(Sources, AnInputCutShortWhileItIsReadFailsTheCall) {
             EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
         }
     };
-    for (const auto &[what, call] : calls) {
-        SCOPED_TRACE(what);
+    for (const auto &named : calls) {
+        SCOPED_TRACE(named.first);
+        const auto &call = named.second;  // a name a lambda can capture
         {
             std::ofstream(path, std::ios::binary) << bytes;
             const Document doc = Document::open(path, {filter(), nullptr});
