@@ -80,13 +80,14 @@ set(CPACK_COMPONENTS_ALL "")
 
 # twfilter_deb_package(<component> NAME <package> SECTION <section>
 #   SUMMARY <one line> DESCRIPTION <paragraphs> [DEPENDS <component>...]
-#   [EXTRA_DEPENDS <Debian relation>...] [SHLIBS])
+#   [EXTRA_DEPENDS <Debian relation>...] [SHLIBS] [ARCHITECTURE all])
 # Makes <component> the Debian package <package>. DEPENDS names components
 # whose packages it needs at exactly this version (beyond what
 # dpkg-shlibdeps finds); SHLIBS marks a package holding shared libraries:
 # it gets a shlibs file, an ldconfig trigger, and cmake/debian/<package>.symbols.
+# ARCHITECTURE all marks a package without binaries.
 function(twfilter_deb_package component)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "SHLIBS" "NAME;SECTION;SUMMARY;DESCRIPTION" "DEPENDS;EXTRA_DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SHLIBS" "NAME;SECTION;SUMMARY;DESCRIPTION;ARCHITECTURE" "DEPENDS;EXTRA_DEPENDS")
   string(TOUPPER ${component} up)
   set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
   set(CPACK_DEBIAN_${up}_PACKAGE_NAME ${arg_NAME} PARENT_SCOPE)
@@ -95,6 +96,9 @@ function(twfilter_deb_package component)
   set(CPACK_DEBIAN_${up}_DESCRIPTION "${arg_SUMMARY}\n${arg_DESCRIPTION}" PARENT_SCOPE)
   set(CPACK_DEBIAN_${up}_PACKAGE_SHLIBDEPS ON PARENT_SCOPE)
   set(CPACK_COMPONENT_${up}_DEPENDS ${arg_DEPENDS} PARENT_SCOPE)
+  if(arg_ARCHITECTURE)
+    set(CPACK_DEBIAN_${up}_PACKAGE_ARCHITECTURE ${arg_ARCHITECTURE} PARENT_SCOPE)
+  endif()
   if(arg_EXTRA_DEPENDS)
     list(JOIN arg_EXTRA_DEPENDS ", " extra)
     set(CPACK_DEBIAN_${up}_PACKAGE_DEPENDS "${extra}" PARENT_SCOPE)
@@ -200,6 +204,23 @@ positions, and convert batches on threads."
     DEPENDS DocRuntime
     # Built for one Python version (the module's file name carries it).
     EXTRA_DEPENDS "python3 (>= ${TWFILTER_PYTHON_VERSION})" "python3 (<< ${_py_major}.${_py_next})")
+endif()
+
+if(TARGET twfilter_libreoffice)
+  # Python and XML only, for any architecture; the module it runs on is
+  # python3-twfilter of this version or later (an exact version would break
+  # with a rebuild of that package alone), LibreOffice's Python bridge loads
+  # it, and either Writer opens the documents.
+  twfilter_deb_package(LibreOffice
+    NAME libreoffice-totalword
+    SECTION editors
+    ARCHITECTURE all
+    SUMMARY "TotalWord documents for LibreOffice Writer"
+    DESCRIPTION "${_about}\n\nThis package holds the LibreOffice extension that opens TotalWord documents
+in Writer (File > Open, soffice --convert-to) with their page styles,
+running headers and footers, indents, alignment, line spacing, tab stops and
+character attributes, and the document type for file managers."
+    EXTRA_DEPENDS "python3-twfilter (>= ${PROJECT_VERSION})" python3-uno "libreoffice-writer | libreoffice-writer-nogui")
 endif()
 
 include(CPack)

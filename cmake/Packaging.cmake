@@ -13,6 +13,8 @@
 #   Development  headers, .so links, CMake and pkg-config
 #                files (twfilter.pc, twdoc.pc), the examples libtwfilter-dev
 #   Tools        twview, twless and their manual pages    twview
+#   LibreOffice  the LibreOffice extension, its document
+#                type and desktop entry (tools/libreoffice) libreoffice-totalword
 
 include(CMakePackageConfigHelpers)
 

@@ -76,26 +76,34 @@ def read(path):
 
 class Office:
     """soffice --headless with a profile of its own, so that checks run in
-    parallel with each other and with a user's LibreOffice."""
+    parallel with each other and with a user's LibreOffice. `options` go
+    before the others (-env:... settings), `env` is its environment."""
 
-    def __init__(self, soffice, work):
+    def __init__(self, soffice, work, options=(), env=None):
         self.soffice = soffice
         self.profile = os.path.join(work, "profile")
+        self.options = list(options)
+        self.env = env
 
-    def convert(self, target, outdir, files):
+    def run(self, target, outdir, files, options=()):
+        """The run's exit status and its output and errors, as text."""
         os.makedirs(outdir, exist_ok=True)
-        cmd = [self.soffice, "-env:UserInstallation=file://" + self.profile, "--headless", "--norestore",
-               "--convert-to", target, "--outdir", outdir, *files]
-        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-        if r.returncode != 0:
-            fail(f"soffice exited with {r.returncode}: {r.stdout.decode(errors='replace')}")
+        cmd = [self.soffice, "-env:UserInstallation=file://" + self.profile, *self.options, "--headless",
+               "--norestore", *options, "--convert-to", target, "--outdir", outdir, *files]
+        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600, env=self.env)
+        return r.returncode, r.stdout.decode(errors="replace")
+
+    def convert(self, target, outdir, files, options=()):
+        code, said = self.run(target, outdir, files, options)
+        if code != 0:
+            fail(f"soffice exited with {code}: {said}")
         ext = target.split(":")[0]
         out = {}
         for f in files:
             name = os.path.splitext(os.path.basename(f))[0] + "." + ext
             path = os.path.join(outdir, name)
             if not os.path.isfile(path) or os.path.getsize(path) == 0:
-                fail(f"LibreOffice did not convert {f} to {ext}: {r.stdout.decode(errors='replace')}")
+                fail(f"LibreOffice did not convert {f} to {ext}: {said}")
             out[f] = path
         return out
 

@@ -8,7 +8,8 @@
 # root with dpkg -x and uses them from there: twview of the package must trace
 # every sample as the twview of this tree does, and the example hosts built
 # against the -dev package (with find_package and with pkg-config, the C and
-# the C++ one) must print what the examples of this tree print.
+# the C++ one) must print what the examples of this tree print; LibreOffice
+# with the extension of the package, on its Python module, must open a sample.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_VERSION:?}" "${TW_CC:?}" "${TW_CXX:?}" "${TW_EXAMPLE:?}"
@@ -48,10 +49,14 @@ docruntime=libtwdoc$major
 packages=("$runtime" "$docruntime" libtwfilter-dev twview)
 # The Python module's package, where the tree builds the module.
 [ "${TW_EXPECT_PYTHON:-0}" = 1 ] && packages+=(python3-twfilter)
-deb_of() { echo "$TW_WORK_DIR/packages/${1}_${version}_${arch}.deb"; }
+# The LibreOffice extension's, for any architecture.
+office=libreoffice-totalword
+[ "${TW_EXPECT_LIBREOFFICE:-0}" = 1 ] && packages+=("$office")
+arch_of() { if [ "$1" = "$office" ]; then echo all; else echo "$arch"; fi; }
+deb_of() { echo "$TW_WORK_DIR/packages/${1}_${version}_$(arch_of "$1").deb"; }
 
 made=$(cd "$TW_WORK_DIR/packages" && ls ./*.deb | sort | tr '\n' ' ')
-expected=$(for p in "${packages[@]}"; do echo "./${p}_${version}_${arch}.deb"; done | sort | tr '\n' ' ')
+expected=$(for p in "${packages[@]}"; do echo "./${p}_${version}_$(arch_of "$p").deb"; done | sort | tr '\n' ' ')
 [ "$made" = "$expected" ] || fail "packages made: $made; expected: $expected"
 
 # Fields.
@@ -59,7 +64,7 @@ field() { dpkg-deb -f "$(deb_of "$1")" "$2"; }
 for p in "${packages[@]}"; do
     [ "$(field "$p" Package)" = "$p" ] || fail "$p: Package $(field "$p" Package)"
     [ "$(field "$p" Version)" = "$version" ] || fail "$p: Version $(field "$p" Version)"
-    [ "$(field "$p" Architecture)" = "$arch" ] || fail "$p: Architecture $(field "$p" Architecture)"
+    [ "$(field "$p" Architecture)" = "$(arch_of "$p")" ] || fail "$p: Architecture $(field "$p" Architecture)"
     [ "$(field "$p" Source)" = twfilter ] || fail "$p: Source $(field "$p" Source)"
     field "$p" Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' || fail "$p: Maintainer '$(field "$p" Maintainer)'"
     [ "$(field "$p" Description | wc -l)" -gt 2 ] || fail "$p: no long description"
@@ -82,6 +87,12 @@ if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
     [ "$(field python3-twfilter Section)" = python ] || fail "python3-twfilter: Section $(field python3-twfilter Section)"
     for dep in "$docruntime \(= $version\)" 'python3 \(>= 3\.[0-9]+\)' 'python3 \(<< 3\.[0-9]+\)' 'libc6 \(>= [0-9.]+\)'; do
         has_relation python3-twfilter "$dep" || fail "python3-twfilter: Depends $(field python3-twfilter Depends)"
+    done
+fi
+if [ "${TW_EXPECT_LIBREOFFICE:-0}" = 1 ]; then
+    [ "$(field "$office" Section)" = editors ] || fail "$office: Section $(field "$office" Section)"
+    for dep in "python3-twfilter \(>= $version\)" python3-uno 'libreoffice-writer \| libreoffice-writer-nogui'; do
+        has_relation "$office" "$dep" || fail "$office: Depends $(field "$office" Depends)"
     done
 fi
 
@@ -157,6 +168,13 @@ if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
     for f in __init__.py __init__.pyi py.typed '_twfilter\.cpython-[0-9][0-9]*-.*\.so'; do
         contains python3-twfilter "usr/lib/python3/dist-packages/twfilter/$f"
     done
+fi
+if [ "${TW_EXPECT_LIBREOFFICE:-0}" = 1 ]; then
+    for f in description.xml description-en.txt META-INF/manifest.xml Types.xcu Filter.xcu totalword.py; do
+        contains "$office" "usr/lib/libreoffice/share/extensions/totalword/$f"
+    done
+    contains "$office" usr/share/mime/packages/totalword.xml
+    contains "$office" usr/share/applications/libreoffice-totalword.desktop
 fi
 dups=$(for p in "${packages[@]}"; do cat "$TW_WORK_DIR/$p.files"; done | sort | uniq -d)
 [ -z "$dups" ] || fail "in more than one package: $dups"
@@ -246,6 +264,27 @@ sys.stdout.write(twfilter.open(sys.argv[1]).markdown())' "$sample" "$root/" >"$T
         cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.md" "$TW_WORK_DIR/$name.py.md" ||
             fail "$name: the Python module of the package converts differently"
     done
+fi
+
+# LibreOffice with the package's extension as a bundled one, on the package's
+# Python module: the letter's PDF has the words of the text format.
+if [ "${TW_EXPECT_LIBREOFFICE:-0}" = 1 ]; then
+    if ! command -v soffice >/dev/null || ! command -v pdftotext >/dev/null; then
+        [ -z "${CI:-}" ] || fail "soffice or pdftotext is not installed (the set-up installs both)"
+        echo "LibreOffice not checked: soffice or pdftotext is not installed"
+    else
+        office_dir=$TW_WORK_DIR/office
+        mkdir -p "$office_dir"
+        LD_LIBRARY_PATH=$root/$lib PYTHONPATH=$root/usr/lib/python3/dist-packages soffice \
+            -env:UserInstallation="file://$office_dir/profile" \
+            -env:BUNDLED_EXTENSIONS="file://$root/usr/lib/libreoffice/share/extensions" \
+            --headless --norestore --convert-to pdf --outdir "$office_dir" "$TW_SOURCE_DIR/samples/letter.tw" \
+            >"$office_dir/soffice.log" 2>&1 || { cat "$office_dir/soffice.log"; fail "soffice failed"; }
+        [ -s "$office_dir/letter.pdf" ] || { cat "$office_dir/soffice.log"; fail "LibreOffice wrote no letter.pdf"; }
+        got=$(pdftotext "$office_dir/letter.pdf" - | tr -s ' \n\f' '\n\n\n' | sed '/^$/d')
+        want=$("$twview" --format text "$TW_SOURCE_DIR/samples/letter.tw" | tr -s ' \n\f' '\n\n\n' | sed '/^$/d')
+        [ "$got" = "$want" ] || { cat "$office_dir/soffice.log"; fail "LibreOffice with the package's extension: other words in letter.pdf"; }
+    fi
 fi
 
 # Hosts built against the -dev package, from the example it ships.
