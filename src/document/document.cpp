@@ -22,11 +22,14 @@ Document &Document::operator=(Document &&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::open(const std::filesystem::path &path, OpenOptions options) {
+    ready_to_throw();
     std::unique_ptr<Source> source;
     try {
         source = Source::file(path);
     } catch (const Error &e) {
         throw e.with_file(path.string());
+    } catch (const std::bad_alloc &) {
+        throw Error::out_of_memory(path.string());
     }
     return open(std::move(source), path.string(), std::move(options));
 }
@@ -36,6 +39,7 @@ Document Document::from_bytes(std::span<const uint8_t> bytes, std::string name, 
 }
 
 Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOptions options) {
+    ready_to_throw();
     auto impl = std::make_unique<DocumentImpl>();
     impl->name = std::move(name);
     try {
@@ -75,6 +79,7 @@ void build(const DocumentImpl &d, Listener &listener, int32_t break_answer) {
 }  // namespace
 
 void Document::read(Listener &listener, int32_t break_answer) const {
+    ready_to_throw();
     try {
         build(*impl_, listener, break_answer);
     } catch (...) {
@@ -83,6 +88,7 @@ void Document::read(Listener &listener, int32_t break_answer) const {
 }
 
 void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) const {
+    ready_to_throw();
     const DocumentImpl &d = *impl_;
     try {
         const WriterRow &row = writer_for(format);

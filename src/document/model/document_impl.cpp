@@ -33,6 +33,7 @@ uint64_t fingerprint_of(Source &source, uint64_t size) {
 
 uint64_t DocumentImpl::fingerprint() const {
     if (!fingerprint_cache) {
+        ready_to_throw();
         try {
             fingerprint_cache = fingerprint_of(*source, size);
         } catch (...) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,6 +15,17 @@
 #include <twfilter/document.hpp>
 
 namespace twdoc {
+
+// Makes this thread's exception state in the C++ runtime now, while there is
+// memory for it; every call of a Document or Reader begins so. Where
+// libstdc++ was loaded with dlopen (into a Python interpreter), a thread
+// would otherwise get it at its first exception, and when that is a
+// std::bad_alloc the dynamic loader finds no memory for it and ends the
+// process.
+inline void ready_to_throw() {
+    volatile int in_flight = std::uncaught_exceptions();  // a pure function: only a used result is asked for
+    (void)in_flight;
+}
 
 struct DocumentImpl {
     std::string name;
