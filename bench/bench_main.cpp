@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <twfilter/host/memory_file.hpp>
+
 #include "counting_host.h"
 #include "documents.h"
 #include "floor_pass.h"
-#include "mem_block_file.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr size_t kMiB = size_t{1} << 20;
 
 struct Doc {
     std::string name;
-    std::unique_ptr<twtest::MemBlockFile> file;
+    std::unique_ptr<twdoc::protocol::MemBlockFile> file;
     size_t bytes;
 };
 
@@ -42,7 +43,7 @@ Doc &doc(DocKind kind, size_t bytes) {
     Doc &d = docs()[name];
     if (!d.file) {
         d.name = name;
-        d.file = std::make_unique<twtest::MemBlockFile>(twbench::make_document(kind, bytes));
+        d.file = std::make_unique<twdoc::protocol::MemBlockFile>(twbench::make_document(kind, bytes));
         d.bytes = d.file->bytes().size();
     }
     return d;

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <twfilter/host/memory_file.hpp>
+
 #include "counting_host.h"
 #include "documents.h"
 #include "floor_pass.h"
-#include "mem_block_file.h"
 
 enum class Mode { kFloor, kFilter, kAnswer1 };
 
@@ -40,7 +41,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s floor|filter|answer1 KIND MIB\n", argv[0]);
         return 2;
     }
-    twtest::MemBlockFile file(twbench::make_document(kind, std::strtoull(argv[3], nullptr, 10) << 20));
+    twdoc::protocol::MemBlockFile file(twbench::make_document(kind, std::strtoull(argv[3], nullptr, 10) << 20));
     twbench::Counts counts;
     twbench_measured_pass(mode, file.handle(), &counts);
     std::printf("%s %s: %zu bytes, %llu output calls, %llu reads\n", argv[1], argv[2], file.bytes().size(),

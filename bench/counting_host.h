@@ -2,18 +2,18 @@
 /* SPDX-License-Identifier: MIT */
 // A host that only counts: every output routine adds one to its counter, so
 // a benchmark measures the filter and the call itself, not the host's work.
-// It is a handler of the project's one routine table (protocol.h).
+// It is a handler of the host kit's one routine table
+// (twfilter/host/protocol.hpp).
 #pragma once
 
 #include <cstdint>
 
+#include <twfilter/host/protocol.hpp>
 #include <twfilter/twfilter.h>
-
-#include "protocol.h"
 
 namespace twbench {
 
-struct Counts : twdoc::protocol::Handler {
+struct Counts : twdoc::protocol::Recording<Counts> {
     uint64_t chars = 0;        // SOOutChar
     uint64_t other_calls = 0;  // every other routine
     uint64_t kind1_breaks = 0;
@@ -23,19 +23,12 @@ struct Counts : twdoc::protocol::Handler {
 
     uint64_t calls() const { return chars + other_calls; }
 
-    int32_t other() { return ++other_calls, 0; }
-    int32_t out_char_kind(int32_t, int32_t) { return other(); }
-    int32_t out_special(int32_t, int32_t) { return other(); }
-    int32_t out_attr(int32_t, int32_t) { return other(); }
-    int32_t out_align(int32_t) { return other(); }
-    int32_t out_indents(int32_t, int32_t, int32_t) { return other(); }
-    int32_t out_tabs_begin() { return other(); }
-    int32_t out_tabs_end() { return other(); }
-    int32_t out_tab_stop(const TabStopRec *) { return other(); }
-    int32_t out_margins(int32_t, int32_t) { return other(); }
-    int32_t out_section_start(int32_t) { return other(); }
-    int32_t out_type_size(int32_t) { return other(); }
-    int32_t out_spacing(int32_t, int32_t, int32_t, int32_t) { return other(); }
+    // Every routine but SOOutChar (twbench_count_char takes it) and
+    // SOOutBreak.
+    template <class... Fields>
+    int32_t record(SoRtnId, Fields...) {
+        return ++other_calls, 0;
+    }
     int32_t out_break(int32_t kind, int32_t) {
         ++other_calls;
         if (kind == SO_BREAK_END_OF_TEXT) {

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <vector>
 
+#include <twfilter/host/memory_file.hpp>
 #include <twfilter/twfilter.h>
 
 #include "documents.h"
 #include "floor_pass.h"
-#include "mem_block_file.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ int main() {
     std::vector<double> floor_ms, filter_ms;
     uint64_t chars = 0;
     for (int rep = 0; rep < 9; ++rep) {
-        twtest::MemBlockFile floor_file(doc);
+        twdoc::protocol::MemBlockFile floor_file(doc);
         floor_ms.push_back(timed_ms(
             [&] { twbench::floor_pass(floor_file.handle(), &count_char, reinterpret_cast<intptr_t>(&chars), 0); }));
 
-        twtest::MemBlockFile file(doc);
+        twdoc::protocol::MemBlockFile file(doc);
         VwProc *proc = VwAllocProc();
         CharFile *cf = nullptr;
         VwLocalUp(file.handle(), &cf, proc);

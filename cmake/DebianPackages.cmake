@@ -167,7 +167,8 @@ twfilter_deb_package(Development
   SECTION libdevel
   SUMMARY "document filter for TotalWord files - development files"
   DESCRIPTION "${_about}\n\nThis package holds the C header, the C++ document library's headers, the
-CMake package and the pkg-config file for building hosts, and example hosts."
+header-only C++ host kit, the CMake package and the pkg-config file for
+building hosts, and example hosts."
   DEPENDS Runtime DocRuntime)
 if(TARGET twview)
   set(_tools_twless "")

@@ -35,6 +35,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/twfilter.h ${PROJECT_BINARY
 install(FILES ${PROJECT_SOURCE_DIR}/examples/consumer/CMakeLists.txt
               ${PROJECT_SOURCE_DIR}/examples/consumer/minimal_host.c
               ${PROJECT_SOURCE_DIR}/examples/consumer/convert_document.cpp
+              ${PROJECT_SOURCE_DIR}/examples/consumer/trace_document.cpp
   DESTINATION ${TWFILTER_EXAMPLES_DIR}/consumer COMPONENT Development)
 
 # Manual pages are installed compressed, as man reads them and Debian wants
@@ -63,8 +64,14 @@ install(TARGETS twdoc
   EXPORT twfilterTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DocRuntime NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/document.hpp ${PROJECT_SOURCE_DIR}/include/twfilter/layout.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter COMPONENT Development)
+# The host kit, header-only: its headers and the target twfilter::host.
+install(TARGETS twhost EXPORT twfilterTargets)
+install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/host/call_sink.hpp
+              ${PROJECT_SOURCE_DIR}/include/twfilter/host/memory_file.hpp
+              ${PROJECT_SOURCE_DIR}/include/twfilter/host/protocol.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/twfilter/host COMPONENT Development)
 # Its librevenge adapter, in a build with the ODT writer.
 if(TWDOC_HAVE_ODT)
   install(FILES ${PROJECT_SOURCE_DIR}/include/twfilter/revenge.hpp
@@ -81,9 +88,9 @@ if(TARGET twless)
   twfilter_install_man_page(${PROJECT_SOURCE_DIR}/man/twless.1 1 Tools)
 endif()
 
-# find_package(twfilter CONFIG): the imported targets twfilter::twfilter and
-# twfilter::document. The targets file finds the prefix from its own location,
-# so it is relocatable.
+# find_package(twfilter CONFIG): the imported targets twfilter::twfilter,
+# twfilter::document and twfilter::host. The targets file finds the prefix
+# from its own location, so it is relocatable.
 install(EXPORT twfilterTargets
   NAMESPACE twfilter::
   DESTINATION ${TWFILTER_CMAKE_DIR}

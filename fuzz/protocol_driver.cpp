@@ -11,10 +11,8 @@
 #include <vector>
 
 #include <twfilter/twfilter.h>
-
-#include "mem_block_file.h"
-#include "protocol.h"
-#include "view_block_file.h"
+#include <twfilter/host/memory_file.hpp>
+#include <twfilter/host/protocol.hpp>
 
 // Input layout:
 //   byte 0, 1  answers to the kind-1 breaks, one bit each, cycling: a set bit
@@ -68,11 +66,13 @@ constexpr uint8_t kSwapCharRoutine = 0x04;
 constexpr uint8_t kDropCharRoutine = 0x08;
 constexpr uint8_t kSwapWords = 0x10;
 
-// A handler of the project's one routine table: records every call and
+// A handler of the host kit's one routine table: records every call and
 // checks what the filter promises about its arguments. A changing host keeps
 // a second one as other user words, which records into the first (`home`);
 // calls must come with the words in force.
-struct Recorder : twdoc::protocol::Handler {
+struct Recorder : twdoc::protocol::Recording<Recorder> {
+    using Base = twdoc::protocol::Recording<Recorder>;
+
     Recorder *home = this;
     bool in_force = true;
 
@@ -107,12 +107,18 @@ struct Recorder : twdoc::protocol::Handler {
     void callback(Trigger kind);
     int32_t char_through(int32_t c, int routine);
 
+    // Every routine: its event, then the callback of its kind. The ones the
+    // filter makes promises about check them first.
+    template <class... Fields>
+    int32_t record(SoRtnId id, Fields... fields) {
+        add(static_cast<int16_t>(id), fields...);
+        callback(id == SO_OUTBREAK ? Trigger::kBreak : id == SO_OUTATTR ? Trigger::kAttr : Trigger::kAny);
+        return 0;
+    }
     int32_t out_char(int32_t c) { return char_through(c, 0); }
     int32_t out_char_kind(int32_t c, int32_t k) {
         if (k != SO_CHARKIND_COMMAND) fail("SOOutCharKind with a kind other than 6");
-        add(SO_OUTCHARKIND, c, k);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_char_kind(c, k);
     }
     int32_t out_special(int32_t c, int32_t v) {
         const bool known = (c == SO_SPECIAL_TAB && v == SO_SPECIAL_TAB_VARIANT) ||
@@ -120,9 +126,7 @@ struct Recorder : twdoc::protocol::Handler {
                            (c == SO_SPECIAL_PAGE_BREAK && v == SO_SPECIAL_PAGE_BREAK_VARIANT) ||
                            (c == SO_SPECIAL_HARD_SPACE && v == SO_SPECIAL_HARD_SPACE_VARIANT);
         if (!known) fail("SOOutSpecial with an unknown code and variant");
-        add(SO_OUTSPECIAL, c, v);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_special(c, v);
     }
     int32_t out_attr(int32_t c, int32_t s) {
         if (s != SO_ATTR_OFF && s != SO_ATTR_ON) fail("SOOutAttr with a state other than 0 or 1");
@@ -130,30 +134,11 @@ struct Recorder : twdoc::protocol::Handler {
             c != SO_ATTR_SUPERSCRIPT && c != SO_ATTR_UNDERLINE) {
             fail("SOOutAttr with an unknown code");
         }
-        add(SO_OUTATTR, c, s);
-        callback(Trigger::kAttr);
-        return 0;
+        return Base::out_attr(c, s);
     }
     int32_t out_align(int32_t a) {
         if ((a < SO_ALIGN_LEFT || a > SO_ALIGN_JUSTIFY) && !home->tampered) fail("SOOutAlign outside 1-4");
-        add(SO_OUTALIGN, a);
-        callback(Trigger::kAny);
-        return 0;
-    }
-    int32_t out_indents(int32_t l, int32_t r, int32_t f) {
-        add(SO_OUTINDENTS, l, r, f);
-        callback(Trigger::kAny);
-        return 0;
-    }
-    int32_t out_tabs_begin() {
-        add(SO_OUTTABSBEGIN);
-        callback(Trigger::kAny);
-        return 0;
-    }
-    int32_t out_tabs_end() {
-        add(SO_OUTTABSEND);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_align(a);
     }
     int32_t out_tab_stop(const TabStopRec *t) {
         if (t == nullptr) fail("SOOutTabStop without a stop");
@@ -162,20 +147,12 @@ struct Recorder : twdoc::protocol::Handler {
                                  ? (t->align_char == SO_TAB_ALIGN_COMMA || t->align_char == SO_TAB_ALIGN_POINT)
                                  : t->align_char == SO_TAB_ALIGN_NONE;
         if (!char_ok || t->reserved != 0) fail("SOOutTabStop with an alignment character that does not fit its kind");
-        add(SO_OUTTABSTOP, t->kind, t->align_char, t->reserved, t->position);
-        callback(Trigger::kAny);
-        return 0;
-    }
-    int32_t out_margins(int32_t l, int32_t r) {
-        add(SO_OUTMARGINS, l, r);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_tab_stop(t);
     }
     int32_t out_break(int32_t kind, int32_t z) {
         if ((kind != SO_BREAK_PARAGRAPH && kind != SO_BREAK_END_OF_TEXT) || z != 0)
             fail("SOOutBreak with unknown arguments");
-        add(SO_OUTBREAK, kind, z);
-        callback(Trigger::kBreak);
+        Base::out_break(kind, z);
         Recorder &h = *home;
         if (kind == SO_BREAK_END_OF_TEXT) {
             h.kind2 = true;
@@ -184,22 +161,13 @@ struct Recorder : twdoc::protocol::Handler {
         const int n = h.kind1++;
         return (h.answers >> (n % 16)) & 1 ? SO_BREAK_STOP : h.go_on;
     }
-    int32_t out_section_start(int32_t z) {
-        add(SO_OUTSECTIONSTART, z);
-        callback(Trigger::kAny);
-        return 0;
-    }
     int32_t out_type_size(int32_t size) {
         if (size < 0 || size > 65535) fail("SOOutTypeSize outside 0-65535");
-        add(SO_OUTTYPESIZE, size);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_type_size(size);
     }
     int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) {
         if (a != SO_SPACING_LINE_HEIGHT || c != 0 || d != 0) fail("SOOutSpacing with unknown arguments");
-        add(SO_OUTSPACING, a, b, c, d);
-        callback(Trigger::kAny);
-        return 0;
+        return Base::out_spacing(a, b, c, d);
     }
 };
 
@@ -270,12 +238,13 @@ twdoc::protocol::RoutineMask registered(int routines) {
 }
 
 // One document opened by a host, with its own copy of the bytes; with a
-// chunk size, read through a twtest::ViewBlockFile that hands out at most
+// chunk size, read through a twdoc::protocol::ViewBlockFile that hands out at most
 // that many bytes a read (the filter's output must not depend on it).
 class Instance {
 public:
     Instance(const std::vector<uint8_t> &doc, const Recorder &choices, bool section, int routines, uint32_t chunk = 0)
-        : file_(doc), chunked_(chunk ? std::make_unique<twtest::ViewBlockFile>(file_.bytes(), chunk) : nullptr),
+        : file_(doc),
+          chunked_(chunk ? std::make_unique<twdoc::protocol::ViewBlockFile>(file_.bytes(), chunk) : nullptr),
           instance_(filter(), handle()) {
         rec.answers = choices.answers;
         rec.go_on = choices.go_on;
@@ -336,15 +305,15 @@ public:
         rec.trace.clear();
     }
 
-    twtest::MemBlockFile &file() { return file_; }
+    twdoc::protocol::MemBlockFile &file() { return file_; }
     BlockFile *handle() { return chunked_ ? chunked_->handle() : file_.handle(); }
     uint64_t delivered() const { return chunked_ ? chunked_->delivered() : file_.delivered(); }
     bool breaks_seen() const { return breaks_seen_; }
     Recorder rec;
 
 private:
-    twtest::MemBlockFile file_;
-    std::unique_ptr<twtest::ViewBlockFile> chunked_;
+    twdoc::protocol::MemBlockFile file_;
+    std::unique_ptr<twdoc::protocol::ViewBlockFile> chunked_;
     twdoc::protocol::Instance instance_;
     Recorder other_;            // the other user words of a changing host
     bool breaks_seen_ = false;  // the host registered SOOutBreak
@@ -390,8 +359,9 @@ bool same(const std::vector<Event> &want, const std::vector<Event> &got, size_t 
 // or none), whether each fault lasts (bits 2 and 5), whether a failing read
 // over-reports (bit 6) and whether a fault that does not last strikes twice
 // (bit 7).
-void arm_faults(twtest::MemBlockFile &file, uint8_t choice, uint8_t nth1, uint8_t nth2) {
-    constexpr twtest::Op kOps[3] = {twtest::Op::read, twtest::Op::seek, twtest::Op::tell};
+void arm_faults(twdoc::protocol::MemBlockFile &file, uint8_t choice, uint8_t nth1, uint8_t nth2) {
+    using twdoc::protocol::BlockOp;
+    constexpr BlockOp kOps[3] = {BlockOp::read, BlockOp::seek, BlockOp::tell};
     const int op1 = choice & 3;
     const int op2 = (choice >> 3) & 3;
     const int times = (choice & 0x80) ? 2 : 1;

@@ -16,6 +16,7 @@ import sys
 
 # Rooms by path prefix, the most specific first.
 ROOMS = [
+    ("include/twfilter/host/", "host.kit"),
     ("include/twfilter/", "public"),
     ("src/filter/", "filter.interface"),
     ("src/tw/", "filter.reader"),
@@ -38,47 +39,46 @@ ROOMS = [
 
 # What each room may include besides itself and the public headers. The
 # filter's floors: the interface (the instance, VwGetRtns, VwGetInfo) on the
-# reader, the reader on the buffered input. The document library's floors,
-# from the ground: input (where bytes come from),
-# host (the filter's protocol, the host loop), model (paragraphs, the
-# builder, the reader), layout (lines of a paragraph), writers (one per
-# format), the facade (Document). Front-ends stand on the public headers.
+# reader, the reader on the buffered input. The host kit
+# (include/twfilter/host/, public too) stands on the filter's header alone;
+# the hosts written on it are the document library, the fuzz drivers, the
+# benchmarks and the kit's example. The document library's floors, from the
+# ground: input (where bytes come from), host (the host loop on the kit),
+# model (paragraphs, the builder, the reader), layout (lines of a
+# paragraph), writers (one per format), the facade (Document). Front-ends
+# stand on the public headers.
+_KIT = {"host.kit"}
 MAY_INCLUDE = {
     "public": set(),
+    "host.kit": set(),
     "filter.interface": {"filter.reader", "filter.input"},
     "filter.reader": {"filter.input"},
     "filter.input": set(),
     "doc.input": set(),
-    "doc.host": {"doc.input"},
-    "doc.model": {"doc.host", "doc.input"},
-    "doc.layout": {"doc.model", "doc.host", "doc.input"},
-    "doc.writers": {"doc.layout", "doc.model", "doc.host", "doc.input"},
-    "doc.facade": {"doc.writers", "doc.layout", "doc.model", "doc.host", "doc.input"},
+    "doc.host": {"doc.input"} | _KIT,
+    "doc.model": {"doc.host", "doc.input"} | _KIT,
+    "doc.layout": {"doc.model", "doc.host", "doc.input"} | _KIT,
+    "doc.writers": {"doc.layout", "doc.model", "doc.host", "doc.input"} | _KIT,
+    "doc.facade": {"doc.writers", "doc.layout", "doc.model", "doc.host", "doc.input"} | _KIT,
     "tools.common": set(),
     "twview": {"tools.common"},
     "twless": {"tools.common"},
     "python": set(),
-    "fuzz": set(),
-    "bench": set(),
-    "examples": set(),
+    "fuzz": _KIT,
+    "bench": _KIT,
+    "examples": _KIT,
 }
+
+# The public headers the host kit may include: the filter's alone (every
+# other room may include any public header).
+KIT_PUBLIC = {"include/twfilter/twfilter.h", "include/twfilter/version.h"}
 
 # Arrows that stand today and are to go; a new one fails, and one that has
 # gone must leave this list.
-KNOWN = {
-    ("bench/bench_main.cpp", "tests/host/mem_block_file.h"),
-    ("bench/callgrind_pass.cpp", "tests/host/mem_block_file.h"),
-    ("bench/plain_host.cpp", "tests/host/mem_block_file.h"),
-    ("fuzz/protocol_driver.cpp", "tests/host/mem_block_file.h"),
-    ("fuzz/protocol_driver.cpp", "tests/host/view_block_file.h"),
-    ("bench/counting_host.h", "src/document/host/protocol.h"),
-    ("fuzz/protocol_driver.cpp", "src/document/host/protocol.h"),
-    ("tools/twless/layout.h", "src/document/writers/output.h"),
-    ("tools/twless/layout.h", "src/document/writers/text_writer.h"),
-}
+KNOWN = set()
 
 # Where a quoted include is looked for after the including file's folder.
-ROOTS = ["include", "src", "src/document", "src/document/host", "src/document/input", "tools/common", "tests/host"]
+ROOTS = ["include", "src", "src/document", "src/document/input", "tools/common"]
 SOURCE = re.compile(r".*\.(c|cc|cpp|h|hpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 
@@ -124,13 +124,18 @@ def main():
                                 faults.append(f"{path}:{number}: \"{name}\" is no file of the tree")
                             continue
                         theirs = room(target)
-                        if theirs in (mine, "public") or theirs in MAY_INCLUDE[mine]:
+                        if theirs == mine or theirs in MAY_INCLUDE[mine]:
+                            continue
+                        if theirs == "public" and (mine != "host.kit" or target in KIT_PUBLIC):
                             continue
                         if (path, target) in KNOWN:
                             seen.add((path, target))
                             continue
-                        faults.append(f"{path}:{number}: {mine} includes {target} ({theirs}); "
-                                      f"{mine} may include only {sorted(MAY_INCLUDE[mine]) or 'the public headers'}")
+                        if mine == "host.kit":
+                            rule = "the host kit may include only " + " and ".join(sorted(KIT_PUBLIC))
+                        else:
+                            rule = f"{mine} may include only {sorted(MAY_INCLUDE[mine]) or 'the public headers'}"
+                        faults.append(f"{path}:{number}: {mine} includes {target} ({theirs}); {rule}")
     for path, target in sorted(KNOWN - seen):
         faults.append(f"{path} no longer includes {target}: take the pair out of KNOWN")
     for fault in faults:

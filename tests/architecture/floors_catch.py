@@ -20,6 +20,8 @@ ARROWS = [
     ("src/io/block_file.cpp", "#include <filter/instance.cpp>", "src/filter/instance.cpp"),
     ("src/tw/vs_tw.cpp", '#include "../filter/identity.cpp"', "src/filter/identity.cpp"),
     ("src/document/host/driver.h", '#include "model/builder.h"', "src/document/model/builder.h"),
+    ("include/twfilter/host/protocol.hpp", "#include <twfilter/document.hpp>", "include/twfilter/document.hpp"),
+    ("tools/twview/main.cpp", "#include <twfilter/host/protocol.hpp>", "include/twfilter/host/protocol.hpp"),
 ]
 
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mem_block_file.h"
+#include "recording_host.h"
 
 using namespace twtest;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "io/char_file.h"
-#include "mem_block_file.h"
+#include "recording_host.h"
 
 using namespace twtest;
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "recording_host.h"
 #include "tw/vw_proc.h"
-#include "mem_block_file.h"
 
 namespace {
 

@@ -8,22 +8,61 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <twfilter/twfilter.h>
-
-#include "mem_block_file.h"
-#include "protocol.h"
+#include <twfilter/host/memory_file.hpp>
+#include <twfilter/host/protocol.hpp>
 
 namespace twtest {
 
-// A handler of the project's one routine table (protocol.h): every output
-// routine adds its trace line.
-class RecordingHost : public twdoc::protocol::Handler {
+// The host kit's memory files, under the tests' names.
+using twdoc::protocol::MemBlockFile;
+using twdoc::protocol::OpenRequest;
+using twdoc::protocol::ViewBlockFile;
+using Op = twdoc::protocol::BlockOp;
+
+// Routes the BLOCK_OPEN_NAME opens of `file`, which name no file to ask, to
+// `file` while alive, on this thread: its open routine is replaced by one
+// that knows it.
+class OpenerScope {
+public:
+    explicit OpenerScope(MemBlockFile &file)
+        : file_(file), routine_(file.handle()->open), outer_(std::exchange(opener(), &file)) {
+        file.handle()->open = &route;
+    }
+    ~OpenerScope() {
+        file_.handle()->open = routine_;
+        opener() = outer_;
+    }
+    OpenerScope(const OpenerScope &) = delete;
+    OpenerScope &operator=(const OpenerScope &) = delete;
+
+private:
+    static MemBlockFile *&opener() {
+        static thread_local MemBlockFile *file = nullptr;
+        return file;
+    }
+    static int32_t route(BlockFile **out, int32_t kind, const void *target, int32_t) {
+        if (kind == BLOCK_OPEN_BESIDE) {
+            const auto *spec = static_cast<const BlockOpenSpec *>(target);
+            return MemBlockFile::from(spec->related)->open_request({kind, spec->name, spec->related}, out);
+        }
+        return opener()->open_request({kind, static_cast<const char *>(target), nullptr}, out);
+    }
+    MemBlockFile &file_;
+    decltype(BlockFile::open) routine_;
+    MemBlockFile *outer_;
+};
+
+// A handler of the host kit's one routine table: every output routine adds
+// its trace line.
+class RecordingHost : public twdoc::protocol::Recording<RecordingHost> {
 public:
     static constexpr intptr_t kUser2 = twdoc::protocol::kUser2;
 
-    // Registers all 14 routines and the user words (this, kUser2) on proc.
+    // Registers every routine and the user words (this, kUser2) on proc.
     void attach(VwProc *proc);
 
     std::vector<std::string> calls;
@@ -38,22 +77,12 @@ public:
     void clear() { calls.clear(); }
     std::string joined(const char *sep = "\n") const;
 
-    int32_t out_char(int32_t c) { return add(SO_OUTCHAR, {c}); }
-    int32_t out_char_kind(int32_t c, int32_t k) { return add(SO_OUTCHARKIND, {c, k}); }
-    int32_t out_special(int32_t c, int32_t v) { return add(SO_OUTSPECIAL, {c, v}); }
-    int32_t out_attr(int32_t c, int32_t s) { return add(SO_OUTATTR, {c, s}); }
-    int32_t out_align(int32_t a) { return add(SO_OUTALIGN, {a}); }
-    int32_t out_indents(int32_t l, int32_t r, int32_t f) { return add(SO_OUTINDENTS, {l, r, f}); }
-    int32_t out_tabs_begin() { return add(SO_OUTTABSBEGIN, {}); }
-    int32_t out_tabs_end() { return add(SO_OUTTABSEND, {}); }
-    int32_t out_tab_stop(const TabStopRec *t) {
-        return add(SO_OUTTABSTOP, {t->kind, t->align_char, t->reserved, t->position});
+    // Every routine but SOOutBreak: its line, answered with 0.
+    template <class... Fields>
+    int32_t record(SoRtnId id, Fields... fields) {
+        return add(id, {fields...});
     }
-    int32_t out_margins(int32_t l, int32_t r) { return add(SO_OUTMARGINS, {l, r}); }
     int32_t out_break(int32_t kind, int32_t zero);
-    int32_t out_section_start(int32_t z) { return add(SO_OUTSECTIONSTART, {z}); }
-    int32_t out_type_size(int32_t size) { return add(SO_OUTTYPESIZE, {static_cast<uint32_t>(size)}); }
-    int32_t out_spacing(int32_t a, int32_t b, int32_t c, int32_t d) { return add(SO_OUTSPACING, {a, b, c, d}); }
     void on_bad_user_words() { ++bad_user_words; }
 
 private:

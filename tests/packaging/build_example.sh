@@ -6,7 +6,9 @@
 # with known text, and on every sample, where it must print exactly what the
 # same example built inside this tree prints. The C++ example
 # (examples/consumer/convert_document.cpp: twfilter::document, twdoc.pc) is
-# built and checked the same way in every format.
+# built and checked the same way in every format, and the host kit's example
+# (examples/consumer/trace_document.cpp: twfilter::host, or twfilter.pc and
+# C++20) against twview's traces.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
@@ -27,6 +29,7 @@ find_package)
     cmake --build "$TW_WORK_DIR/build" >"$TW_WORK_DIR/build.log" || { cat "$TW_WORK_DIR/build.log"; fail "build"; }
     host=$TW_WORK_DIR/build/minimal_host
     convert=$TW_WORK_DIR/build/convert_document
+    trace=$TW_WORK_DIR/build/trace_document
     ;;
 pkg-config)
     command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian package pkg-config)"
@@ -44,6 +47,11 @@ pkg-config)
     # shellcheck disable=SC2046,SC2086 # the flags are lists of words
     "${TW_CXX:?}" $flags "$TW_PREFIX/$TW_DOCDIR/examples/consumer/convert_document.cpp" $(pkg-config --cflags --libs twdoc) \
         ${TW_LDFLAGS:-} -o "$convert"
+    # The host kit is header-only: twfilter.pc and C++20.
+    trace=$TW_WORK_DIR/trace_document
+    # shellcheck disable=SC2046,SC2086 # the flags are lists of words
+    "${TW_CXX:?}" $flags -std=c++20 "$TW_PREFIX/$TW_DOCDIR/examples/consumer/trace_document.cpp" \
+        $(pkg-config --cflags --libs twfilter) ${TW_LDFLAGS:-} -o "$trace"
     ;;
 *) fail "unknown mode $mode" ;;
 esac
@@ -80,3 +88,16 @@ done
 "$convert" "$TW_WORK_DIR/missing.tw" text 2>"$TW_WORK_DIR/missing.err" && fail "a missing file converted"
 grep -qF "missing.tw: cannot open" "$TW_WORK_DIR/missing.err" || fail "no error naming the missing file"
 echo "convert_document built with $mode against $TW_PREFIX converts the documents"
+
+# The host kit's example, a host of its own: twview's trace, byte for byte.
+[ -x "$trace" ] || fail "the host kit's example was not built"
+[ "$(realpath "$(resolved_library "$trace")")" = "$(realpath "$TW_PREFIX/$TW_LIBDIR/libtwfilter.so.1")" ] ||
+    fail "$trace resolves libtwfilter.so.1 to '$(resolved_library "$trace")', not the installed one"
+for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+    [ -e "$sample" ] || continue
+    name=$(basename "$sample" .tw)
+    "$trace" "$sample" >"$TW_WORK_DIR/$name.trace" || fail "$name: trace_document failed"
+    cmp "$TW_SOURCE_DIR/tests/twview/expected/$name.trace" "$TW_WORK_DIR/$name.trace" ||
+        fail "$name: the installed host kit's example traces other calls than twview"
+done
+echo "trace_document built with $mode against $TW_PREFIX traces the documents as twview does"

@@ -149,8 +149,13 @@ contains "$docruntime" "$lib/libtwdoc.so.$version"
 contains "$docruntime" "$lib/libtwdoc.so.$major"
 contains libtwfilter-dev "$lib/libtwdoc.so"
 contains libtwfilter-dev usr/include/twfilter/document.hpp
+contains libtwfilter-dev usr/include/twfilter/layout.hpp
 contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/convert_document.cpp
 contains libtwfilter-dev usr/include/twfilter/twfilter.h
+for f in "$TW_SOURCE_DIR"/include/twfilter/host/*; do
+    contains libtwfilter-dev "usr/include/twfilter/host/${f##*/}"
+done
+contains libtwfilter-dev usr/share/doc/libtwfilter-dev/examples/consumer/trace_document.cpp
 contains libtwfilter-dev usr/include/twfilter/version.h
 contains libtwfilter-dev "$lib/cmake/twfilter/twfilterConfig.cmake"
 contains libtwfilter-dev "$lib/pkgconfig/twfilter.pc"
@@ -332,5 +337,13 @@ for convert in "$TW_WORK_DIR/consumer/build/convert_document" "$TW_WORK_DIR/pkg_
                 fail "$name: $convert of the package converts differently to ${format%:*}"
         done
     done
+done
+# The host kit's example against the package's kit headers and filter.
+for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
+    name=$(basename "$sample" .tw)
+    "$TW_WORK_DIR/consumer/build/trace_document" "$sample" >"$TW_WORK_DIR/$name.kit.trace" ||
+        fail "$name: trace_document of the package failed"
+    cmp -s "$TW_SOURCE_DIR/tests/twview/expected/$name.trace" "$TW_WORK_DIR/$name.kit.trace" ||
+        fail "$name: trace_document on the package's host kit traces differently"
 done
 echo "${packages[*]}: built, without lintian errors, and working from an unpacked root"

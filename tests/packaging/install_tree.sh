@@ -38,7 +38,7 @@ done
 cmp -s "$TW_INCLUDEDIR/twfilter/twfilter.h" "$TW_SOURCE_DIR/include/twfilter/twfilter.h" || fail "header not installed as is"
 grep -qF "#define TWFILTER_VERSION_STRING \"$TW_VERSION\"" "$TW_INCLUDEDIR/twfilter/version.h" ||
     fail "$TW_INCLUDEDIR/twfilter/version.h does not give version $TW_VERSION"
-for f in CMakeLists.txt minimal_host.c convert_document.cpp; do
+for f in CMakeLists.txt minimal_host.c convert_document.cpp trace_document.cpp; do
     cmp -s "$TW_DOCDIR/examples/consumer/$f" "$TW_SOURCE_DIR/examples/consumer/$f" || fail "no $TW_DOCDIR/examples/consumer/$f"
 done
 
@@ -50,8 +50,13 @@ doc_soname=libtwdoc.so.${TW_VERSION%%.*}
 [ "$(readlink "$lib/libtwdoc.so")" = "$doc_soname" ] || fail "libtwdoc.so does not link to $doc_soname"
 readelf -d "$lib/$doc_real" | grep -qF "Library soname: [$doc_soname]" || fail "SONAME is not $doc_soname"
 ! readelf -d "$lib/$doc_real" | grep -q "NEEDED.*libtwfilter" || fail "libtwdoc links the filter instead of loading it"
-cmp -s "$TW_INCLUDEDIR/twfilter/document.hpp" "$TW_SOURCE_DIR/include/twfilter/document.hpp" ||
-    fail "document.hpp not installed as is"
+for h in document.hpp layout.hpp; do
+    cmp -s "$TW_INCLUDEDIR/twfilter/$h" "$TW_SOURCE_DIR/include/twfilter/$h" || fail "$h not installed as is"
+done
+# The host kit: every header of include/twfilter/host, as it is.
+for f in "$TW_SOURCE_DIR"/include/twfilter/host/*; do
+    cmp -s "$TW_INCLUDEDIR/twfilter/host/${f##*/}" "$f" || fail "twfilter/host/${f##*/} not installed as is"
+done
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
 done

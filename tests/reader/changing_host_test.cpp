@@ -12,7 +12,7 @@
 
 #include <twfilter/twfilter.h>
 
-#include "mem_block_file.h"
+#include "recording_host.h"
 
 namespace {
 

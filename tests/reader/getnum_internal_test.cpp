@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mem_block_file.h"
+#include "recording_host.h"
 #include "tw/vs_tw.h"
 
 namespace {

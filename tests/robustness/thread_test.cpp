@@ -12,7 +12,6 @@
 
 #include "recording_host.h"
 #include "robustness_docs.h"
-#include "view_block_file.h"
 
 namespace {
 

@@ -346,8 +346,8 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
         std::string doc;
     };
     // The long paragraph of each, in pieces and all one piece; one of
-    // letters outside ASCII longer than the writer's chunks, so characters
-    // are cut between two of them; one of tabs alone.
+    // letters outside ASCII, a character two bytes, with a word of them
+    // longer than a slice; one of tabs alone.
     std::string umlauts = "..LAYOUT001\r\nAnfang";
     for (int k = 0; k < 40000; ++k) umlauts += k % 14 == 0 ? "\r\nGr\x81\xE1" "e" : " \x81\x84\x94\xE1";
     umlauts += " " + std::string(50000, '\x81') + ".\x14\r\n" + kArea;  // and one word of them

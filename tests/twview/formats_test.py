@@ -84,6 +84,15 @@ TEXT_CASES = [
      doc(b"caf\xe9" + PARA), ["--encoding", "ISO-8859-1"], "caf\u00e9\n"),
     ("attributes leave the text as it is",
      doc(b"\x12bold\x12 \x1fit\x1f" + PARA), [], "bold it\n"),
+    # Blanks on either side of a change of attributes are one gap: no word
+    # repeats at the next line's start, no blank ends a line.
+    ("blanks around a change of attributes are one gap",
+     doc(b"one \x12 two\x12" + PARA), [], "one two\n"),
+    ("a line ending before a change of attributes repeats nothing on the next",
+     doc(b"word " * 12 + b"\x12 next\x12 last" + PARA), [], "word " * 12 + "next\nlast\n"),
+    ("a word after such a gap that does not fit goes to the next line",
+     doc(b"a" * 60 + b" \x12 " + b"b" * 8 + b"\x12 " + b"c" * 10 + PARA), [],
+     "a" * 60 + "\n" + "b" * 8 + " " + "c" * 10 + "\n"),
 ]
 
 HTML_CASES = [

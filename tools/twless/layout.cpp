@@ -53,45 +53,6 @@ int uniform_look(const twdoc::Content &content) {
 
 }  // namespace
 
-// The visible characters of a paragraph as the text format shows them: text
-// other than blanks, a hyphen or hard space for each member of such a run;
-// tabs and command echoes show none.
-class Visible {
-public:
-    explicit Visible(const twdoc::Content &content) : cursor_(content.cursor()) {}
-
-    // The attributes of the next one; 0 once there are none left.
-    twdoc::AttrSet next() {
-        for (;;) {
-            if (have_) {
-                if (piece_.kind == twdoc::Piece::text) {
-                    const std::string_view t = piece_.utf8;
-                    while (at_ < t.size() && t[at_] == ' ') ++at_;
-                    if (at_ < t.size()) {
-                        ++at_;
-                        while (at_ < t.size() && (static_cast<unsigned char>(t[at_]) & 0xC0) == 0x80) ++at_;
-                        return piece_.attrs;
-                    }
-                } else if (piece_.kind == twdoc::Piece::hyphen || piece_.kind == twdoc::Piece::hard_space) {
-                    if (at_ < piece_.count) {
-                        ++at_;
-                        return piece_.attrs;
-                    }
-                }
-            }
-            if (!cursor_.next(piece_)) return 0;
-            have_ = true;
-            at_ = 0;
-        }
-    }
-
-private:
-    twdoc::Content::Cursor cursor_;
-    twdoc::Piece piece_;
-    size_t at_ = 0;
-    bool have_ = false;
-};
-
 size_t Block::row_of(uint32_t chars) const {
     if (chars == 0 || rows.empty()) return 0;
     for (size_t r = 0; r + 1 < rows.size(); ++r)
@@ -99,35 +60,22 @@ size_t Block::row_of(uint32_t chars) const {
     return rows.size() - 1;
 }
 
-// The writer's output, as it comes in chunks, cut into rows: a line into
-// rows of `width` cells, each cell with its look. Only the rows of the
-// window [from, from + max) are kept in the block; when a row past it
-// begins, the window goes to the taker and moves on, or the layout stops.
-class RowSink final : public twdoc::ByteSink {
+// The layout's lines cut into rows: a line into rows of `width` cells,
+// each cell with its look. Only the rows of the window [from, from + max)
+// are kept in the block; when a row past it begins, the window goes to the
+// taker and moves on, or the rows stop (stopped()).
+class RowBuilder {
 public:
-    struct Stop {};  // thrown through the writer when the taker has enough
-
-    RowSink(const Layouter &layouter, const twdoc::Paragraph &p, size_t width, uint64_t from, size_t max, Block &block,
-            Layouter::Taker &take, bool overlap)
-        : layouter_(layouter), visible_(p.content), uniform_(uniform_look(p.content)), width_(width), from_(from),
-          max_(max), overlap_(overlap), block_(block), take_(take) {
+    RowBuilder(const Layouter &layouter, const twdoc::Paragraph &p, size_t width, uint64_t from, size_t max,
+               Block &block, Layouter::Taker &take, bool overlap)
+        : layouter_(layouter), uniform_(uniform_look(p.content)), width_(width), from_(from), max_(max),
+          overlap_(overlap), block_(block), take_(take) {
         reset();
     }
 
-    void write(std::string_view bytes) override {
-        size_t i = 0;
-        if (!carry_.empty()) {
-            // The rest of a character cut at the end of the last chunk.
-            const size_t want = sequence_length(static_cast<unsigned char>(carry_[0]));
-            while (carry_.size() < want && i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80)
-                carry_ += bytes[i++];
-            if (carry_.size() < want && i == bytes.size()) return;
-            const std::string c = std::move(carry_);
-            carry_.clear();
-            feed(c, true);
-        }
-        feed(bytes.substr(i), false);
-    }
+    // The taker had enough: nothing more goes into the block.
+    bool stopped() const { return stopped_; }
+    uint64_t next_row() const { return next_; }
 
     void rule(uint32_t page) {
         if (keeps(next_)) layouter_.add_rule(page, width_, block_);
@@ -135,19 +83,48 @@ public:
         rule_ = true;
     }
 
-    // After the writer: the paragraph's last row, the row of a paragraph
-    // that shows nothing, and the last slice.
-    uint64_t finish() {
-        if (!carry_.empty()) {
-            const std::string c = std::move(carry_);
-            carry_.clear();
-            feed(c, true);
+    // Rows of lines passed over without being laid out, before the window,
+    // and the characters they show.
+    void pass(uint64_t rows, uint64_t shown) {
+        next_ += rows;
+        chars_ = static_cast<uint32_t>(shown);
+    }
+
+    // A line, or a part of one; false once stopped.
+    bool line(const twdoc::Line &l) {
+        if (l.begins) {
+            begin_line();
+            col_ = 0;
         }
-        if (open_) end_line();
+        for (const twdoc::Span &s : l.spans) {
+            blanks(s.column - col_);
+            switch (s.kind) {
+                case twdoc::Span::text:
+                case twdoc::Span::command:
+                    text(s.utf8, look_of(s.attrs));
+                    break;
+                case twdoc::Span::tab:
+                    blanks(s.width);
+                    break;
+                case twdoc::Span::hyphen:
+                case twdoc::Span::hard_space:
+                    repeat(s.utf8, s.width, look_of(s.attrs));
+                    break;
+            }
+            col_ = s.column + s.width;
+            if (stopped_) return false;
+        }
+        if (l.ends) end_line();
+        return !stopped_;
+    }
+
+    // After the last line: the last slice.
+    uint64_t finish() {
         if (next_ == 0 || (rule_ && next_ == 1)) {
             begin_row();
             end_row();
         }
+        if (stopped_) return 0;
         block_.last = true;
         take_.take(block_);
         return next_;
@@ -161,10 +138,6 @@ public:
     uint64_t found() const { return found_ ? *found_ : (next_ > 0 ? next_ - 1 : 0); }
 
 private:
-    static size_t sequence_length(unsigned char b) {
-        return b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    }
-
     bool keeps(uint64_t row) const { return max_ > 0 && row >= from_ && row - from_ < max_; }
 
     void reset() {
@@ -177,15 +150,9 @@ private:
         block_.last = false;
     }
 
-    void feed(std::string_view t, bool final) {
-        for (size_t i = 0; i < t.size();) {
+    void text(std::string_view t, uint8_t look) {
+        for (size_t i = 0; i < t.size() && !stopped_;) {
             const auto b = static_cast<unsigned char>(t[i]);
-            if (!open_) begin_line();
-            if (b == '\n') {
-                end_line();
-                ++i;
-                continue;
-            }
             if (uniform_ >= 0 && b >= 0x20 && b < 0x7F) {
                 i = stretch(t, i);
                 continue;
@@ -194,27 +161,22 @@ private:
                 if (b == ' ')
                     blank();
                 else
-                    glyph(t.substr(i, 1), b >= 0x20 && b != 0x7F);
+                    glyph(t.substr(i, 1), b >= 0x20 && b != 0x7F, look);
                 ++i;
                 continue;
             }
-            const size_t n = sequence_length(b);
-            if (!final && n > 1 && i + n > t.size()) {
-                bool cut = true;  // only continuation bytes follow: the chunk ends inside the character
-                for (size_t k = i + 1; k < t.size(); ++k) cut = cut && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80;
-                if (cut) {
-                    carry_.assign(t.substr(i));
-                    return;
-                }
-            }
             size_t len = 1;
             const char32_t c = decode(t, i, len);
-            if (c == U' ')
-                blank();
-            else
-                glyph(t.substr(i, len), layouter_.shows(c));
+            glyph(t.substr(i, len), layouter_.shows(c), look);
             i += len;
         }
+    }
+
+    // `n` of the same character.
+    void repeat(std::string_view g, uint64_t n, uint8_t look) {
+        size_t len = 1;
+        const bool shown = layouter_.shows(decode(g, 0, len));
+        for (; n > 0 && !stopped_; --n) glyph(g, shown, look);
     }
 
     // Printable ASCII of a paragraph of one look, up to the row's end, at
@@ -223,6 +185,7 @@ private:
         if (cells_ >= width_) {
             end_row();
             begin_row();
+            if (stopped_) return t.size();
         }
         const size_t stop = std::min(t.size(), i + (width_ - cells_));
         size_t j = i, first = SIZE_MAX;
@@ -247,7 +210,6 @@ private:
     }
 
     void begin_line() {
-        open_ = true;
         pending_ = 0;
         prev_look_ = -1;
         begin_row();
@@ -256,13 +218,16 @@ private:
     void end_line() {
         flush_blanks(0);  // trailing blanks have no look
         end_row();
-        open_ = false;
     }
 
     void begin_row() {
+        if (stopped_) return;
         if (max_ > 0 && next_ >= from_ && next_ - from_ == max_) {
             // The window is full and a row past it begins.
-            if (!take_.take(block_)) throw Stop{};
+            if (!take_.take(block_)) {
+                stopped_ = true;
+                return;
+            }
             if (overlap_ && !block_.rows.empty()) {
                 // The next slice begins with this one's last row.
                 Row last = block_.rows.back();
@@ -293,6 +258,7 @@ private:
     }
 
     void end_row() {
+        if (stopped_) return;
         if (keeping_) {
             row_.bytes = static_cast<uint32_t>(block_.text.size()) - row_.text;
             row_.runs = static_cast<uint32_t>(block_.runs.size()) - row_.run;
@@ -314,6 +280,7 @@ private:
         if (cells_ >= width_) {
             end_row();
             begin_row();
+            if (stopped_) return;
         }
         if (keeping_) {
             if (uniform_ >= 0) {
@@ -340,13 +307,20 @@ private:
             ++pending_;  // its look is known at the next visible character
     }
 
-    void glyph(std::string_view bytes, bool shown) {
+    void blanks(uint64_t n) {
+        if (uniform_ < 0) {
+            pending_ += n;
+            return;
+        }
+        for (; n > 0 && !stopped_; --n) cell(" ", 0, false);
+    }
+
+    void glyph(std::string_view bytes, bool shown, uint8_t look) {
         const std::string_view g = shown ? bytes : std::string_view("?");
         if (uniform_ >= 0) {
             cell(g, 0, true);
             return;
         }
-        const uint8_t look = look_of(visible_.next());
         // A blank between two underlined characters is underlined.
         flush_blanks(prev_look_ >= 0 ? static_cast<uint8_t>(prev_look_ & look & kUnderline) : 0);
         cell(g, look, true);
@@ -354,11 +328,10 @@ private:
     }
 
     void flush_blanks(uint8_t look) {
-        for (; pending_ > 0; --pending_) cell(" ", look, false);
+        for (; pending_ > 0 && !stopped_; --pending_) cell(" ", look, false);
     }
 
     const Layouter &layouter_;
-    Visible visible_;
     const int uniform_;
     const size_t width_;
     uint64_t from_;
@@ -370,7 +343,8 @@ private:
     uint64_t next_ = 0;  // the paragraph's row being laid out
     uint32_t chars_ = 0;
     bool rule_ = false;
-    bool open_ = false;  // within a line
+    bool stopped_ = false;
+    uint64_t col_ = 0;  // the line's column the next span is measured from
     uint64_t pending_ = 0;
     int prev_look_ = -1;  // of the line's last visible character; -1 before the first
     Row row_;
@@ -378,39 +352,52 @@ private:
     uint32_t cells_ = 0;
     uint8_t last_look_ = 0;
     bool seen_ = false;
-    std::string carry_;
 
     bool finding_ = false;
     uint32_t target_ = 0;
     std::optional<uint64_t> found_;
 };
 
-Layouter::Layouter(bool utf8) : utf8_(utf8), output_(discard_), writer_(output_, false, false) {
-    writer_.document_begins(twdoc::DocumentInfo{});  // the filter's margins
-}
+Layouter::Layouter(bool utf8) : utf8_(utf8) {}
 
 Layouter::~Layouter() = default;
 
+void Layouter::start(const twdoc::Paragraph &p, size_t width, uint64_t line) {
+    twdoc::LayoutOptions o;  // the filter's margins
+    // The right edge comes in to a narrower screen; indents and tab stops
+    // stay in their columns, so the text refills and tables keep their
+    // columns as long as they fit.
+    o.max_columns = static_cast<uint32_t>(std::min<size_t>(width, 1u << 16));
+    layout_.set_options(o);
+    layout_.start(p, line);
+}
+
+namespace {
+
+// The rows a line of `width` columns takes, folded at `cells`.
+uint64_t rows_of(uint64_t width, size_t cells) { return width == 0 ? 1 : (width - 1) / cells + 1; }
+
+}  // namespace
+
 uint64_t Layouter::run(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block,
-                       Taker &take, bool overlap, uint64_t *row_of_chars, uint32_t chars) {
+                       Taker &take, bool overlap) {
     width = std::max<size_t>(width, 1);
-    RowSink sink(*this, p, width, first, rows, block, take, overlap);
-    if (row_of_chars) sink.find(chars);
-    try {
-        if (rule) sink.rule(p.page);
-        if (p.kind != twdoc::Paragraph::empty) {
-            // The right edge comes in to a narrower screen; indents and tab
-            // stops stay in their columns, so the text refills and tables
-            // keep their columns as long as they fit.
-            const int32_t edge = static_cast<int32_t>(std::min<size_t>(width, 1u << 16)) * TWFILTER_COLUMN_TWIPS;
-            writer_.paragraph_lines(p, edge, sink);
-        }
-        const uint64_t total = sink.finish();
-        if (row_of_chars) *row_of_chars = sink.found();
-        return total;
-    } catch (const RowSink::Stop &) {
-        return 0;
+    RowBuilder builder(*this, p, width, first, rows, block, take, overlap);
+    if (rule) builder.rule(p.page);
+    start(p, width);
+    // The lines whose rows all lie before the window are only measured.
+    uint64_t passed = 0, line_width = 0;
+    while (builder.next_row() + passed < first && layout_.peek(line_width)) {
+        const uint64_t n = rows_of(line_width, width);
+        if (first - (builder.next_row() + passed) < n) break;
+        passed += n;
+        layout_.skip();
     }
+    if (passed > 0) builder.pass(passed, layout_.shown());
+    twdoc::Line line;
+    while (layout_.next(line))
+        if (!builder.line(line)) return 0;
+    return builder.finish();
 }
 
 void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows,
@@ -419,18 +406,42 @@ void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, uint6
 }
 
 uint64_t Layouter::count(const twdoc::Paragraph &p, size_t width, bool rule) {
-    Block none;
-    return lay_out(p, width, rule, UINT64_MAX, 0, none, [](Block &) { return true; });
+    width = std::max<size_t>(width, 1);
+    start(p, width);
+    uint64_t rows = rule ? 1 : 0, line_width = 0;
+    for (; layout_.peek(line_width); layout_.skip()) rows += rows_of(line_width, width);
+    return rows;
 }
 
 uint64_t Layouter::row_of(const twdoc::Paragraph &p, size_t width, bool rule, uint32_t chars) {
+    if (chars == 0) return 0;
+    width = std::max<size_t>(width, 1);
+    // The line that shows the character: the first whose lines up to it
+    // show more than `chars`; then its rows.
+    start(p, width);
+    uint64_t row = rule ? 1 : 0, line = 0, shown = 0, line_width = 0;
+    for (; layout_.peek(line_width); ++line) {
+        layout_.skip();
+        const uint64_t after = layout_.shown();
+        if (after > chars) break;
+        row += rows_of(line_width, width);
+        shown = after;
+    }
+    if (!layout_.peek(line_width) && layout_.shown() <= chars) return row > 0 ? row - 1 : 0;
     Block none;
     struct All final : Taker {
         bool take(Block &) override { return true; }
     } all;
-    uint64_t row = 0;
-    run(p, width, rule, UINT64_MAX, 0, none, all, false, &row, chars);
-    return row;
+    RowBuilder builder(*this, p, width, UINT64_MAX, 0, none, all, false);
+    builder.find(chars);
+    builder.pass(row, shown);
+    start(p, width, line);
+    twdoc::Line l;
+    while (layout_.next(l)) {
+        builder.line(l);
+        if (l.ends) break;
+    }
+    return builder.found();
 }
 
 void Layouter::add_rule(uint32_t page, size_t width, Block &block) const {

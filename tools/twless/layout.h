@@ -1,17 +1,17 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
-// Lays paragraphs out as screen rows with the library's text format: its
-// fill, indents, alignment and tab stops, in the ruler's columns (ten to the
-// inch). On a screen narrower than the layout the right edge comes in, so
-// paragraphs refill to the screen, while indents and tab stops keep their
-// columns (tables keep their shape); a row that is still too wide goes on in
-// the next row, as a pager wraps a long line.
+// Lays paragraphs out as screen rows: the lines of the library's line
+// layout (twfilter/layout.hpp: its fill, indents, alignment and tab stops,
+// in the ruler's columns, ten to the inch), each folded into rows of the
+// screen's width. On a screen narrower than the layout the right edge comes
+// in, so paragraphs refill to the screen, while indents and tab stops keep
+// their columns (tables keep their shape); a line that is still too wide
+// goes on in the next row, as a pager wraps a long line.
 //
-// The text format writes characters without their attributes. It changes
-// only blanks (it fills, pads and sets tabs with them), so the visible
-// characters of its lines are those of the paragraph, in order: each one
-// takes the attributes of its counterpart, and a blank between two
-// underlined characters is underlined.
+// A character takes the attributes of the piece it comes from; a blank
+// between two underlined characters is underlined. In a paragraph of one
+// piece of text, every cell of a row from its first character on has the
+// paragraph's attributes.
 #pragma once
 
 #include <algorithm>
@@ -20,10 +20,9 @@
 #include <vector>
 
 #include <twfilter/document.hpp>
+#include <twfilter/layout.hpp>
 
 #include "block.h"
-#include "writers/output.h"
-#include "writers/text_writer.h"
 
 namespace twless {
 
@@ -31,7 +30,7 @@ namespace twless {
 // ruler's columns.
 inline constexpr size_t kLayoutColumns = SO_MARGIN_RIGHT / TWFILTER_COLUMN_TWIPS;
 
-class RowSink;  // the writer's lines cut into rows
+class RowBuilder;  // the layout's lines cut into rows
 
 class Layouter {
 public:
@@ -43,9 +42,9 @@ public:
     ~Layouter();
 
     // Rows of `p` `width` cells wide, after a page rule when `rule` is set
-    // (the paragraph begins page `p.page`), row 0 being the rule's. The
-    // writer goes over the whole paragraph, but only the rows wanted are
-    // kept, so the memory is that of a slice however long the paragraph is.
+    // (the paragraph begins page `p.page`), row 0 being the rule's. Only the
+    // rows wanted are kept, so the memory is that of a slice however long
+    // the paragraph is; the lines before them are measured, not laid out.
     //
     // From row `first` on, `rows` at a time: each slice replaces the block's
     // rows (with Block::first and Block::last) and goes to `take`, until
@@ -60,7 +59,7 @@ public:
             bool take(Block &b) override { return t(b); }
             Take &t;
         } call(take);
-        return run(p, width, rule, first, rows, block, call, false, nullptr);
+        return run(p, width, rule, first, rows, block, call, false);
     }
     // As lay_out, each slice after the first beginning with the last row of
     // the one before (`rows` at least 2), as a search wants them: a phrase
@@ -73,7 +72,7 @@ public:
             bool take(Block &b) override { return t(b); }
             Take &t;
         } call(take);
-        return run(p, width, rule, first, std::max<size_t>(rows, 2), block, call, true, nullptr);
+        return run(p, width, rule, first, std::max<size_t>(rows, 2), block, call, true);
     }
     // One slice.
     void lay_out(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block);
@@ -81,7 +80,7 @@ public:
     void lay_out(const twdoc::Paragraph &p, size_t width, bool rule, Block &block) {
         lay_out(p, width, rule, 0, SIZE_MAX, block);
     }
-    // The number of rows of `p`, keeping none.
+    // The number of rows of `p`, from the widths of its lines.
     uint64_t count(const twdoc::Paragraph &p, size_t width, bool rule);
     // The row of `p` that shows its visible character `chars`, as
     // Block::row_of finds it in the whole paragraph.
@@ -95,21 +94,17 @@ private:
     protected:
         ~Taker() = default;
     };
-    class Discard final : public twdoc::ByteSink {
-    public:
-        void write(std::string_view) override {}
-    };
-    friend class RowSink;
+    friend class RowBuilder;
 
     uint64_t run(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block,
-                 Taker &take, bool overlap, uint64_t *row_of_chars, uint32_t chars = 0);
+                 Taker &take, bool overlap);
+    // Starts the layout on `p` for rows of `width` cells.
+    void start(const twdoc::Paragraph &p, size_t width, uint64_t line = 0);
     void add_rule(uint32_t page, size_t width, Block &block) const;
     bool shows(char32_t c) const;
 
     bool utf8_;
-    Discard discard_;
-    twdoc::Output output_;  // the writer's page output, never used
-    twdoc::TextWriter writer_;
+    twdoc::LineLayout layout_;
 };
 
 }  // namespace twless

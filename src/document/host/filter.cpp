@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <twfilter/document.hpp>
+#include <twfilter/host/protocol.hpp>
 
 #include "host/filter_access.h"
 

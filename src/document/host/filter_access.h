@@ -5,8 +5,7 @@
 #pragma once
 
 #include <twfilter/document.hpp>
-
-#include "host/protocol.h"
+#include <twfilter/host/protocol.hpp>
 
 namespace twdoc {
 

@@ -226,9 +226,9 @@ void DocumentBuilder::out_tabs_begin() {
     pending_tabs_.clear();
 }
 
-void DocumentBuilder::out_tab_stop(const TabStopRec &stop) {
-    pending_tabs_.push_back(TabStop{static_cast<SoTabKind>(stop.kind), static_cast<SoTabAlignChar>(stop.align_char),
-                                    stop.position});
+void DocumentBuilder::out_tab_stop(const TabStopRec *stop) {
+    pending_tabs_.push_back(
+        TabStop{static_cast<SoTabKind>(stop->kind), static_cast<SoTabAlignChar>(stop->align_char), stop->position});
 }
 
 void DocumentBuilder::out_tabs_end() { format_.tabs = pending_tabs_; }

@@ -35,15 +35,14 @@
 #include <vector>
 
 #include <twfilter/document.hpp>
-
-#include "host/call_sink.h"
+#include <twfilter/host/call_sink.hpp>
 
 namespace twdoc {
 
 // Number of characters (code points) in UTF-8 text.
 size_t utf8_length(std::string_view text);
 
-class DocumentBuilder final : public CallSink {
+class DocumentBuilder final : public protocol::CallSink {
 public:
     DocumentBuilder(const CodePage &code_page, Listener &listener, DocumentInfo info)
         : code_page_(code_page), listener_(listener), table_(code_page.table()), info_(std::move(info)) {}
@@ -94,7 +93,7 @@ public:
     void out_indents(int32_t left, int32_t right, int32_t first) override;
     void out_tabs_begin() override;
     void out_tabs_end() override;
-    void out_tab_stop(const TabStopRec &stop) override;
+    void out_tab_stop(const TabStopRec *stop) override;
     void out_margins(int32_t left, int32_t right) override;
     void out_break(int32_t kind, int32_t zero) override;
     void out_section_start(int32_t) override {}

@@ -4,24 +4,11 @@
 
 namespace twdoc {
 
-void TraceWriter::out_char(int32_t ch) { line("SOOutChar", ch); }
-void TraceWriter::out_char_kind(int32_t ch, int32_t kind) { line("SOOutCharKind", ch, kind); }
-void TraceWriter::out_special(int32_t code, int32_t variant) { line("SOOutSpecial", code, variant); }
-void TraceWriter::out_attr(int32_t code, int32_t state) { line("SOOutAttr", code, state); }
-void TraceWriter::out_align(int32_t align) { line("SOOutAlign", align); }
-void TraceWriter::out_indents(int32_t left, int32_t right, int32_t first) { line("SOOutIndents", left, right, first); }
-void TraceWriter::out_tabs_begin() { line("SOOutTabsBegin"); }
-void TraceWriter::out_tabs_end() { line("SOOutTabsEnd"); }
-void TraceWriter::out_tab_stop(const TabStopRec &s) {
-    line("SOOutTabStop", s.kind, s.align_char, s.reserved, s.position);
-}
-void TraceWriter::out_margins(int32_t left, int32_t right) { line("SOOutMargins", left, right); }
-void TraceWriter::out_break(int32_t kind, int32_t zero) { line("SOOutBreak", kind, zero); }
-void TraceWriter::out_section_start(int32_t zero) { line("SOOutSectionStart", zero); }
-void TraceWriter::out_type_size(int32_t size) { line("SOOutTypeSize", static_cast<uint32_t>(size)); }
-void TraceWriter::out_spacing(int32_t kind, int32_t spacing, int32_t zero1, int32_t zero2) {
-    line("SOOutSpacing", kind, spacing, zero1, zero2);
-}
+#define TWDOC_TRACE_LINE(ID, NAME, METHOD, TYPE, PARAMS, ARGS, FIELDS) \
+    void TraceWriter::METHOD(TWDOC_LIST PARAMS) { line(NAME TWDOC_COMMA_LIST FIELDS); }
+TWDOC_OUTPUT_ROUTINES(TWDOC_TRACE_LINE)
+#undef TWDOC_TRACE_LINE
+
 void TraceWriter::read_done(int32_t result) { line("VwStreamRead ->", result); }
 
 }  // namespace twdoc

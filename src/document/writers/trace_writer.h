@@ -2,38 +2,29 @@
 /* SPDX-License-Identifier: MIT */
 // Format::trace: one line per output call, in call order, and
 // "VwStreamRead -> R" after every read. Outside tools diff this format, so
-// every byte of it is fixed: the routine's name, then its arguments (the user
-// words left out) in decimal, separated by single blanks; every argument a
-// signed 32-bit number except SOOutTypeSize's, which is unsigned.
+// every byte of it is fixed: the routine's name, then its fields (its
+// arguments as the host kit's routine table shows them, the user words left
+// out) in decimal, separated by single blanks; every field a signed 32-bit
+// number except SOOutTypeSize's, which is unsigned.
 #pragma once
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 
-#include "host/call_sink.h"
+#include <twfilter/host/call_sink.hpp>
+
 #include "writers/output.h"
 
 namespace twdoc {
 
-class TraceWriter final : public CallSink {
+class TraceWriter final : public protocol::CallSink {
 public:
     explicit TraceWriter(Output &out) : out_(out) {}
 
-    void out_char(int32_t ch) override;
-    void out_char_kind(int32_t ch, int32_t kind) override;
-    void out_special(int32_t code, int32_t variant) override;
-    void out_attr(int32_t code, int32_t state) override;
-    void out_align(int32_t align) override;
-    void out_indents(int32_t left, int32_t right, int32_t first) override;
-    void out_tabs_begin() override;
-    void out_tabs_end() override;
-    void out_tab_stop(const TabStopRec &stop) override;
-    void out_margins(int32_t left, int32_t right) override;
-    void out_break(int32_t kind, int32_t zero) override;
-    void out_section_start(int32_t zero) override;
-    void out_type_size(int32_t size) override;
-    void out_spacing(int32_t kind, int32_t spacing, int32_t zero1, int32_t zero2) override;
+#define TWDOC_TRACE_METHOD(ID, NAME, METHOD, TYPE, PARAMS, ARGS, FIELDS) void METHOD(TWDOC_LIST PARAMS) override;
+    TWDOC_OUTPUT_ROUTINES(TWDOC_TRACE_METHOD)
+#undef TWDOC_TRACE_METHOD
     void read_done(int32_t result) override;
 
 private:
