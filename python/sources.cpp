@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+
+#include "errors.h"
 
 namespace twpy {
 
@@ -117,6 +120,45 @@ size_t BytesSource::read(void *into, size_t count) {
 
 uint64_t BytesSource::seek(int64_t offset, Whence whence) {
     return pos_ = twdoc::Source::seek_within(pos_, size_, offset, whence);
+}
+
+std::unique_ptr<twdoc::Source> buffer_source(const py::object &data) {
+    if (PyBytes_Check(data.ptr())) return std::make_unique<BytesSource>(py::reinterpret_borrow<py::bytes>(data));
+    Py_buffer view;
+    if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) throw py::error_already_set();
+    struct Release {
+        Py_buffer *v;
+        ~Release() { PyBuffer_Release(v); }
+    } release{&view};
+    return twdoc::Source::memory(
+        std::span<const uint8_t>(static_cast<const uint8_t *>(view.buf), static_cast<size_t>(view.len)));
+}
+
+std::shared_ptr<FileObjectSource> file_source(const py::object &file, const std::string &name) {
+    try {
+        return std::make_shared<FileObjectSource>(file);
+    } catch (const twdoc::Error &) {
+        rethrow_named(name);
+    }
+}
+
+namespace {
+
+class SharedFileSource final : public twdoc::Source {
+public:
+    explicit SharedFileSource(std::shared_ptr<FileObjectSource> s) : s_(std::move(s)) {}
+    size_t read(void *into, size_t size) override { return s_->read(into, size); }
+    uint64_t seek(int64_t offset, Whence whence) override { return s_->seek(offset, whence); }
+    uint64_t tell() override { return s_->tell(); }
+
+private:
+    std::shared_ptr<FileObjectSource> s_;
+};
+
+}  // namespace
+
+std::unique_ptr<twdoc::Source> shared_source(std::shared_ptr<FileObjectSource> source) {
+    return std::make_unique<SharedFileSource>(std::move(source));
 }
 
 }  // namespace twpy

@@ -1,8 +1,9 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
-// Document sources that Python hands in: a binary file object, and bytes.
+// Document sources that Python hands in: a binary file object, and bytes or
+// another buffer.
 //
-// Both are read by the filter with the GIL released. A file object is
+// They are read by the filter with the GIL released. A file object is
 // called back into Python for each block read (the GIL taken for just that
 // call); a Python exception raised there is kept, so that the call into the
 // module that was reading raises it as it was.
@@ -11,7 +12,9 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include <twfilter/document.hpp>
 
@@ -63,5 +66,29 @@ private:
     uint64_t size_;
     uint64_t pos_ = 0;
 };
+
+// A buffer's bytes: bytes read in place, for as long as they live (they
+// cannot change); any other buffer as a copy (it could change under the
+// reading). With the GIL held.
+std::unique_ptr<twdoc::Source> buffer_source(const py::object &data);
+
+// A file object's source, of which the caller keeps a share, so that the
+// Python exception behind a failed opening outlives the opening. A library
+// error of looking at the object names `name`.
+std::shared_ptr<FileObjectSource> file_source(const py::object &file, const std::string &name);
+// A Source that reads through such a share, for the library to own.
+std::unique_ptr<twdoc::Source> shared_source(std::shared_ptr<FileObjectSource> source);
+
+// What `call` returns; a library error that a Python exception of the file
+// object's caused raises that exception, as it was.
+template <class F>
+decltype(auto) reading_file(FileObjectSource &source, F &&call) {
+    try {
+        return call();
+    } catch (const twdoc::Error &) {
+        if (auto failure = source.take_failure()) throw std::move(*failure);
+        throw;
+    }
+}
 
 }  // namespace twpy

@@ -71,10 +71,11 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
 
 def remove_temporaries(out_dir, names, keep=frozenset()):
     """Removes what killed tasks left: an output is written as a temporary
-    beside it (its name and six characters) and renamed once complete, and a
-    worker killed in between cannot remove it. The batch is over, so no task
-    is writing any more. Names in `keep`, there before the batch, are
-    files of the person's that only look like temporaries."""
+    beside it (".NAME.XXXXXX": a dot, its name, a dot and six characters)
+    and renamed once complete, and a worker killed in between cannot remove
+    it. The batch is over, so no task is writing any more. Names in `keep`,
+    there before the batch, are files of the person's that only look like
+    temporaries."""
     for name in temporaries(out_dir, names):
         if name not in keep:
             os.unlink(os.path.join(out_dir, name))
@@ -82,7 +83,7 @@ def remove_temporaries(out_dir, names, keep=frozenset()):
 
 def temporaries(out_dir, names):
     """The names in out_dir of the form of a temporary of an output in `names`."""
-    pattern = re.compile(r"(.*)\.[A-Za-z0-9]{6}")
+    pattern = re.compile(r"\.(.+)\.[A-Za-z0-9]{6}")
     for entry in os.scandir(out_dir):
         m = pattern.fullmatch(entry.name)
         if m and m.group(1) in names and entry.is_file(follow_symlinks=False):

@@ -108,6 +108,15 @@
 
 #include <twfilter/twfilter.h>
 
+// What libtwdoc.so exports: the classes and functions of its public headers
+// (this one, revenge.hpp), and nothing else; the library is built with
+// everything hidden by default. Programs see the same attribute, so that a
+// twdoc::Error thrown in the library is caught as one in a program or module
+// built with hidden visibility (a Python extension), one type on both sides.
+#define TWDOC_API __attribute__((visibility("default")))
+// The private parts of those classes that no inline code of theirs calls.
+#define TWDOC_LOCAL __attribute__((visibility("hidden")))
+
 namespace twdoc {
 
 // ---------------------------------------------------------------------------
@@ -125,7 +134,7 @@ enum class ErrorKind : uint8_t {
     out_of_memory      // memory ran out during the call (std::bad_alloc)
 };
 
-class Error : public std::runtime_error {
+class TWDOC_API Error : public std::runtime_error {
 public:
     // `file` may be "" when no file is concerned (an unknown encoding).
     Error(std::string file, std::string reason);  // ErrorKind::other
@@ -151,7 +160,7 @@ private:
 struct Identity;
 // A file that is no TotalWord document (identify() says what it is), refused
 // by Document::open unless OpenOptions::force; reason() is the identity's.
-class NotADocumentError : public Error {
+class TWDOC_API NotADocumentError : public Error {
 public:
     NotADocumentError(std::string file, const Identity &identity);
     const Identity &identity() const noexcept { return *identity_; }
@@ -166,7 +175,7 @@ private:
 // libtwfilter, loaded with dlopen (or linked) and reached only through the
 // table that VwGetRtns fills. Immutable once loaded: share it between
 // documents and threads.
-class Filter {
+class TWDOC_API Filter {
 public:
     // The library at `path`. Error(filter, path, "cannot load the filter
     // library: ...", with the errno when the file could not be read) or
@@ -192,9 +201,9 @@ public:
 
 private:
     friend struct FilterAccess;  // the library's host loop
-    struct Table;
-    Filter();
-    void take(VwGetRtnsFn get_rtns);
+    struct TWDOC_LOCAL Table;
+    TWDOC_LOCAL Filter();
+    TWDOC_LOCAL void take(VwGetRtnsFn get_rtns);
     void *handle_ = nullptr;
     std::string path_;
     std::unique_ptr<Table> table_;
@@ -202,7 +211,7 @@ private:
 
 // A single-byte code page (the documents' characters are 8-bit codes),
 // decoded to UTF-8 through iconv once, then only read.
-class CodePage {
+class TWDOC_API CodePage {
 public:
     static constexpr const char *kDefault = "CP437";
     // Error("", "unknown encoding NAME ...") or ("", "encoding NAME is not a
@@ -236,7 +245,7 @@ private:
 // before that (a file cut short while it is read) fails the call that read
 // with Error(document, "the input changed while it was read"), never with a
 // shorter document.
-class Source {
+class TWDOC_API Source {
 public:
     enum class Whence { start, current, end };
     virtual ~Source() = default;
@@ -270,7 +279,7 @@ public:
 // reads, seeks and tells are served from a few read-ahead windows of 64 KiB,
 // as the library's own file sources are, and only a read that no window
 // holds calls fill().
-class WindowedSource : public Source {
+class TWDOC_API WindowedSource : public Source {
 public:
     // A stream of `size` bytes, fixed.
     explicit WindowedSource(uint64_t size = 0);
@@ -293,7 +302,7 @@ protected:
     virtual size_t fill(uint64_t start, uint8_t *bytes, size_t capacity) = 0;
 
 private:
-    struct Windows;
+    struct TWDOC_LOCAL Windows;
     std::unique_ptr<Windows> windows_;
     uint64_t size_;
     uint64_t pos_ = 0;
@@ -325,13 +334,13 @@ struct Identity {
     explicit operator bool() const { return kind == Kind::document; }
 };
 // "document", "empty", "truncated", "not a document".
-const char *kind_name(Identity::Kind kind);
+TWDOC_API const char *kind_name(Identity::Kind kind);
 
 // The source's position goes back to its start; what it throws comes out.
-Identity identify(Source &source);
+TWDOC_API Identity identify(Source &source);
 // Error(path, "cannot open: ...") and the like.
-Identity identify(const std::filesystem::path &path);
-Identity identify(std::span<const uint8_t> bytes);
+TWDOC_API Identity identify(const std::filesystem::path &path);
+TWDOC_API Identity identify(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // The document model
@@ -379,7 +388,7 @@ struct Piece {
 // A paragraph's content in about one byte per character: UTF-8 text with
 // marker bytes (0xF8 and above, which UTF-8 never uses) for changes of
 // attributes or type size, counted runs of control pieces and command echoes.
-class Content {
+class TWDOC_API Content {
 public:
     void add_text(std::string_view utf8, AttrSet attrs, int32_t type_size);
     void add_command(std::string_view utf8, AttrSet attrs, int32_t type_size);
@@ -415,8 +424,8 @@ private:
     // The builder appends text to data_ directly, in the style that
     // open_text set.
     friend class DocumentBuilder;
-    void open_text(AttrSet attrs, int32_t type_size);
-    void style(AttrSet attrs, int32_t type_size);
+    TWDOC_LOCAL void open_text(AttrSet attrs, int32_t type_size);
+    TWDOC_LOCAL void style(AttrSet attrs, int32_t type_size);
     std::string data_;
     size_t open_ = std::string::npos;  // the run or command that an equal piece extends
     Piece::Kind open_kind_ = Piece::text;
@@ -464,7 +473,7 @@ struct PageInfo {
     const Paragraph *footer = nullptr;
 };
 
-class Listener {
+class TWDOC_API Listener {
 public:
     virtual ~Listener() = default;
     virtual void document_begins(const DocumentInfo & /*info*/) {}
@@ -479,7 +488,7 @@ public:
 // Output
 
 // Where a conversion's bytes go, in chunks of up to a megabyte.
-class ByteSink {
+class TWDOC_API ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual void write(std::string_view bytes) = 0;  // throws on failure
@@ -488,7 +497,7 @@ public:
 // How a FileSink makes, renames and removes its temporary file, for a
 // program that has to know every such name while it exists (twview removes
 // them all when a signal ends it). The library's own does each plainly.
-class TemporaryFiles {
+class TWDOC_API TemporaryFiles {
 public:
     virtual ~TemporaryFiles() = default;
     // mkostemp(templ, O_CLOEXEC) ("...XXXXXX", rewritten to the name made):
@@ -512,7 +521,7 @@ public:
 // A sink destroyed without commit() removes its temporary and leaves the
 // file as it was. Failures throw Error(system, path, "cannot write: ...")
 // with the errno.
-class FileSink final : public ByteSink {
+class TWDOC_API FileSink final : public ByteSink {
 public:
     explicit FileSink(std::filesystem::path path, TemporaryFiles *temporaries = nullptr);
     // An open descriptor, written into; it stays the caller's.
@@ -530,7 +539,7 @@ public:
     void discard();
 
 private:
-    [[noreturn]] void fail(int error_number);
+    [[noreturn]] TWDOC_LOCAL void fail(int error_number);
     std::filesystem::path path_;
     std::string final_, temp_;  // final_: path_ with a symbolic link resolved
     TemporaryFiles *temporaries_;
@@ -562,18 +571,18 @@ struct FormatInfo {
     bool available;  // this build has its writer (ODT needs librevenge, libodfgen and libzip)
 };
 // Every format, in the order of Format's values.
-std::span<const FormatInfo> formats();
+TWDOC_API std::span<const FormatInfo> formats();
 // The format of that name, in any case; null for none.
-const FormatInfo *format_by_name(std::string_view name);
+TWDOC_API const FormatInfo *format_by_name(std::string_view name);
 // The format with that file extension, in any case and with or without its
 // dot ("TXT", ".htm", "markdown"); null for none.
-const FormatInfo *format_by_extension(std::string_view extension);
+TWDOC_API const FormatInfo *format_by_extension(std::string_view extension);
 // formats()'s name of a format: "text", "html", "markdown", "trace", "odt",
 // "fodt"; "unknown" for a value of none.
-const char *format_name(Format format);
+TWDOC_API const char *format_name(Format format);
 // The file extension written for it: "txt", "html", "md", "trace", "odt",
 // "fodt"; "out" for a value of none.
-const char *extension(Format format);
+TWDOC_API const char *extension(Format format);
 
 struct ConvertOptions {
     bool show_commands = false;      // text, HTML, Markdown, ODT: keep dot-command echoes
@@ -606,7 +615,7 @@ struct FormatState {
     bool operator==(const FormatState &) const = default;
 };
 
-class Position {
+class TWDOC_API Position {
 public:
     static constexpr size_t kBlockSize = VW_SAVE_SIZE;
     // to_bytes(): kBytesFixed, and kBytesPerTab for each tab stop in force.
@@ -657,7 +666,7 @@ struct DocumentImpl;  // what a Document holds (the library's own)
 // the start does); from then on seek() reads only from the position on, so a
 // viewer keeps one Reader and seeks it. A Reader uses its Document's
 // source: the Document must outlive it.
-class Reader {
+class TWDOC_API Reader {
 public:
     ~Reader();
     Reader(Reader &&) noexcept;
@@ -680,9 +689,9 @@ public:
     const Paragraph *footer() const;
 
 private:
-    struct State;
+    struct TWDOC_LOCAL State;
     friend class Document;
-    explicit Reader(const Document &doc);
+    TWDOC_LOCAL explicit Reader(const Document &doc);
     std::unique_ptr<State> state_;
 };
 
@@ -697,7 +706,7 @@ struct OpenOptions {
     bool force = false;
 };
 
-class Document {
+class TWDOC_API Document {
 public:
     // Every open identifies the document first and refuses a file that is
     // none with NotADocumentError, unless options.force.
@@ -740,7 +749,7 @@ public:
 
 private:
     friend class Reader;
-    explicit Document(std::unique_ptr<DocumentImpl> impl);
+    TWDOC_LOCAL explicit Document(std::unique_ptr<DocumentImpl> impl);
     std::unique_ptr<DocumentImpl> impl_;
 };
 

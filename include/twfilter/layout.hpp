@@ -125,7 +125,7 @@ struct Line {
     std::span<const Span> spans;  // valid until the layout's next call
 };
 
-class LineLayout {
+class TWDOC_API LineLayout {
 public:
     static constexpr size_t kSpansPerPart = 1024;
 

@@ -90,14 +90,14 @@ struct Options {
 // The whole document into `document`; Error as Document::read. A failure
 // midway leaves `document` where it was, between its startDocument and
 // endDocument.
-void parse(const Document &doc, librevenge::RVNGTextInterface &document, const Options &options = {});
+TWDOC_API void parse(const Document &doc, librevenge::RVNGTextInterface &document, const Options &options = {});
 
 // The import libraries' form: the document read from a librevenge stream
 // (seekable, as they all are; it is read as the document is converted and
 // must stay open until this returns), named `name` in errors. False, with
 // the reason in *error when given, if it could not be read, or if it is no
 // TotalWord document (twdoc::identify; open.force reads it anyway).
-bool parse(librevenge::RVNGInputStream *input, librevenge::RVNGTextInterface *document,
+TWDOC_API bool parse(librevenge::RVNGInputStream *input, librevenge::RVNGTextInterface *document,
            const Options &options = {}, std::string *error = nullptr, OpenOptions open = {});
 
 }  // namespace twdoc::revenge

@@ -63,6 +63,12 @@ __all__ = [
 ]
 
 
+def _field_docs(cls, **docs: str) -> None:
+    """Gives the fields of the NamedTuple cls the docs that help() shows."""
+    for field, doc in docs.items():
+        getattr(cls, field).__doc__ = doc
+
+
 class Error(Exception):
     """A document that cannot be read or converted, for a reason of its own.
 
@@ -87,16 +93,21 @@ class Identity(NamedTuple):
     """
 
     kind: str
-    """"document"; "empty"; "truncated" (its text begins as a TotalWord
-    document's does, but the layout area at its end is missing or cut off);
-    "not a document" (no layout area and no TotalWord text: a PDF, an image,
-    an archive, plain text)."""
     reason: str
-    """"" for a document, else the line a person is told, such as
-    "truncated: its last layout definition is cut off"."""
 
     def __bool__(self) -> bool:
         return self.kind == "document"
+
+
+_field_docs(
+    Identity,
+    kind=""""document"; "empty"; "truncated" (its text begins as a TotalWord
+    document's does, but the layout area at its end is missing or cut off);
+    "not a document" (no layout area and no TotalWord text: a PDF, an image,
+    an archive, plain text).""",
+    reason=""""" for a document, else the line a person is told, such as
+    "truncated: its last layout definition is cut off".""",
+)
 
 
 class NotADocumentError(Error):
@@ -120,34 +131,44 @@ class TabStop(NamedTuple):
     """A tab stop of a paragraph's layout."""
 
     kind: str
-    """"left", "right", "center" or "char" (text aligned on align_char)."""
     position: int
-    """Twips from the left margin."""
     align_char: str
-    """"," or "." for kind "char", else ""."""
+
+
+_field_docs(
+    TabStop,
+    kind='"left", "right", "center" or "char" (text aligned on align_char).',
+    position="Twips from the left margin.",
+    align_char='"," or "." for kind "char", else "".',
+)
 
 
 class ParagraphFormat(NamedTuple):
     """The layout in force when a paragraph's text began. Lengths in twips."""
 
     alignment: str
-    """"left", "right", "center" or "justify"."""
     left_indent: int
-    """The left indent, from the left margin."""
     right_indent: int
-    """The right indent, back from the right margin."""
     first_indent: int
-    """Where the first line starts, from the left margin."""
     rest_left_indent: int
-    """The left indent of the lines after the first (a hanging indent)."""
     rest_right_indent: int
-    """The right indent of the lines after the first."""
     tab_stops: Tuple[TabStop, ...]
-    """The ruler's tab stops, left to right."""
     type_size: int
-    """Points; 0 when the document gave none."""
     line_height: int
-    """Line to line, in twips; 0 when the document gave none."""
+
+
+_field_docs(
+    ParagraphFormat,
+    alignment='"left", "right", "center" or "justify".',
+    left_indent="The left indent, from the left margin.",
+    right_indent="The right indent, back from the right margin.",
+    first_indent="Where the first line starts, from the left margin.",
+    rest_left_indent="The left indent of the lines after the first (a hanging indent).",
+    rest_right_indent="The right indent of the lines after the first.",
+    tab_stops="The ruler's tab stops, left to right.",
+    type_size="Points; 0 when the document gave none.",
+    line_height="Line to line, in twips; 0 when the document gave none.",
+)
 
 
 class Run(NamedTuple):
@@ -165,43 +186,66 @@ class Run(NamedTuple):
     superscript: bool
     subscript: bool
     type_size: int
-    """Points; 0 when the document gave none."""
+
+
+_field_docs(
+    Run,
+    text="Its text, as in Paragraph.text.",
+    bold="In bold type.",
+    italic="In italics.",
+    underline="Underlined once.",
+    double_underline="Underlined twice.",
+    superscript="Raised, as an exponent is.",
+    subscript="Lowered, as an index is.",
+    type_size="Points; 0 when the document gave none.",
+)
 
 
 class Paragraph(NamedTuple):
     """A paragraph of a document, as Document.paragraphs() gives it."""
 
     text: str
-    """The paragraph's text: its runs' text joined."""
     runs: Tuple[Run, ...]
-    """The text in runs of one set of attributes each."""
     format: ParagraphFormat
     page: int
-    """The page it is on, from 1 (a page break starts the next)."""
     role: str
-    """"body", or "header" or "footer" for a running header or footer,
-    delivered where the document defines it (an empty one ends it)."""
     kind: str
-    """"text"; "empty" for the blank line that separates paragraphs;
-    "command" for a paragraph of dot commands only."""
     commands: Tuple[str, ...]
-    """The echoes of the dot commands in it ("..PAGE"), which are not text."""
+
+
+_field_docs(
+    Paragraph,
+    text="The paragraph's text: its runs' text joined.",
+    runs="The text in runs of one set of attributes each.",
+    format="Its layout: the one in force when its text began.",
+    page="The page it is on, from 1 (a page break starts the next).",
+    role=""""body", or "header" or "footer" for a running header or footer,
+    delivered where the document defines it (an empty one ends it).""",
+    kind=""""text"; "empty" for the blank line that separates paragraphs;
+    "command" for a paragraph of dot commands only.""",
+    commands='The echoes of the dot commands in it ("..PAGE"), which are not text.',
+)
 
 
 class Conversion(NamedTuple):
     """The outcome of one document of a twfilter.convert() batch."""
 
     source: str
-    """The input path, as given."""
     output: Optional[str]
-    """The file written, or None when it failed."""
     error: Optional[Exception]
-    """None, or why it failed: an OSError or a twfilter.Error (a
-    twfilter.NotADocumentError for a file that is no document)."""
 
     @property
     def ok(self) -> bool:
         return self.error is None
+
+
+_field_docs(
+    Conversion,
+    source="The input path, as given.",
+    output="The file written, or None when it failed.",
+    error="""None, or why it failed: an OSError or a twfilter.Error (a
+    twfilter.NotADocumentError for a file that is no document).""",
+)
 
 
 from . import _twfilter  # noqa: E402  (needs the types above)

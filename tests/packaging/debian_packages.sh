@@ -200,6 +200,12 @@ done
 dpkg-gensymbols -p"$runtime" -v"$version" -e"$root/$lib/libtwfilter.so.$version" -I"$control/symbols" \
     -O"$TW_WORK_DIR/symbols.generated" -c4 >"$TW_WORK_DIR/symbols.diff" 2>&1 ||
     { cat "$TW_WORK_DIR/symbols.diff"; fail "the symbols file and the library differ (cmake/debian/$runtime.symbols)"; }
+# libtwdoc, a C++ library, has no symbols file: it exports its API alone, as
+# the build tree's does (tests/document/exported_symbols.txt).
+# shellcheck disable=SC2086 # TW_DOC_FEATURES is words
+"${TW_PYTHON:?}" "$TW_SOURCE_DIR/tests/document/check_exports.py" "${TW_NM:?}" "$root/$lib/libtwdoc.so.$version" \
+    "$TW_SOURCE_DIR/include" "$TW_SOURCE_DIR/tests/document/exported_symbols.txt" $TW_DOC_FEATURES ||
+    fail "libtwdoc of the package exports other symbols than its API"
 
 # lintian: errors fail; every tag is printed.
 lintian_failed=""

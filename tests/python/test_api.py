@@ -365,3 +365,16 @@ def test_the_stub_describes_the_module():
     for name in ("TabStop", "ParagraphFormat", "Run", "Paragraph", "Conversion"):
         fields = [n.target.id for n in top[name].body if isinstance(n, ast.AnnAssign)]
         assert tuple(fields) == getattr(twfilter, name)._fields, name
+
+
+def test_help_shows_every_field_of_the_data_types():
+    import pydoc
+
+    types = [getattr(twfilter, n) for n in twfilter.__all__ if hasattr(getattr(twfilter, n), "_fields")]
+    assert {t.__name__ for t in types} >= {"Identity", "TabStop", "ParagraphFormat", "Run", "Paragraph", "Conversion"}
+    for t in types:
+        page = pydoc.render_doc(t, renderer=pydoc.plaintext)
+        for field in t._fields:
+            doc = inspect.getdoc(getattr(t, field))
+            assert doc and not doc.startswith("Alias for field number"), (t.__name__, field)
+            assert all(line in page for line in doc.splitlines()), (t.__name__, field)

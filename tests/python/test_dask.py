@@ -9,6 +9,7 @@ its task opens and waits on until the test writes the document into it,
 after the kill."""
 
 import importlib.util
+import io
 import os
 import signal
 import subprocess
@@ -18,6 +19,7 @@ import time
 
 import pytest
 
+import twfilter
 from conftest import SOURCE_DIR, many_paragraphs, twview
 
 EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
@@ -55,6 +57,38 @@ def batch(tmp_path_factory):
     fifo = inputs / "fifo.tw"
     os.mkfifo(fifo)
     return d, paths, fifo, fifo_content
+
+
+class _HeldFile(io.BytesIO):
+    """A document whose reads wait, once `hold` is set, until `go` is."""
+
+    def __init__(self, data):
+        super().__init__(data)
+        self.hold, self.go = threading.Event(), threading.Event()
+
+    def readinto(self, buffer):
+        if self.hold.is_set():
+            self.go.wait(60)
+        return super().readinto(buffer)
+
+
+def test_a_temporary_of_the_library_is_known_for_one(tmp_path):
+    # What a worker killed mid-write leaves is the temporary that the
+    # library writes an output as: made here by a save held mid-way.
+    example = load_example()
+    source = _HeldFile(many_paragraphs(20000, seed=7))
+    doc = twfilter.open(source)
+    source.hold.set()
+    saving = threading.Thread(target=doc.save, args=(tmp_path / "held.txt",))
+    saving.start()
+    try:
+        wait_for(lambda: os.listdir(tmp_path), "the save's temporary")
+        temporary = os.listdir(tmp_path)
+        assert list(example.temporaries(tmp_path, {"held.txt"})) == temporary
+    finally:
+        source.go.set()
+        saving.join(60)
+    assert os.listdir(tmp_path) == ["held.txt"]
 
 
 def test_a_batch_survives_a_killed_worker(batch, tmp_path):
@@ -127,10 +161,10 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
 def test_the_command_line(batch, tmp_path):
     d, paths, _, _ = batch
     out = tmp_path / "out"
-    # A file of the person's that looks like a temporary of an output (its
-    # name and six characters) was there before and stays.
+    # A file of the person's that looks like a temporary of an output (a
+    # dot, its name, a dot and six characters) was there before and stays.
     out.mkdir()
-    own = out / (paths[0].stem + ".md.backup")
+    own = out / ("." + paths[0].stem + ".md.backup")
     own.write_bytes(b"kept")
     # Files that are no document are counted apart from those that failed.
     empty = tmp_path / "empty.tw"

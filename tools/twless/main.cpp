@@ -87,7 +87,7 @@ int run(const Options &o) {
         try {
             inner = o.file == "-" ? twdoc::Source::descriptor(STDIN_FILENO) : twdoc::Source::file(o.file);
         } catch (const twdoc::Error &e) {
-            throw twdoc::Error(name, e.reason());
+            throw e.with_file(name);  // its kind and errno kept
         }
         auto noting = std::make_unique<NotingSource>(std::move(inner));
         NotingSource &source = *noting;

@@ -1,0 +1,78 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
+#include "library.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "types.h"
+
+namespace twpy {
+
+using namespace pybind11::literals;
+
+namespace {
+
+struct Shared {
+    std::mutex mutex;
+    std::shared_ptr<const twdoc::Filter> filter;
+    std::map<std::string, std::shared_ptr<const twdoc::CodePage>> code_pages;
+};
+
+Shared &shared() {
+    static Shared *s = new Shared();  // never destroyed: documents may outlive the interpreter's teardown
+    return *s;
+}
+
+}  // namespace
+
+twdoc::OpenOptions open_options(const std::string &encoding, bool force) {
+    Shared &s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    twdoc::OpenOptions o;
+    o.force = force;
+    if (!s.filter) s.filter = twdoc::Filter::find();
+    o.filter = s.filter;
+    auto &page = s.code_pages[encoding];
+    if (!page) {
+        try {
+            page = twdoc::CodePage::open(encoding);
+        } catch (const twdoc::Error &e) {
+            s.code_pages.erase(encoding);
+            throw py::value_error(e.reason());
+        }
+    }
+    o.code_page = page;
+    return o;
+}
+
+twdoc::Format format_named(const std::string &name) {
+    std::string known;
+    for (const twdoc::FormatInfo &f : twdoc::formats()) {
+        if (f.name == name) return f.format;
+        known += (known.empty() ? "" : ", ") + std::string(f.name);
+    }
+    throw py::value_error("unknown format '" + name + "' (one of " + known + ")");
+}
+
+void bind_library(py::module_ &m) {
+    m.def(
+        "formats",
+        [] {
+            py::list out;
+            for (const twdoc::FormatInfo &f : twdoc::formats()) out.append(py::make_tuple(f.name, f.extensions[0]));
+            return out;
+        },
+        "The library's output formats as (name, file extension) pairs.");
+    m.def(
+        "filter_identity",
+        [](const std::string &encoding) {
+            const auto o = open_options(encoding);
+            return py::make_tuple(filename_object(o.filter->path()), o.filter->identity());
+        },
+        "encoding"_a = std::string(twdoc::CodePage::kDefault),
+        "The filter library that documents use: (its path, its build stamp).");
+}
+
+}  // namespace twpy

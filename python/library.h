@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 The twfilter developers
+// SPDX-License-Identifier: MIT
+// What every document shares: one filter library, loaded once; one code page
+// per encoding, made once; the library's table of formats.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include <twfilter/document.hpp>
+
+namespace twpy {
+
+namespace py = pybind11;
+
+// The options a document is opened with: the shared filter (found at the
+// first call) and the code page of `encoding` (ValueError for an unknown one).
+twdoc::OpenOptions open_options(const std::string &encoding, bool force = false);
+
+// The format of that name (ValueError for none).
+twdoc::Format format_named(const std::string &name);
+
+// formats() and filter_identity().
+void bind_library(py::module_ &m);
+
+}  // namespace twpy
