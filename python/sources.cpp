@@ -106,9 +106,11 @@ InterruptibleFile::InterruptibleFile(std::unique_ptr<twdoc::Source> file, unsign
     : file_(std::move(file)), main_thread_(main_thread) {}
 
 size_t InterruptibleFile::read(void *into, size_t size) {
-    if (PyThread_get_thread_ident() == main_thread_) {
+    // The filter reads a few KiB at a time: the clock is looked at once a MiB.
+    if ((unread_ -= std::min(unread_, size)) == 0) {
+        unread_ = size_t{1} << 20;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= next_check_) {
+        if (now >= next_check_ && PyThread_get_thread_ident() == main_thread_) {
             next_check_ = now + std::chrono::milliseconds(50);
             py::gil_scoped_acquire gil;
             if (PyErr_CheckSignals() != 0) stop(py::error_already_set(), "interrupted");

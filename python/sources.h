@@ -71,8 +71,8 @@ private:
 };
 
 // A file by path, as the library reads it (twdoc::Source::file), whose
-// reading on the main thread lets Python's signal handlers run every 50 ms,
-// the GIL taken just for that: an exception they raise (KeyboardInterrupt)
+// reading on the main thread lets Python's signal handlers run every 50 ms
+// (looked at once a MiB read), the GIL taken just for that: an exception they raise (KeyboardInterrupt)
 // stops it. On other threads, where Python runs no handler, it is the
 // library's source alone.
 class InterruptibleFile final : public twdoc::Source, public PythonStop {
@@ -88,6 +88,7 @@ private:
     std::unique_ptr<twdoc::Source> file_;
     unsigned long main_thread_;  // Python's identifier of it
     std::chrono::steady_clock::time_point next_check_{};
+    size_t unread_ = 0;  // bytes to read before the clock is looked at again
 };
 
 // An immutable bytes object, read in place (the object is kept alive).

@@ -18,7 +18,10 @@ import textwrap
 
 import pytest
 
+import twfilter
 from conftest import SOURCE_DIR, document, make_samples
+
+pytestmark = pytest.mark.skipif("odt" not in twfilter.FORMATS, reason="the ODT writer, which needs the memory, is not built")
 
 PLAIN = os.environ.get("TWFILTER_TEST_PLAIN_PYTHONPATH", "")
 EXAMPLE_DIR = SOURCE_DIR / "examples" / "python"
