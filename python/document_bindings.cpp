@@ -26,13 +26,15 @@ namespace {
 
 twdoc::ConvertOptions convert_options(const Doc &d, bool show_commands, bool keep_tabs, bool headers,
                                       const std::optional<std::string> &title,
-                                      const std::optional<std::string> &font = std::nullopt) {
+                                      const std::optional<std::string> &font = std::nullopt,
+                                      const std::optional<std::string> &paper = std::nullopt) {
     twdoc::ConvertOptions o;
     o.show_commands = show_commands;
     o.keep_tabs = keep_tabs;
     o.markdown_headers = headers;
     o.title = title ? *title : d.title;
     if (font) o.font = *font;
+    o.paper = paper_named(paper);
     return o;
 }
 
@@ -119,15 +121,17 @@ show_commands: keep the echoes of dot commands ("..PAGE").
 keep_tabs: tab characters instead of blanks to the layout's tab stops.)")
         .def(
             "html",
-            [](Doc &d, std::optional<std::string> title, bool show_commands) {
-                return to_str(convert_to_string(d, twdoc::Format::html,
-                                                convert_options(d, show_commands, false, false, title)));
+            [](Doc &d, std::optional<std::string> title, bool show_commands, std::optional<std::string> paper) {
+                return to_str(convert_to_string(
+                    d, twdoc::Format::html, convert_options(d, show_commands, false, false, title, std::nullopt, paper)));
             },
-            py::kw_only(), "title"_a = py::none(), "show_commands"_a = false,
+            py::kw_only(), "title"_a = py::none(), "show_commands"_a = false, "paper"_a = py::none(),
             R"(The document as one standalone HTML5 page.
 
 title: the page's title; by default the document's file name.
-show_commands: keep the echoes of dot commands.)")
+show_commands: keep the echoes of dot commands.
+paper: the sheet it prints on, "letter" or "a4"; by default the locale's
+(LC_PAPER), as twview --paper.)")
         .def(
             "markdown",
             [](Doc &d, bool show_commands, bool headers) {
@@ -142,30 +146,32 @@ headers: write running headers and footers, once per page.)")
         .def(
             "convert",
             [](Doc &d, const std::string &format, bool show_commands, bool keep_tabs, bool headers,
-               std::optional<std::string> title, std::optional<std::string> font) {
+               std::optional<std::string> title, std::optional<std::string> font, std::optional<std::string> paper) {
                 const twdoc::Format f = format_named(format);
-                const std::string out =
-                    convert_to_string(d, f, convert_options(d, show_commands, keep_tabs, headers, title, font));
+                const std::string out = convert_to_string(
+                    d, f, convert_options(d, show_commands, keep_tabs, headers, title, font, paper));
                 return py::bytes(out);
             },
             "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false, "headers"_a = false,
-            "title"_a = py::none(), "font"_a = py::none(),
+            "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
             R"(The document in any format of twfilter.FORMATS, as bytes.
 
 The options are those of text(), html() and markdown(); each applies to
 the formats it belongs to. font: the typeface of "odt" and "fodt"
-(default: Liberation Mono).)")
+(default: Liberation Mono). paper: the sheet of "html", "odt" and "fodt",
+"letter" or "a4" (default: the locale's, LC_PAPER).)")
         .def(
             "save",
             [](Doc &d, const py::bytes &path_bytes, const std::string &format, bool show_commands, bool keep_tabs,
-               bool headers, std::optional<std::string> title, std::optional<std::string> font) {
+               bool headers, std::optional<std::string> title, std::optional<std::string> font,
+               std::optional<std::string> paper) {
                 const twdoc::Format f = format_named(format);
                 const std::filesystem::path path(static_cast<std::string>(path_bytes));
-                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font);
+                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font, paper);
                 locked(d, [&](Doc &doc) { doc.doc->convert(f, path, options); });
             },
             "path"_a, "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false,
-            "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(),
+            "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
             "Writes the document to a file (see twfilter.Document.save).")
         .def(
             "paragraphs", [](const std::shared_ptr<Doc> &d) { return ParagraphIterator{d}; },

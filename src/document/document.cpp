@@ -67,10 +67,10 @@ uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
 
 namespace {
 
-// The whole document through the builder into `listener`.
-void build(const DocumentImpl &d, Listener &listener, int32_t break_answer) {
+// The whole document through the builder into `listener`, on that sheet.
+void build(const DocumentImpl &d, Listener &listener, int32_t break_answer, Paper paper) {
     SourceBlockFile file(*d.source, d.size);
-    DocumentBuilder builder(*d.code_page, listener, d.info());
+    DocumentBuilder builder(*d.code_page, listener, d.info(paper));
     const DriveResult run = drive(FilterAccess::entry(*d.filter), file, builder, break_answer, d.max_reads());
     if (!run.ended) throw Error(ErrorKind::filter, "", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
     builder.finish();
@@ -81,7 +81,7 @@ void build(const DocumentImpl &d, Listener &listener, int32_t break_answer) {
 void Document::read(Listener &listener, int32_t break_answer) const {
     ready_to_throw();
     try {
-        build(*impl_, listener, break_answer);
+        build(*impl_, listener, break_answer, locale_paper());
     } catch (...) {
         impl_->rethrow();
     }
@@ -100,7 +100,7 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
             row.calls(args, CallFeed{FilterAccess::entry(*d.filter), file, o.break_answer, d.max_reads()});
         } else {
             const std::unique_ptr<Listener> writer = row.events(args);
-            build(d, *writer, row.reads_on ? SO_BREAK_GO_ON : o.break_answer);
+            build(d, *writer, row.reads_on ? SO_BREAK_GO_ON : o.break_answer, o.paper.value_or(locale_paper()));
         }
         out.flush();
     } catch (...) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -92,6 +93,7 @@ TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
         const Document doc = open(name);
         twdoc::ConvertOptions o;
         o.title = std::string(name) + ".tw";
+        o.paper = twdoc::Paper::letter;  // as the expected files are written
         EXPECT_EQ(doc.convert(Format::text, o), slurp(expected(name, "txt")));
         EXPECT_EQ(doc.convert(Format::html, o), slurp(expected(name, "html")));
         EXPECT_EQ(doc.convert(Format::trace, o), slurp(expected(name, "trace")));
@@ -100,6 +102,119 @@ TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
         std::ostringstream os;
         doc.convert(Format::text, os, o);
         EXPECT_EQ(os.str(), slurp(expected(name, "txt")));
+    }
+}
+
+// Locales of the two papers, made with localedef where the machine has
+// their sources (Debian's locales package, which .ci/run installs), into a
+// directory that LOCPATH names while the object lives.
+class PaperLocales {
+public:
+    PaperLocales() {
+        char dir[] = "/tmp/twdoc-locales.XXXXXX";
+        if (!mkdtemp(dir)) return;
+        dir_ = dir;
+        for (const char *name : {"en_US", "de_DE"}) {
+            const std::string cmd = "localedef -c -i " + std::string(name) + " -f UTF-8 " + dir_ + "/" + name +
+                                    ".UTF-8 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) return;
+        }
+        ok_ = true;
+    }
+    ~PaperLocales() {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    bool ok() const { return ok_; }
+    const std::string &dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+// The environment a locale is chosen from, set for one test and restored.
+class Environment {
+public:
+    ~Environment() {
+        for (const auto &[name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    void set(const char *name, const char *value) {
+        if (!saved_.count(name)) {
+            const char *old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(Paper, NamesInAnyCase) {
+    EXPECT_EQ(twdoc::paper_named("letter"), twdoc::Paper::letter);
+    EXPECT_EQ(twdoc::paper_named("A4"), twdoc::Paper::a4);
+    EXPECT_STREQ(twdoc::paper_name(twdoc::Paper::a4), "a4");
+    try {
+        twdoc::paper_named("legal");
+        ADD_FAILURE() << "legal is no paper of the formats";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.reason(), "unknown paper 'legal' (letter or a4)");
+    }
+}
+
+TEST(Paper, TheLocalesUnlessOneIsAskedFor) {
+    const PaperLocales locales;
+    if (!locales.ok()) {
+        if (std::getenv("CI")) FAIL() << "localedef cannot make en_US and de_DE (Debian package locales)";
+        GTEST_SKIP() << "localedef cannot make en_US and de_DE (Debian package locales)";
+    }
+    Environment env;
+    env.set("LOCPATH", locales.dir().c_str());
+    env.set("LANG", nullptr);
+    env.set("LC_ALL", nullptr);
+    const struct {
+        const char *all, *paper, *lang;
+        twdoc::Paper want;
+    } cases[] = {
+        {"en_US.UTF-8", nullptr, nullptr, twdoc::Paper::letter},
+        {"de_DE.UTF-8", nullptr, nullptr, twdoc::Paper::a4},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", twdoc::Paper::letter},  // LC_PAPER over LANG
+        {nullptr, nullptr, "en_US.UTF-8", twdoc::Paper::letter},
+        {"de_DE.UTF-8", "en_US.UTF-8", nullptr, twdoc::Paper::a4},  // LC_ALL over LC_PAPER
+        {"C", nullptr, nullptr, twdoc::Paper::a4},
+        {"xx_XX.UTF-8", nullptr, nullptr, twdoc::Paper::a4},  // no such locale
+    };
+    const Document doc = open("letter");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.paper ? c.paper : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        env.set("LC_ALL", c.all);
+        env.set("LC_PAPER", c.paper);
+        env.set("LANG", c.lang);
+        EXPECT_EQ(twdoc::locale_paper(), c.want);
+        // A conversion without a paper of its own takes the locale's, and
+        // one with a paper takes that.
+        const char *sheet = c.want == twdoc::Paper::letter ? "@page { size: letter;" : "@page { size: A4;";
+        EXPECT_NE(doc.convert(Format::html).find(sheet), std::string::npos);
+        twdoc::ConvertOptions o;
+        o.paper = c.want == twdoc::Paper::letter ? twdoc::Paper::a4 : twdoc::Paper::letter;
+        EXPECT_EQ(doc.convert(Format::html, o).find(sheet), std::string::npos);
+        struct Sheet final : twdoc::Listener {
+            twdoc::DocumentInfo info;
+            void document_begins(const twdoc::DocumentInfo &i) override { info = i; }
+            void paragraph(const Paragraph &) override {}
+        } events;
+        doc.read(events);
+        EXPECT_EQ(events.info.paper, c.want);
+        EXPECT_EQ(events.info.page_width, c.want == twdoc::Paper::letter ? 12240 : 11906);
     }
 }
 

@@ -107,7 +107,8 @@ same_output_name_twice)
 usage_errors)
     # One line naming the problem, then the pointer to --help; exit 2.
     for args in "" "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
-        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw"; do
+        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw" \
+        "--paper legal x.tw"; do
         # shellcheck disable=SC2086
         run 2 $args
         [ "$(wc -l <err)" = 2 ] || fail "not two lines for: $args"
@@ -124,6 +125,36 @@ usage_errors)
     tail -n 3 out | grep -q "Exit status" || fail "--help does not end with the exit statuses"
     run 0 --version
     grep -q "^twview " out || fail "--version shows no version" ;;
+paper)
+    # The sheet: the one --paper names, in any case, else the locale's
+    # LC_PAPER (locales made here with localedef, as Debian's locales
+    # package lets it).
+    mkdir locales
+    for l in en_US de_DE; do
+        localedef -c -i $l -f UTF-8 "locales/$l.UTF-8" >/dev/null 2>&1 || fail "localedef cannot make $l (Debian package locales)"
+    done
+    sheet() {  # LC_PAPER ARGS...: the @page line of the HTML
+        local lc=$1
+        shift
+        env -u LC_ALL -u LANG LOCPATH="$work/locales" LC_PAPER="$lc" "$twview" --format html "$@" "$letter" >out 2>err ||
+            fail "twview --format html $* failed"
+        grep -o '@page { size: [a-zA-Z0-9]*;' out
+    }
+    [ "$(sheet en_US.UTF-8)" = "@page { size: letter;" ] || fail "LC_PAPER=en_US: not Letter"
+    [ "$(sheet de_DE.UTF-8)" = "@page { size: A4;" ] || fail "LC_PAPER=de_DE: not A4"
+    [ "$(sheet C)" = "@page { size: A4;" ] || fail "LC_PAPER=C: not A4"
+    [ "$(sheet en_US.UTF-8 --paper A4)" = "@page { size: A4;" ] || fail "--paper A4 did not win over the locale"
+    [ "$(sheet de_DE.UTF-8 --paper letter)" = "@page { size: letter;" ] || fail "--paper letter did not win"
+    # The flat ODT's page style on the same sheets (libodfgen's own default
+    # page layout comes first; the document's is the one with column 0 half
+    # an inch in).
+    env -u LC_ALL -u LANG LOCPATH="$work/locales" LC_PAPER=en_US.UTF-8 "$twview" --format fodt "$letter" >out ||
+        fail "fodt failed"
+    grep -q 'fo:margin-left="0.5000in" fo:margin-right="0.0000in" fo:margin-top="0.7500in" fo:page-height="11.0000in" fo:page-width="8.5000in"' out ||
+        fail "the flat ODT under LC_PAPER=en_US is not on Letter"
+    run 0 --format fodt --paper a4 "$letter"
+    grep -q 'fo:margin-left="0.5000in" fo:margin-right="0.0000in" fo:margin-top="0.7500in" fo:page-height="11.6931in" fo:page-width="8.2681in"' out ||
+        fail "--paper a4: the flat ODT is not on A4" ;;
 format_name_case)
     run 0 --format=HTML "$letter"
     grep -q "^<!DOCTYPE html>" out || fail "--format=HTML gave no HTML"

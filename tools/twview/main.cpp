@@ -193,7 +193,11 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-    const int status = run(*options);
+    // The locale's paper once for the whole batch, as the library would take
+    // it for each document.
+    Options o = *options;
+    if (!o.paper) o.paper = twdoc::locale_paper();
+    const int status = run(o);
     temporaries::finish();
     return status;
 }

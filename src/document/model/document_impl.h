@@ -40,9 +40,10 @@ struct DocumentImpl {
 
     // The filter ends the text within a read per byte and two more.
     uint64_t max_reads() const { return size + 2; }
-    DocumentInfo info() const {
+    DocumentInfo info(Paper paper = Paper::letter) const {
         DocumentInfo i;
         i.name = name;
+        i.use(paper);
         return i;
     }
     // Errors of the library's own parts (and a Source's twdoc::Error) name
