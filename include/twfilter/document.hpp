@@ -80,7 +80,12 @@
 // not_a_document, unless OpenOptions::force. What a Source, Listener or
 // ByteSink of the caller's throws comes out of the call that met it as the
 // same exception object, whatever its type; a twdoc::Error among them that
-// names no file is given the document's name.
+// names no file is given the document's name. Memory that runs out
+// (std::bad_alloc, wherever it was thrown, in the library, a writer's
+// libraries or the caller's objects) fails the call that met it with
+// Error(out_of_memory, document, "out of memory"), what that call held
+// given back: the Document takes new calls and the other documents are
+// untouched, so a batch goes on with the next one.
 //
 // Threads: there is no global state (but for a once-only opening of an
 // empty zip archive before the first ODT package, which libzip needs to
@@ -126,7 +131,8 @@ enum class ErrorKind : uint8_t {
     bad_position,      // a position of another document, a damaged one, or bytes that are no position
     unknown_format,    // no format of that name, or one whose writer this build lacks
     unknown_encoding,  // no single-byte code page of that name
-    filter             // the filter library cannot be loaded, or broke its protocol
+    filter,            // the filter library cannot be loaded, or broke its protocol
+    out_of_memory      // memory ran out during the call (std::bad_alloc)
 };
 
 class TWDOC_API Error : public std::runtime_error {
@@ -136,6 +142,8 @@ public:
     Error(ErrorKind kind, std::string file, std::string reason, int error_number = 0);
     // kind system, the reason "what: <the system's text for error_number>".
     static Error system(std::string file, const std::string &what, int error_number);
+    // kind out_of_memory, the reason "out of memory".
+    static Error out_of_memory(std::string file);
 
     const std::string &file() const noexcept { return file_; }
     const std::string &reason() const noexcept { return reason_; }
@@ -233,7 +241,11 @@ private:
 // them at the filter's boundary, lets the filter end its read, and rethrows
 // the same exception object from the call that read (Document::open for the
 // size, Document::fingerprint, Reader::next, convert, read). The library's
-// own sources throw twdoc::Error("", "cannot read: ...").
+// own sources throw twdoc::Error("", "cannot read: ..."). The document is as
+// long as the seek to the end said when it was opened: a source that ends
+// before that (a file cut short while it is read) fails the call that read
+// with Error(document, "the input changed while it was read"), never with a
+// shorter document.
 class TWDOC_API Source {
 public:
     enum class Whence { start, current, end };
