@@ -80,7 +80,12 @@
 // not_a_document, unless OpenOptions::force. What a Source, Listener or
 // ByteSink of the caller's throws comes out of the call that met it as the
 // same exception object, whatever its type; a twdoc::Error among them that
-// names no file is given the document's name.
+// names no file is given the document's name. Memory that runs out
+// (std::bad_alloc, wherever it was thrown, in the library, a writer's
+// libraries or the caller's objects) fails the call that met it with
+// Error(out_of_memory, document, "out of memory"), what that call held
+// given back: the Document takes new calls and the other documents are
+// untouched, so a batch goes on with the next one.
 //
 // Threads: there is no global state (but for a once-only opening of an
 // empty zip archive before the first ODT package, which libzip needs to
@@ -126,7 +131,8 @@ enum class ErrorKind : uint8_t {
     bad_position,      // a position of another document, a damaged one, or bytes that are no position
     unknown_format,    // no format of that name, or one whose writer this build lacks
     unknown_encoding,  // no single-byte code page of that name
-    filter             // the filter library cannot be loaded, or broke its protocol
+    filter,            // the filter library cannot be loaded, or broke its protocol
+    out_of_memory      // memory ran out during the call (std::bad_alloc)
 };
 
 class TWDOC_API Error : public std::runtime_error {
@@ -136,6 +142,8 @@ public:
     Error(ErrorKind kind, std::string file, std::string reason, int error_number = 0);
     // kind system, the reason "what: <the system's text for error_number>".
     static Error system(std::string file, const std::string &what, int error_number);
+    // kind out_of_memory, the reason "out of memory".
+    static Error out_of_memory(std::string file);
 
     const std::string &file() const noexcept { return file_; }
     const std::string &reason() const noexcept { return reason_; }
@@ -227,13 +235,25 @@ private:
 // ---------------------------------------------------------------------------
 // Where a document comes from
 
+// A file as the system knows it: the same under every name and link.
+struct TWDOC_API FileId {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileId &) const = default;
+    static std::optional<FileId> of(const std::filesystem::path &path);  // following links; none if absent
+    static std::optional<FileId> of(int fd);
+};
+
 // A seekable stream of bytes (what the filter reads as its BlockFile). Any
 // stream a program has can be one: implement these three (a Python file
 // object maps onto them directly). Failures are thrown; the library catches
 // them at the filter's boundary, lets the filter end its read, and rethrows
 // the same exception object from the call that read (Document::open for the
 // size, Document::fingerprint, Reader::next, convert, read). The library's
-// own sources throw twdoc::Error("", "cannot read: ...").
+// own sources throw twdoc::Error("", "cannot read: ..."). The document is as
+// long as the seek to the end said when it was opened: a source that ends
+// before that (a file cut short while it is read) fails the call that read
+// with Error(document, "the input changed while it was read"), never with a
+// shorter document.
 class TWDOC_API Source {
 public:
     enum class Whence { start, current, end };
@@ -244,6 +264,10 @@ public:
     // Moves the position; returns the new one, from the start.
     virtual uint64_t seek(int64_t offset, Whence whence) = 0;
     virtual uint64_t tell() = 0;
+    // The file it reads in place, if any: what Document::file_id() tells and
+    // a conversion never writes onto. A Source that reads through another
+    // passes the other's on.
+    virtual std::optional<FileId> file_id() const { return std::nullopt; }
 
     // A file by name: a seekable regular file is read in place through a few
     // 64 KiB windows; anything else (a pipe, a FIFO, a device) is read to its
@@ -518,14 +542,6 @@ class TWDOC_API ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual void write(std::string_view bytes) = 0;  // throws on failure
-};
-
-// A file as the system knows it: the same under every name and link.
-struct TWDOC_API FileId {
-    uint64_t device = 0, inode = 0;
-    bool operator==(const FileId &) const = default;
-    static std::optional<FileId> of(const std::filesystem::path &path);  // following links; none if absent
-    static std::optional<FileId> of(int fd);
 };
 
 // How a FileSink names, renames and removes a temporary, for a program that

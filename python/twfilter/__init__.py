@@ -39,10 +39,16 @@ system's reasons; twfilter.Error (with .file and .reason) for everything
 else, such as a position of another document, and its subclass
 twfilter.NotADocumentError for a file that is no document. Damaged
 documents never crash the interpreter: the filter reads whatever bytes it
-is given.
+is given. A document that ends before the size it had when opened (a file
+cut short while it is read) raises twfilter.Error ("the input changed
+while it was read"), never giving part of it; memory that runs out while a
+document is read or converted raises twfilter.Error ("out of memory") for
+that document alone.
 
 The GIL is released while the filter reads, so threads convert documents
-in parallel. Units: lengths are twips (1/1440 inch), type sizes points.
+in parallel; Ctrl-C still interrupts a conversion on the main thread
+(KeyboardInterrupt, and a file being saved is not written). Units: lengths
+are twips (1/1440 inch), type sizes points.
 """
 
 import concurrent.futures as _futures
@@ -258,7 +264,9 @@ _field_docs(
     source="The input path, as given.",
     output="The file written, or None when it failed.",
     error="""None, or why it failed: an OSError or a twfilter.Error (a
-    twfilter.NotADocumentError for a file that is no document).""",
+    twfilter.NotADocumentError for a file that is no document; reason
+    "out of memory" when memory ran out converting it, or a MemoryError
+    when it ran out in Python).""",
 )
 
 
@@ -540,7 +548,9 @@ def convert(
                     font=font,
                     paper=paper,
                 )
-        except (Error, OSError) as e:
+        except (Error, OSError, MemoryError) as e:
+            # Memory that ran out fails this document alone: the library
+            # reports it as a twfilter.Error; MemoryError is Python's own.
             return Conversion(paths[i], None, e)
         return Conversion(paths[i], targets[i], None)
 

@@ -695,12 +695,14 @@ struct StreamBroke {
 
 // A source over bytes that hands out at most seven bytes a read and counts
 // what it was asked for, as a slow or chunked stream would; it can be made
-// to break after some bytes, or at its first seek, with StreamBroke or a
-// twdoc::Error that names no file.
+// to break after some bytes, or at its first seek, with StreamBroke, a
+// twdoc::Error that names no file or std::bad_alloc, and to end early (at
+// `ends_at`) while its size stays that of its bytes.
 struct Trickle final : twdoc::Source {
     explicit Trickle(std::string b) : bytes(std::move(b)) {}
     size_t read(void *into, size_t size) override {
-        const size_t n = std::min({size, size_t{7}, bytes.size() - std::min<size_t>(pos, bytes.size())});
+        const size_t end = std::min(bytes.size(), ends_at);
+        const size_t n = std::min({size, size_t{7}, end - std::min(pos, end)});
         std::memcpy(into, bytes.data() + pos, n);
         pos += n;
         read_bytes += n;
@@ -708,6 +710,7 @@ struct Trickle final : twdoc::Source {
         return n;
     }
     void fail() const {
+        if (starve) throw std::bad_alloc();
         if (as_error) throw twdoc::Error("", "the stream broke");
         throw StreamBroke{fail_after};
     }
@@ -723,7 +726,8 @@ struct Trickle final : twdoc::Source {
     size_t pos = 0;
     uint64_t read_bytes = 0;
     uint64_t fail_after = 0;
-    bool fail_seek = false, as_error = false;
+    size_t ends_at = SIZE_MAX;
+    bool fail_seek = false, as_error = false, starve = false;
 };
 
 TEST(Sources, AnyStreamServes) {
@@ -796,6 +800,110 @@ TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
                 EXPECT_EQ(e.reason(), "the stream broke");
             }
         }
+    }
+}
+
+// A document is as long as it was when opened: a file cut short while it is
+// read, or a stream that ends early, fails the call that met the end, and
+// never gives a shorter document.
+TEST(Sources, AnInputCutShortWhileItIsReadFailsTheCall) {
+    const std::string bytes = long_document(40000);  // about 2 MiB: many windows
+    const std::string path = testing::TempDir() + "/twdoc-shrinks.tw";
+    struct Nothing final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {}
+    };
+    const std::pair<const char *, std::function<void(const Document &)>> calls[] = {
+        {"text", [](const Document &d) { d.convert(Format::text); }},
+        {"html", [](const Document &d) { d.convert(Format::html); }},
+        {"trace", [](const Document &d) { d.convert(Format::trace); }},
+        {"events", [](const Document &d) { Nothing n; d.read(n); }},
+        {"reader", [](const Document &d) {
+             twdoc::Reader r = d.reader();
+             while (r.next()) {
+             }
+         }},
+    };
+    const auto changed = [](const std::function<void()> &call, const std::string &name) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), name);
+            EXPECT_EQ(e.reason(), "the input changed while it was read");
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
+        }
+    };
+    for (const auto &named : calls) {
+        SCOPED_TRACE(named.first);
+        const auto &call = named.second;  // a name a lambda can capture
+        {
+            std::ofstream(path, std::ios::binary) << bytes;
+            const Document doc = Document::open(path, {filter(), nullptr});
+            std::filesystem::resize_file(path, bytes.size() / 2);
+            changed([&] { call(doc); }, path);
+        }
+        auto stream = std::make_unique<Trickle>(bytes);
+        Trickle &trickle = *stream;
+        const Document doc = Document::open(std::move(stream), "stream", {filter(), nullptr});
+        trickle.ends_at = bytes.size() / 2;
+        changed([&] { call(doc); }, "stream");
+        changed([&] { (void)doc.fingerprint(); }, "stream");  // its last bytes too
+    }
+    // Short already when its end is read to know what it is.
+    auto stream = std::make_unique<Trickle>(bytes);
+    stream->ends_at = bytes.size() - 10;
+    changed([&] { Document::open(std::move(stream), "short", {filter(), nullptr}); }, "short");
+    std::filesystem::remove(path);
+}
+
+// Memory running out in a writer, a listener or a source of the caller's
+// fails that one call with an error of its own kind, naming the document;
+// the document converts again afterwards.
+TEST(Errors, MemoryRunningOutFailsTheCallNotTheDocument) {
+    struct Starving final : twdoc::ByteSink {
+        void write(std::string_view) override { throw std::bad_alloc(); }
+    };
+    struct Hungry final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {
+            if (++seen == 3) throw std::bad_alloc();
+        }
+        int seen = 0;
+    };
+    const std::string bytes = long_document(400);
+    auto own = std::make_unique<Trickle>(bytes);
+    Trickle &stream = *own;
+    const Document doc = Document::open(std::move(own), "hungry", {filter(), nullptr});
+    const std::string text = doc.convert(Format::text);
+    const std::pair<const char *, std::function<void()>> calls[] = {
+        {"a byte sink", [&] { Starving s; doc.convert(Format::html, s); }},
+        {"a listener", [&] { Hungry h; doc.read(h); }},
+        {"the source, converting", [&] {
+             stream.starve = true;
+             stream.read_bytes = 0;
+             stream.fail_after = 1000;
+             doc.convert(Format::trace);
+         }},
+        {"the source, reading", [&] {
+             stream.starve = true;
+             stream.read_bytes = 0;
+             stream.fail_after = 1000;
+             twdoc::Reader r = doc.reader();
+             while (r.next()) {
+             }
+         }},
+    };
+    for (const auto &[what, call] : calls) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::out_of_memory);
+            EXPECT_EQ(std::string(e.what()), "hungry: out of memory");
+            EXPECT_EQ(e.error_number(), 0);
+        }
+        stream.fail_after = 0;
+        EXPECT_EQ(doc.convert(Format::text), text);
     }
 }
 

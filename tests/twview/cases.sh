@@ -528,6 +528,80 @@ PY
     no_temporaries dir
     TMPDIR=$work/nowhere run 0 --format html cmds.tw
     grep -q "Text." out || fail "without shown commands the document is not converted" ;;
+input_shrinks)
+    # A document cut short while twview reads it fails with one line, exit 1,
+    # and nothing of it is committed; the others are still converted.
+    make_doc whole.tw 400000
+    size=$(stat -c %s whole.tw)
+    cp whole.tw big.tw
+    # Into a pipe read slowly: twview waits on it with most of the input unread.
+    "$twview" big.tw 2>err | { head -c 1000000 >/dev/null; truncate -s $((size / 2)) big.tw; cat >/dev/null; }
+    [ "${PIPESTATUS[0]}" = 1 ] || fail "a document cut short while read did not fail"
+    one_line_naming "big.tw: the input changed while it was read"
+    # Into a file: twview is stopped part-way (its temporary holds less than
+    # a quarter of the text, which is about as long as the input), the input
+    # cut to half, twview let go on.
+    cut=
+    for attempt in 1 2 3; do
+        rm -rf dir && cp whole.tw big.tw
+        "$twview" -j 1 -o dir "$letter" big.tw "$essay" 2>err &
+        pid=$!
+        i=0
+        until [ -n "$(find dir -name '.big.txt.*' 2>/dev/null)" ] || [ $i -ge 1000 ]; do
+            sleep 0.01
+            i=$((i + 1))
+        done
+        kill -STOP $pid 2>/dev/null
+        written=$(find dir -name '.big.txt.*' -printf '%s\n' 2>/dev/null)
+        [ -n "$written" ] && [ "$written" -lt $((size / 4)) ] && { truncate -s $((size / 2)) big.tw; cut=1; }
+        kill -CONT $pid 2>/dev/null
+        wait $pid
+        status=$?
+        [ -n "$cut" ] && break
+    done
+    [ -n "$cut" ] || fail "twview could not be stopped before it had read half of the input"
+    [ $status = 1 ] || fail "a document cut short while written into a file: exit $status, expected 1"
+    one_line_naming "big.tw: the input changed while it was read"
+    [ ! -e dir/big.txt ] || fail "the output of the document cut short was committed"
+    converted dir letter.txt "$letter"
+    converted dir justified-essay.txt "$essay"
+    no_temporaries dir ;;
+out_of_memory)
+    # Memory that runs out ends the document that needed it (the ODT of a
+    # paragraph of a million tabs needs some 350 MB), with one line saying
+    # so; the batch goes on, in one thread or several, and nothing is left
+    # half-written. $twview is a build without sanitizers here, whose
+    # allocator throws std::bad_alloc.
+    python3 - tabs.tw <<'PY'
+import sys
+with open(sys.argv[1], "wb") as f:
+    f.write(b"..LAYOUT001\r\n" + b"\t" * (1 << 20) + b"\x14\r\n")
+    f.write(b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n")
+PY
+    healthy=("$letter" "$essay" "$samples/report-with-tables.tw")
+    for jobs in 1 4; do
+        rm -rf dir
+        (ulimit -v 200000 && exec "$twview" -j $jobs --format odt -o dir "${healthy[0]}" tabs.tw "${healthy[@]:1}") \
+            >out 2>err
+        status=$?
+        [ $status = 1 ] || fail "-j $jobs: exit $status, expected 1"
+        grep -qxF "twview: tabs.tw: out of memory" err || fail "-j $jobs: no line saying tabs.tw ran out of memory"
+        [ ! -e dir/tabs.odt ] || fail "-j $jobs: an output was written for tabs.tw"
+        no_temporaries dir
+        for doc in "${healthy[@]}"; do
+            name=$(basename "$doc" .tw)
+            if [ $jobs = 1 ] || [ -e "dir/$name.odt" ]; then
+                converted dir "$name.odt" "$doc" --format odt
+            else
+                # Beside the big one on another thread, a healthy document may
+                # run out of memory too, and says so for itself.
+                grep -qE "^twview: $doc: .*(out of memory|Cannot allocate memory)" err ||
+                    fail "-j $jobs: $doc neither converted nor said to have run out of memory"
+            fi
+        done
+        [ "$(wc -l <err)" -le 4 ] || fail "-j $jobs: more than a line for each document"
+        ! grep -qv "^twview: " err || fail "-j $jobs: stderr holds more than twview's lines"
+    done ;;
 output_file_single)
     run 0 --format html -o letter.html "$letter"
     converted . letter.html "$letter" --format html
