@@ -61,6 +61,13 @@ writing() {
     done
     return 1
 }
+# output_fd PID DIR: the descriptor of a file PID has open in DIR, if any.
+output_fd() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$work/$2/"*) echo "${fd##*/}"; return ;; esac
+    done
+}
 converted() {  # DIR/NAME exists and equals a single-file run of SAMPLE
     [ -f "$1/$2" ] || fail "$1/$2 was not written"
     "$twview" "${@:4}" "$3" >single || fail "single run of $3 failed"
@@ -546,13 +553,15 @@ input_shrinks)
         rm -rf dir && cp whole.tw big.tw
         "$twview" -j 1 -o dir "$letter" big.tw "$essay" 2>err &
         pid=$!
+        # The output being written: an unnamed file in dir, after the letter's.
         i=0
-        until [ -n "$(find dir -name '.big.txt.*' 2>/dev/null)" ] || [ $i -ge 1000 ]; do
+        until [ -e dir/letter.txt ] && [ -n "$(output_fd $pid dir)" ] || [ $i -ge 1000 ]; do
             sleep 0.01
             i=$((i + 1))
         done
         kill -STOP $pid 2>/dev/null
-        written=$(find dir -name '.big.txt.*' -printf '%s\n' 2>/dev/null)
+        fd=$(output_fd $pid dir)
+        written=$([ -n "$fd" ] && stat -L -c %s "/proc/$pid/fd/$fd" 2>/dev/null)
         [ -n "$written" ] && [ "$written" -lt $((size / 4)) ] && { truncate -s $((size / 2)) big.tw; cut=1; }
         kill -CONT $pid 2>/dev/null
         wait $pid
