@@ -55,10 +55,47 @@ A document may be used from several threads; their calls on it take turns.
 Different documents convert in parallel: the GIL is released while the
 filter reads.)";
 
+// The document of a Document object, a share of it; null for one not made.
+std::shared_ptr<Doc> held(PyObject *self) {
+    try {
+        return py::cast<std::shared_ptr<Doc>>(py::handle(self));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What the garbage collector sees of a Document: of the Python objects its
+// document holds, only a file object can lead back to it (as an attribute
+// that keeps the document); paragraphs, formats and bytes cannot. The file
+// object is shown only while this Document is its document's one owner
+// (with `self`, the share looked at): a paragraph iterator holds a share
+// unseen, and then nothing is collected. Clearing closes the document.
+void collectable(PyHeapTypeObject *heap_type) {
+    PyTypeObject &type = heap_type->ht_type;
+    type.tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type.tp_traverse = [](PyObject *self, visitproc visit, void *arg) -> int {
+        Py_VISIT(Py_TYPE(self));
+        const std::shared_ptr<Doc> d = held(self);
+        if (d && d.use_count() == 2 && d->file) Py_VISIT(d->file->object());
+        return 0;
+    };
+    type.tp_clear = [](PyObject *self) -> int {
+        const std::shared_ptr<Doc> d = held(self);
+        if (!d || d.use_count() != 2) return 0;
+        try {
+            close_doc(*d);
+        } catch (py::error_already_set &e) {
+            e.discard_as_unraisable(py::reinterpret_borrow<py::object>(self));
+        } catch (...) {
+        }
+        return 0;
+    };
+}
+
 }  // namespace
 
 void bind_document(py::module_ &m) {
-    py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc);
+    py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc, py::custom_type_setup(collectable));
     doc.attr("__module__") = "twfilter";
 
     doc.def_property_readonly(
@@ -69,6 +106,10 @@ void bind_document(py::module_ &m) {
         .def_property_readonly(
             "identity", [](const Doc &d) { return identity_object(d.identity); },
             "What it is, a twfilter.Identity: a document, or what else when opened with force=True.")
+        .def_property_readonly(
+            "mended", [](const Doc &d) { return d.mended; },
+            R"(True when its CR LF line ends had become LF (a text-mode transfer) and
+it is read with CR LF put back, as the document it was (open()'s mend).)")
         .def_property_readonly(
             "closed", [](Doc &d) { return !d.doc.has_value(); }, "Whether close() was called.")
         .def(

@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
+#include <new>
 #include <ostream>
 
 #include <twfilter/document.hpp>
 
 #include "host/driver.h"
 #include "host/filter_access.h"
+#include "input/line_ends.h"
 #include "input/sources.h"
 #include "model/builder.h"
 #include "model/document_impl.h"
@@ -21,11 +23,14 @@ Document &Document::operator=(Document &&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::open(const std::filesystem::path &path, OpenOptions options) {
+    ready_to_throw();
     std::unique_ptr<Source> source;
     try {
         source = Source::file(path);
     } catch (const Error &e) {
         throw e.with_file(path.string());
+    } catch (const std::bad_alloc &) {
+        throw Error::out_of_memory(path.string());
     }
     return open(std::move(source), path.string(), std::move(options));
 }
@@ -35,6 +40,7 @@ Document Document::from_bytes(std::span<const uint8_t> bytes, std::string name, 
 }
 
 Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOptions options) {
+    ready_to_throw();
     auto impl = std::make_unique<DocumentImpl>();
     impl->name = std::move(name);
     try {
@@ -46,6 +52,13 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         if (impl->size >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
         impl->identity = identify(*source);
         if (!impl->identity && !options.force) throw NotADocumentError(impl->name, impl->identity);
+        impl->file = source->file_id();
+        if (impl->identity.text_mode_line_ends && options.mend_line_ends) {
+            source = std::make_unique<MendedSource>(std::move(source));
+            impl->size = source->seek(0, Source::Whence::end);
+            source->seek(0, Source::Whence::start);
+            impl->mended = true;
+        }
         impl->source = std::move(source);
     } catch (...) {
         impl->rethrow();
@@ -56,6 +69,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
 const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
 const Identity &Document::identity() const { return impl_->identity; }
+bool Document::mended() const { return impl_->mended; }
+std::optional<FileId> Document::file_id() const { return impl_->file; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
 uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
@@ -74,6 +89,7 @@ void build(const DocumentImpl &d, Listener &listener, int32_t break_answer, Pape
 }  // namespace
 
 void Document::read(Listener &listener, int32_t break_answer) const {
+    ready_to_throw();
     try {
         build(*impl_, listener, break_answer, locale_paper());
     } catch (...) {
@@ -82,6 +98,7 @@ void Document::read(Listener &listener, int32_t break_answer) const {
 }
 
 void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) const {
+    ready_to_throw();
     const DocumentImpl &d = *impl_;
     try {
         const WriterRow &row = writer_for(format);
@@ -114,10 +131,15 @@ void Document::convert(Format format, const std::filesystem::path &path, const C
     } catch (...) {
         impl_->rethrow();
     }
-    FileSink sink(path);
-    sink.open();  // before the document is read
-    convert(format, sink, options);
-    sink.commit();
+    try {
+        FileSink sink(path);
+        if (impl_->file) sink.protect(*impl_->file);
+        sink.open();  // before the document is read
+        convert(format, sink, options);
+        sink.commit();
+    } catch (const std::bad_alloc &) {
+        impl_->rethrow();
+    }
 }
 
 std::string Document::convert(Format format, const ConvertOptions &options) const {

@@ -388,7 +388,7 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     struct Breaking final : librevenge::RVNGStringStream {
         using RVNGStringStream::RVNGStringStream;
         const unsigned char *read(unsigned long n, unsigned long &got) override {
-            if (tell() > 100) throw std::runtime_error("the stream broke");
+            if (tell() + static_cast<long>(n) > 100) throw std::runtime_error("the stream broke");
             return RVNGStringStream::read(n, got);
         }
     };

@@ -4,6 +4,7 @@
 paragraphs with their runs, formats and pages, positions, closing, stubs."""
 
 import ast
+import gc
 import importlib.util
 import inspect
 import io
@@ -11,6 +12,7 @@ import os
 import pathlib
 import random
 import subprocess
+import weakref
 import zipfile
 
 import pytest
@@ -373,6 +375,35 @@ def test_a_closed_document_refuses_calls(tmp_path):
                 call()
         doc.close()  # again: nothing happens
     assert not (tmp_path / "x.txt").exists()
+
+
+class Holder(io.BytesIO):
+    """A file object that can hold things of its own, such as its document."""
+
+
+def test_a_document_and_a_file_object_that_holds_it_are_collected():
+    data = (SOURCE_DIR / "samples" / "letter.tw").read_bytes()
+    gc.collect()
+    for use in (lambda d: None, lambda d: d.text(), lambda d: next(d.paragraphs())):
+        f = Holder(data)
+        f.doc = twfilter.open(f)  # each keeps the other
+        use(f.doc)
+        gone = weakref.ref(f.doc), weakref.ref(f)
+        del f
+        gc.collect()
+        assert [r() for r in gone] == [None, None]
+    # An iterator the program keeps keeps the document, file and all.
+    f = Holder(data)
+    f.doc = twfilter.open(f)
+    it = f.doc.paragraphs()
+    kept = weakref.ref(f)
+    del f
+    gc.collect()
+    assert kept() is not None
+    assert next(it).text == next(twfilter.open(data).paragraphs()).text
+    del it
+    gc.collect()
+    assert kept() is None
 
 
 def stub_tree():

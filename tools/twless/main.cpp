@@ -53,11 +53,12 @@ int show(const twdoc::Document &doc, NotingSource &source, const Options &o) {
     try {
         Terminal terminal(keys, stdout);
         try {
-            Pager pager(stream, layouter, doc.size(), terminal.geometry());
+            // The file's size, as the source notes how far it was read.
+            Pager pager(stream, layouter, doc.identity().size, terminal.geometry());
             Viewer viewer(terminal, pager, doc.name(), utf8, o.ignore_case);
             sig = viewer.run();
         } catch (const twdoc::Error &e) {
-            error = e.what();
+            error = twtools::shown(e);
         }
     } catch (const std::runtime_error &e) {
         error = e.what();
@@ -79,7 +80,7 @@ int run(const Options &o) {
     try {
         filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
-        return fail(e.what());
+        return fail(twtools::shown(e));
     }
     const std::string name = o.file == "-" ? "standard input" : o.file;
     try {
@@ -95,17 +96,21 @@ int run(const Options &o) {
         open.filter = filter;
         open.code_page = code_page;
         open.force = o.force;
+        open.mend_line_ends = o.mend;
         std::optional<twdoc::Document> opened;
         try {
             opened.emplace(twdoc::Document::open(std::move(noting), name, open));
         } catch (const twdoc::NotADocumentError &e) {
-            return fail(std::string(e.what()) + " (twless -f shows it anyway)");
+            return fail(twtools::shown(e) + " (twless -f shows it anyway)");
         } catch (const twdoc::Error &) {
             throw;  // "cannot read: ..." and the like, named already
         } catch (const std::exception &e) {
             throw twdoc::Error(name, std::string("cannot read: ") + e.what());
         }
         const twdoc::Document &doc = *opened;
+        if (doc.mended())
+            std::fprintf(stderr, "twless: %s: %s (twless --no-mend shows it as it is)\n",
+                         twtools::quote_name(name).c_str(), twdoc::mended_notice());
         source.set_text_end(doc.identity().layout_area);
         if (!isatty(STDOUT_FILENO)) {
             // As a pager does in a pipe: the whole text, laid out.
@@ -114,7 +119,7 @@ int run(const Options &o) {
         }
         return show(doc, source, o);
     } catch (const twdoc::Error &e) {
-        return fail(e.what());
+        return fail(twtools::shown(e));
     }
 }
 
@@ -134,7 +139,7 @@ int main(int argc, char **argv) {
         try {
             std::printf("filter %s\n", twtools::load_filter(o.filter)->identity().c_str());
         } catch (const twdoc::Error &e) {
-            return fail(e.what());
+            return fail(twtools::shown(e));
         }
         return 0;
     }

@@ -8,11 +8,12 @@ namespace twless {
 
 namespace {
 
-enum { kEncoding = 256, kFilter, kVersion };
+enum { kEncoding = 256, kFilter, kVersion, kNoMend };
 
 const option kLong[] = {
     {"ignore-case", no_argument, nullptr, 'i'},
     {"force", no_argument, nullptr, 'f'},
+    {"no-mend", no_argument, nullptr, kNoMend},
     {"encoding", required_argument, nullptr, kEncoding},
     {"filter", required_argument, nullptr, kFilter},
     {"help", no_argument, nullptr, 'h'},
@@ -23,11 +24,13 @@ const option kLong[] = {
 }  // namespace
 
 const char *usage_text() {
-    return "Usage: twless [-i] [-f] [--encoding NAME] [--filter PATH] FILE\n"
+    return "Usage: twless [-i] [-f] [--no-mend] [--encoding NAME] [--filter PATH] FILE\n"
            "Shows a TotalWord document in the terminal, a screen at a time.\n"
            "\n"
            "  -i, --ignore-case  searches match either case unless the pattern has a capital\n"
            "  -f, --force        show a file that lacks the layout area of a TotalWord document\n"
+           "      --no-mend      show a file whose CR LF line ends became LF (a text-mode\n"
+           "                     transfer) as its bytes are, not as the document it was\n"
            "      --encoding NAME  the documents' code page (default CP437)\n"
            "      --filter PATH  load this libtwfilter instead of the one beside twless\n"
            "  -h, --help         show this help\n"
@@ -54,6 +57,7 @@ bool parse_options(int argc, char **argv, Options &o, std::string &error) {
         switch (c) {
             case 'i': o.ignore_case = true; break;
             case 'f': o.force = true; break;
+            case kNoMend: o.mend = false; break;
             case 'h': o.help = true; break;
             case kVersion: o.version = true; break;
             case kEncoding: o.encoding = optarg; break;

@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> filter;
     bool ignore_case = false;
     bool force = false;
+    bool mend = true;  // --no-mend: read text-mode line ends as they are
     bool help = false;
     bool version = false;
 };

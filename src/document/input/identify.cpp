@@ -10,6 +10,8 @@
 
 #include <twfilter/document.hpp>
 
+#include "input/sources.h"
+
 namespace twdoc {
 
 namespace {
@@ -18,16 +20,9 @@ constexpr size_t kHead = 64 * 1024;
 constexpr size_t kTail = 1024 * 1024;
 constexpr std::string_view kMarker = "+++LIFETREE";
 
-std::string read_at(Source &source, uint64_t at, size_t n) {
+std::string bytes_at(Source &source, uint64_t at, size_t n, uint64_t size) {
     std::string out(n, '\0');
-    source.seek(static_cast<int64_t>(at), Source::Whence::start);
-    size_t got = 0;
-    while (got < n) {
-        const size_t r = source.read(out.data() + got, n - got);
-        if (r == 0) break;
-        got += r;
-    }
-    out.resize(got);
+    out.resize(read_at(source, at, out.data(), n, size));
     return out;
 }
 
@@ -53,8 +48,20 @@ Identity make(Identity::Kind kind, const char *reason, uint64_t size, uint64_t l
     return i;
 }
 
-// The file's first kHead bytes and its last kTail, which begin at `tail_at`.
-Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
+// TotalWord ends every line with CR LF; a text-mode transfer (an ASCII-mode
+// FTP, dos2unix, a text-mode copy) leaves bare line feeds. It shows where a
+// document's line ends are sure to be: after the paragraph end (byte 20) and
+// after the lines of the layout area. A file that has CR LF anywhere in the
+// parts read is taken as it is.
+bool text_mode_line_ends(std::string_view head, std::string_view tail, size_t area) {
+    if (head.find("\r\n") != std::string_view::npos || tail.find("\r\n") != std::string_view::npos) return false;
+    if (head.find("\x14\n") != std::string_view::npos || tail.find("\x14\n") != std::string_view::npos) return true;
+    return area != std::string_view::npos && tail.find('\n', area) != std::string_view::npos;
+}
+
+// What the layout area says: the file's first kHead bytes and its last
+// kTail, which begin at `tail_at`.
+Identity judge_layout(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
     using Kind = Identity::Kind;
     if (size == 0) return make(Kind::empty, "empty: not a TotalWord document", 0, 0);
     const size_t area = tail.find(kMarker);
@@ -73,6 +80,12 @@ Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint
     if (tail[end - 1] != '\n' && tail[end - 1] != '\r')
         return make(Kind::truncated, "truncated: its last layout definition is cut off", size, at);
     return make(Kind::document, "", size, at);
+}
+
+Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
+    Identity i = judge_layout(size, head, tail, tail_at);
+    i.text_mode_line_ends = size > 0 && text_mode_line_ends(head, tail, tail.find(kMarker));
+    return i;
 }
 
 // A document's layout area mostly lies within its last 64 KiB, which the
@@ -103,6 +116,8 @@ const char *kind_name(Identity::Kind kind) {
     return "unknown";
 }
 
+const char *mended_notice() { return "its CR LF line ends had become LF (a text-mode transfer): read with CR LF"; }
+
 NotADocumentError::NotADocumentError(std::string file, const Identity &identity)
     : Error(ErrorKind::not_a_document, std::move(file), identity.reason),
       identity_(std::make_shared<const Identity>(identity)) {}
@@ -111,7 +126,7 @@ Identity identify(Source &source) {
     const uint64_t size = source.seek(0, Source::Whence::end);
     std::string head, tail;
     const Identity i = identify_parts(size, [&](uint64_t at, size_t n, bool is_head) -> std::string_view {
-        return (is_head ? head : tail) = read_at(source, at, n);
+        return (is_head ? head : tail) = bytes_at(source, at, n, size);
     });
     source.seek(0, Source::Whence::start);
     return i;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,15 @@ public:
     size_t read(void *into, size_t size) override;
     uint64_t seek(int64_t offset, Whence whence) override;
     uint64_t tell() override { return pos_; }
+    // The file read in place, if it is one (not an unnamed copy of a pipe).
+    std::optional<FileId> file_id() const override { return id_; }
+    void set_file_id(FileId id) { id_ = id; }
 
 private:
     int fd_;
     uint64_t size_;
     bool own_;
+    std::optional<FileId> id_;
     uint64_t pos_ = 0;
     ReadWindows windows_;
 };
@@ -86,6 +91,13 @@ private:
     std::vector<uint8_t> bytes_;
     uint64_t pos_ = 0;
 };
+
+// Reads `n` bytes at `at` of a source whose size was `size` at open, fewer
+// only where they would go past `size`; returns how many. A source that ends
+// before `size` was changed while it was read (a file cut short): Error("",
+// changed_message()). Every reading of a document's bytes goes through here.
+size_t read_at(Source &source, uint64_t at, void *into, size_t n, uint64_t size);
+std::string changed_message();
 
 // The filter's positions are unsigned 32-bit: a document must be smaller.
 inline constexpr uint64_t kMaxDocumentSize = uint64_t{1} << 32;

@@ -101,6 +101,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
 
 void DocumentBuilder::end_command() {
     if (command_.empty()) return;
+    close_text();  // the echo, if it is still open: the next one is a piece of its own
     const bool head = is_running_command(command_, "HEAD");
     if (head || is_running_command(command_, "FOOT")) {
         running_ = head ? Running::header : Running::footer;
@@ -188,6 +189,9 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
+    // Each command line is a command of its own: an echo that begins with its
+    // dots after another command ended starts a new piece.
+    if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
     // Only the first characters tell a running header or footer.
     if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -14,13 +16,26 @@
 
 namespace twdoc {
 
+// Makes this thread's exception state in the C++ runtime now, while there is
+// memory for it; every call of a Document or Reader begins so. Where
+// libstdc++ was loaded with dlopen (into a Python interpreter), a thread
+// would otherwise get it at its first exception, and when that is a
+// std::bad_alloc the dynamic loader finds no memory for it and ends the
+// process.
+inline void ready_to_throw() {
+    volatile int in_flight = std::uncaught_exceptions();  // a pure function: only a used result is asked for
+    (void)in_flight;
+}
+
 struct DocumentImpl {
     std::string name;
     std::unique_ptr<Source> source;
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
-    uint64_t size = 0;
+    uint64_t size = 0;  // of the bytes the filter reads
     Identity identity;
+    bool mended = false;          // source is the file with its line ends mended
+    std::optional<FileId> file;   // the file read, if one
     mutable std::optional<uint64_t> fingerprint_cache;
 
     uint64_t fingerprint() const;
@@ -34,7 +49,8 @@ struct DocumentImpl {
         return i;
     }
     // Errors of the library's own parts (and a Source's twdoc::Error) name
-    // the document; anything else goes on as it was thrown.
+    // the document, and so does memory running out, wherever it did;
+    // anything else goes on as it was thrown.
     [[noreturn]] void rethrow() const {
         try {
             throw;
@@ -43,6 +59,9 @@ struct DocumentImpl {
         } catch (const Error &e) {
             if (e.file().empty()) throw e.with_file(name);
             throw;
+        } catch (const std::bad_alloc &) {
+            // What the failed call held is given back by now.
+            throw Error::out_of_memory(name);
         }
     }
 };

@@ -15,6 +15,8 @@
 #include <librevenge-stream/RVNGStream.h>
 #include <librevenge/librevenge.h>
 
+#include "writers/command_lines.h"
+
 namespace twdoc::revenge {
 
 namespace {
@@ -573,7 +575,15 @@ const RVNGPropertyList &Adapter::span_properties(AttrSet attrs, int32_t size, bo
 
 void Adapter::write(const Paragraph &p, bool break_before) {
     out_.openParagraph(paragraph_properties(p, break_before));
-    if (p.kind != Paragraph::empty) write_content(p);
+    if (p.kind != Paragraph::empty) {
+        // A shown command on a line of its own.
+        bool first = true;
+        for_command_lines(p, options_.show_commands, [&](const Paragraph &part) {
+            if (!first) out_.insertLineBreak();
+            first = false;
+            write_content(part);
+        });
+    }
     out_.closeParagraph();
 }
 
