@@ -33,7 +33,7 @@ from dask.distributed import Client, LocalCluster
 import twfilter
 
 
-def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False, paper=None,
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=64, force=False, paper=None,
                   partition_bytes=None):
     """Converts `paths` into `out_dir` on the client's cluster.
 
@@ -146,7 +146,7 @@ def main(argv=None):
     parser.add_argument("--scheduler", help="address of a running scheduler, as tcp://host:8786")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
                         help="worker processes of the local cluster (without --scheduler)")
-    parser.add_argument("--partition-size", type=int, default=16, help="documents per task, at most")
+    parser.add_argument("--partition-size", type=int, default=64, help="documents per task, at most")
     parser.add_argument("--partition-bytes", type=int,
                         help="bytes of documents per task, at most (default: about a quarter of each "
                              "worker thread's share, at least 1 MiB)")
