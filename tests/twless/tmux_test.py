@@ -51,6 +51,7 @@ class Tmux:
                     "set -g remain-on-exit on\n")
         self.started = False
         self.last = ""
+        self.pids = []
 
     def tmux(self, *args, check_rc=True):
         r = subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
@@ -81,6 +82,13 @@ class Tmux:
 
     def kill(self):
         if self.started:
+            # A twless that failed to end is not left behind.
+            for pid in self.pids:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            self.pids = []
             self.tmux("kill-server", check_rc=False)
             self.started = False
 
@@ -134,7 +142,7 @@ class Tmux:
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
     def twless_pid(self):
-        """The program run.sh started (its only child)."""
+        """The program run.sh started (its only child once twless shows)."""
         shell = self.pane_pid()
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
@@ -144,6 +152,7 @@ class Tmux:
             except OSError:
                 kids = []
             if kids:
+                self.pids.append(kids[0])
                 return kids[0]
             time.sleep(0.05)
         raise Failure("no twless process under the pane's shell")
@@ -524,21 +533,91 @@ def case_crash(args, t):
     """A crash in the filter (segmentation fault, bus error, abort) after the
     first screen: the terminal is restored and twless ends by the signal."""
     doc = make_document(args.work, "numbered", "numbered.tw")
-    env = {"TWLESS_REAL_FILTER": args.real_filter, "TWLESS_CRASH_AT": "40",
-           # The sanitizers would catch the fault before twless does.
-           "ASAN_OPTIONS": "handle_segv=0:handle_sigbus=0:handle_abort=0:detect_leaks=0"}
     for how, sig in (("segv", signal.SIGSEGV), ("bus", signal.SIGBUS), ("abort", signal.SIGABRT)):
-        env["TWLESS_CRASH"] = how
-        t.start([args.twless, "--filter", args.crashing_filter, doc], env=env)
-        t.wait_text("Absatz 0001")
-        for _ in range(10):
-            t.keys("Space")
-            time.sleep(0.05)
+        t.start([args.twless, "--filter", args.crashing_filter, doc], env=crashing_filter_env(args, how, 40))
+        page_into_the_fault(t)
         status = t.exit_status()
         check(status == 128 + sig, "%s: exit status %d, not %d" % (how, status, 128 + sig))
         t.assert_restored()
         check("the terminal was restored" in t.screen(), "%s: no word of the crash" % how)
         t.kill()
+
+
+def crashing_filter_env(args, how, at):
+    return {"TWLESS_REAL_FILTER": args.real_filter, "TWLESS_CRASH_AT": str(at), "TWLESS_CRASH": how,
+            # The sanitizers would catch the fault before twless does, and
+            # an end by exit() or a signal leaves what was allocated.
+            "ASAN_OPTIONS": "handle_segv=0:handle_sigbus=0:handle_abort=0:detect_leaks=0"}
+
+
+def page_into_the_fault(t):
+    t.wait_text("Absatz 0001")
+    for _ in range(10):
+        t.keys("Space")
+        time.sleep(0.05)
+
+
+def still_running(t, what):
+    time.sleep(0.5)
+    check(not os.path.exists(os.path.join(t.work, "status")), "twless ended %s" % what)
+
+
+def case_hung_filter(args, t):
+    """A filter library that never returns from a read: SIGTERM, SIGHUP and a
+    second Ctrl-C end twless all the same, with the terminal restored (the
+    first Ctrl-C is only noted, as it stops a long operation)."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    env = crashing_filter_env(args, "hang", 40)
+    for name, sig in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP), ("INT", signal.SIGINT)):
+        t.start([args.twless, "--filter", args.crashing_filter, doc], env=env)
+        page_into_the_fault(t)
+        pid = t.twless_pid()
+        still_running(t, "before the filter hung")
+        if sig == signal.SIGINT:
+            t.keys("C-c")
+            still_running(t, "at the first Ctrl-C")
+            t.keys("C-c")
+        else:
+            os.kill(pid, sig)
+        status = t.exit_status()
+        check(status == 128 + sig, "SIG%s in a hung filter: exit status %d, not %d" % (name, status, 128 + sig))
+        t.assert_restored()
+        t.kill()
+
+
+def case_filter_exit(args, t):
+    """A filter library that calls exit(): the terminal is restored at the
+    exit, with a word of it, and the status is the library's."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.start([args.twless, "--filter", args.crashing_filter, doc], env=crashing_filter_env(args, "exit", 40))
+    page_into_the_fault(t)
+    status = t.exit_status()
+    check(status == 3, "exit status %d, not the library's 3" % status)
+    t.assert_restored()
+    check("ended by a call of exit()" in t.screen(), "no word of the exit")
+
+
+def case_force_pass(args, t):
+    """-f on a file of 3 GiB that holds no layout area: the filter's first
+    pass over it, before the first screen, ends at Ctrl-C (and the same for
+    SIGTERM), with the terminal restored."""
+    huge = os.path.join(args.work, "huge.tw")
+    with open(huge, "wb") as f:
+        f.truncate(3 << 30)  # sparse: no space taken
+    for how, sig in (("key", signal.SIGINT), ("kill", signal.SIGTERM)):
+        t.start([args.twless, "-f", huge], env={"ASAN_OPTIONS": "detect_leaks=0"})
+        t.wait(lambda s: t.flags()[0] == "1", "the session to begin")
+        pid = t.twless_pid()
+        still_running(t, "before its first screen")
+        if how == "key":
+            t.keys("C-c")
+        else:
+            os.kill(pid, sig)
+        status = t.exit_status()
+        check(status == 128 + sig, "%s in the first pass: exit status %d, not %d" % (how, status, 128 + sig))
+        t.assert_restored()
+        t.kill()
+    os.remove(huge)
 
 
 def case_bad_input(args, t):

@@ -412,6 +412,7 @@ int Viewer::run() {
         if (const int sig = Terminal::signal()) return sig;
         if (terminal_.hung_up()) return SIGHUP;
         draw();
+        Terminal::started();
         Key k;
         if (!terminal_.key(-1, k)) continue;
         const bool digit = !k.function && k.code >= '0' && k.code <= '9';
