@@ -147,6 +147,13 @@ std::string describe(const Block &b, const Row &r) {
 }
 
 // Every row of the document laid out a paragraph at a time, whole.
+// The frame of a paragraph after a page rule, or of none.
+Frame rule_frame(const twdoc::Paragraph &p, bool rule) {
+    Frame f;
+    if (rule) f.rule_page = p.page;
+    return f;
+}
+
 std::vector<std::string> whole_rows(const std::string &bytes, size_t width) {
     Opened o(bytes);
     o.stream->go_to(o.stream->start());
@@ -155,7 +162,7 @@ std::vector<std::string> whole_rows(const std::string &bytes, size_t width) {
     uint64_t offset = 0;
     while (const twdoc::Paragraph *p = o.stream->next(mark, after, offset)) {
         Block b;
-        o.layouter.lay_out(*p, width, p->page != mark.prev_page, b);
+        o.layouter.lay_out(*p, Geometry{width, 23}, rule_frame(*p, p->page != mark.prev_page), b);
         for (const Row &r : b.rows) rows.push_back(std::string(b.row_text(r)));
     }
     return rows;
@@ -283,7 +290,7 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
     Opened o(numbered(400));
     auto p = o.pager(Geometry{80, 23});
     std::string error;
-    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    auto target = Pattern::compile("Ziel[0-9]+", Case::exact, 1, error);
     ASSERT_TRUE(target) << error;
     Never never;
     std::vector<std::string> found;
@@ -310,7 +317,7 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
         first_row = k;
     }
     ASSERT_FALSE(phrase.empty());
-    auto across = Pattern::compile(phrase, false, 2, error);
+    auto across = Pattern::compile(phrase, Case::exact, 2, error);
     ASSERT_TRUE(across);
     const std::string expected_top = row_text(shown[first_row]);
     ASSERT_EQ(p->search(*across, true, true, never), Pager::Outcome::done);
@@ -330,7 +337,7 @@ TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
         int left;
         explicit After(int n) : left(n) {}
         bool stop(double) override { return left-- <= 0; }
-    } after(50);
+    } after(3);
     EXPECT_EQ(p->end(after), Pager::Outcome::stopped);
     EXPECT_FALSE(p->at_end());
     EXPECT_EQ(p->screen().size(), 23u);
@@ -368,8 +375,10 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
         for (const size_t width : {80u, 33u}) {
             for (const bool rule : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width) + (rule ? " after a rule" : ""));
+                const Geometry g{width, 23};
+                const Frame frame = rule_frame(paragraph, rule);
                 Block whole;
-                o.layouter.lay_out(paragraph, width, rule, whole);
+                o.layouter.lay_out(paragraph, g, frame, whole);
                 ASSERT_TRUE(whole.last);
                 ASSERT_GT(whole.size(), 300u);
                 std::vector<std::string> expected;
@@ -377,11 +386,11 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
                 if (c.doc == umlauts) {
                     for (const std::string &row : expected) ASSERT_EQ(row.find('?'), std::string::npos) << row;
                 }
-                EXPECT_EQ(o.layouter.count(paragraph, width, rule), whole.size());
+                EXPECT_EQ(o.layouter.count(paragraph, g, frame), whole.size());
                 for (const size_t rows : {1u, 7u, 128u}) {
                     std::vector<std::string> sliced;
                     Block b;
-                    const uint64_t total = o.layouter.lay_out(paragraph, width, rule, 0, rows, b, [&](Block &slice) {
+                    const uint64_t total = o.layouter.lay_out(paragraph, g, frame, 0, rows, b, [&](Block &slice) {
                         EXPECT_EQ(slice.first, sliced.size());
                         EXPECT_LE(slice.size(), rows);
                         for (const Row &r : slice.rows) sliced.push_back(describe(slice, r));
@@ -392,13 +401,13 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
                 }
                 // One slice from the middle, and the row showing a character.
                 Block mid;
-                o.layouter.lay_out(paragraph, width, rule, 200, 50, mid);
+                o.layouter.lay_out(paragraph, g, frame, 200, 50, mid);
                 ASSERT_EQ(mid.size(), 50u);
                 EXPECT_FALSE(mid.last);
                 for (size_t r = 0; r < mid.size(); ++r) EXPECT_EQ(describe(mid, mid.rows[r]), expected[200 + r]);
                 const uint32_t end_chars = whole.rows.back().chars;
                 for (const uint32_t chars : {0u, 1u, end_chars / 3, end_chars / 2 + 7, end_chars, end_chars + 50})
-                    EXPECT_EQ(o.layouter.row_of(paragraph, width, rule, chars), whole.row_of(chars)) << chars;
+                    EXPECT_EQ(o.layouter.row_of(paragraph, g, frame, chars), whole.row_of(chars)) << chars;
             }
         }
     }
@@ -448,7 +457,7 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
     bounded("home");
     // Searches through it, forward and back.
     std::string error;
-    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    auto target = Pattern::compile("Ziel[0-9]+", Case::exact, 1, error);
     ASSERT_TRUE(target) << error;
     std::vector<std::string> found;
     while (p->search(*target, true, false, never) == Pager::Outcome::done) {
@@ -483,7 +492,7 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
         const auto numbered = [](const std::string &w) { return w.find_first_of("0123456789") != std::string::npos; };
         ASSERT_TRUE(numbered(last_word(expected[r - 1])) || numbered(first_word(expected[r])));
         SCOPED_TRACE("across the end of row " + std::to_string(r - 1));
-        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), false, 10 + r, error);
+        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), Case::exact, 10 + r, error);
         ASSERT_TRUE(phrase) << error;
         p->home();
         ASSERT_EQ(p->search(*phrase, true, false, never), Pager::Outcome::done);

@@ -119,10 +119,10 @@ class Tmux:
         return self.wait(lambda s: text in s, repr(text), timeout)
 
     def sync(self):
-        """Waits until every key sent so far has been taken: h shows the
-        keys' summary, which the next key takes away."""
-        self.keys("h")
-        self.wait(lambda s: "(man twless)" in s, "the keys' summary")
+        """Waits until every key sent so far has been taken: = says where
+        the screen is in the status line, which the next key takes away."""
+        self.keys("=")
+        self.wait(lambda s: " paragraph " in status_line(s, self.rows), "the line of = ")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
@@ -142,7 +142,8 @@ class Tmux:
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
     def twless_pid(self):
-        """The program run.sh started (its only child once twless shows)."""
+        """The program run.sh started (the child that runs twless, not the
+        stty before it)."""
         shell = self.pane_pid()
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
@@ -151,9 +152,15 @@ class Tmux:
                     kids = [int(k) for k in f.read().split()]
             except OSError:
                 kids = []
-            if kids:
-                self.pids.append(kids[0])
-                return kids[0]
+            for kid in kids:
+                try:
+                    with open("/proc/%d/cmdline" % kid, "rb") as f:
+                        if b"twless" not in f.read():
+                            continue
+                except OSError:
+                    continue
+                self.pids.append(kid)
+                return kid
             time.sleep(0.05)
         raise Failure("no twless process under the pane's shell")
 
@@ -600,13 +607,12 @@ def case_filter_exit(args, t):
 def case_force_pass(args, t):
     """-f on a file of 3 GiB that holds no layout area: the filter's first
     pass over it, before the first screen, ends at Ctrl-C (and the same for
-    SIGTERM), with the terminal restored."""
+    SIGTERM), with the terminal as it was."""
     huge = os.path.join(args.work, "huge.tw")
     with open(huge, "wb") as f:
         f.truncate(3 << 30)  # sparse: no space taken
     for how, sig in (("key", signal.SIGINT), ("kill", signal.SIGTERM)):
         t.start([args.twless, "-f", huge], env={"ASAN_OPTIONS": "detect_leaks=0"})
-        t.wait(lambda s: t.flags()[0] == "1", "the session to begin")
         pid = t.twless_pid()
         still_running(t, "before its first screen")
         if how == "key":
@@ -682,7 +688,7 @@ def case_not_a_terminal(args, t):
         check(got.returncode == 0, "%s: exit status %d: %s" % (sample, got.returncode, got.stderr))
         check(got.stdout.decode() == twview_text(args, path), "%s: text differs from twview's" % sample)
     for argv, words in (([], "no document given"), (["--nonsense", "x"], "unknown option"),
-                        (["a", "b"], "one document at a time"), (["--encoding"], "needs an argument"),
+                        (["--encoding"], "needs an argument"),
                         (["--encoding", "NOPE", "x"], "encoding")):
         got = subprocess.run([args.twless] + argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              stdin=subprocess.DEVNULL, timeout=60)

@@ -50,8 +50,10 @@ private:
 
 class Stream {
 public:
-    // `source` is the document's own, which it keeps.
-    Stream(const twdoc::Document &doc, const NotingSource &source);
+    // `source` is the document's own, which it keeps. With `end_mark`, the
+    // document's end is one paragraph more when the last page has a running
+    // footer (Mark::end), so the footer can be shown after the text.
+    Stream(const twdoc::Document &doc, const NotingSource &source, bool end_mark = false);
 
     // The mark of the document's first paragraph.
     Mark start() const;
@@ -64,8 +66,11 @@ public:
     const twdoc::Paragraph *next(Mark &mark, Mark &after, uint64_t &offset);
     // The number of the paragraph next() gives next.
     uint64_t next_ordinal() const { return ordinal_; }
-    // Shown paragraphs in the document, once its end has been read.
+    // Shown paragraphs in the document, once its end has been read (with
+    // the end's mark, if it has one).
     std::optional<uint64_t> total() const { return total_; }
+    // The end's mark is one of them.
+    bool end_marked() const { return end_ordinal_.has_value() && total_ && *end_ordinal_ + 1 == *total_; }
 
 private:
     struct Kept {
@@ -74,6 +79,8 @@ private:
         uint64_t offset;
     };
     void take_running(const twdoc::Paragraph &p);
+    // The paragraph at the document's end (Mark::end), or null.
+    const twdoc::Paragraph *end_paragraph(Mark &mark, Mark &after);
 
     const NotingSource &source_;
     twdoc::Reader reader_;
@@ -92,7 +99,12 @@ private:
     uint64_t reader_ordinal_ = 0;
     uint32_t reader_prev_page_ = 1;
     std::shared_ptr<const Running> reader_running_;
+    // The running texts in force at the last paragraph the reader gave.
+    std::shared_ptr<const Running> reader_ended_;
     std::optional<uint64_t> total_;
+    const bool end_mark_;
+    std::optional<uint64_t> end_ordinal_;  // of the end's mark, once read
+    twdoc::Paragraph end_;                 // what it shows: nothing of its own
 };
 
 }  // namespace twless
