@@ -270,7 +270,16 @@ std::string Viewer::file_label() const {
 std::string Viewer::status_right() {
     const Block *top = pager().top_block();
     std::string s;
-    if (files_.count() > 1) s = file_label() + "  ";
+    if (files_.count() > 1) {
+        // The name, when the running texts have the left of the line.
+        const std::string number = "file " + std::to_string(file_ + 1) + " of " + std::to_string(files_.count());
+        if (top && top->mark.running && !(top->mark.running->header.empty() && top->mark.running->footer.empty())) {
+            const std::string name = shown_name(files_.name(file_));
+            s = name.substr(name.find_last_of('/') + 1) + " (" + number + ")  ";
+        } else {
+            s = number + "  ";
+        }
+    }
     if (top) s += "page " + std::to_string(top->mark.page) + "  ";
     if (pager().at_end())
         s += "(END)";
@@ -414,6 +423,11 @@ void Viewer::search(bool forward, bool including_top) {
         }
         if (o == Pager::Outcome::stopped) {
             message_ = "Search stopped";
+            if (pattern_->stopped_once()) {
+                // What took so long would take as long to highlight.
+                highlight_ = false;
+                message_ += "; its matches are not highlighted";
+            }
             break;
         }
         moved = true;
