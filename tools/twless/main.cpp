@@ -129,7 +129,7 @@ int run(const Options &o) {
         int status = 0;
         for (const std::string &file : o.files) {
             std::string error;
-            Opened d = open_document(file, with, error);
+            OpenedDocument d = open_document(file, with, error);
             if (!d.doc) {
                 status = fail(error);
                 continue;

@@ -244,7 +244,7 @@ bool Pattern::find(Block &block, Progress &progress) const {
     std::vector<uint32_t> starts(block.rows.size(), 0);
     for (size_t r = 0; r < block.rows.size(); ++r) {
         const Row &row = block.rows[r];
-        if (row.rule) {
+        if (row.frame) {
             starts[r] = static_cast<uint32_t>(flat.size());
             continue;
         }
@@ -273,7 +273,7 @@ bool Pattern::find(Block &block, Progress &progress) const {
     const auto cell_of = [&](size_t at, uint32_t &row) {
         const auto it = std::upper_bound(starts.begin(), starts.end(), static_cast<uint32_t>(at));
         row = static_cast<uint32_t>(std::max<ptrdiff_t>(it - starts.begin() - 1, 0));
-        while (block.rows[row].rule && row + 1 < block.rows.size()) ++row;
+        while (block.rows[row].frame && row + 1 < block.rows.size()) ++row;
         const Row &rw = block.rows[row];
         size_t pos = starts[row];
         uint32_t found = rw.cells;
@@ -293,7 +293,7 @@ bool Pattern::find(Block &block, Progress &progress) const {
         const uint32_t c0 = cell_of(m.from, r0);
         const uint32_t c1 = cell_of(m.to - 1, r1) + 1;
         for (uint32_t r = r0; r <= r1; ++r) {
-            if (block.rows[r].rule) continue;
+            if (block.rows[r].frame) continue;
             const uint32_t a = r == r0 ? c0 : 0;
             const uint32_t b = r == r1 ? std::min(c1, block.rows[r].cells) : block.rows[r].cells;
             if (b > a) block.hits.push_back(Hit{r, a, b});

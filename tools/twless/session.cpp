@@ -8,9 +8,9 @@ namespace twless {
 
 std::string shown_name(const std::string &file) { return file == "-" ? "standard input" : file; }
 
-Opened open_document(const std::string &file, const OpenWith &with, std::string &error) {
+OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error) {
     const std::string name = shown_name(file);
-    Opened o;
+    OpenedDocument o;
     try {
         std::unique_ptr<twdoc::Source> inner;
         try {
@@ -28,7 +28,7 @@ Opened open_document(const std::string &file, const OpenWith &with, std::string 
             o.doc.emplace(twdoc::Document::open(std::move(noting), name, open));
         } catch (const twdoc::NotADocumentError &e) {
             error = std::string(e.what()) + " (twless -f shows it anyway)";
-            return Opened{};
+            return OpenedDocument{};
         } catch (const twdoc::Error &) {
             throw;  // "cannot read: ..." and the like, named already
         } catch (const std::exception &e) {
@@ -38,12 +38,12 @@ Opened open_document(const std::string &file, const OpenWith &with, std::string 
         o.source = &source;
     } catch (const twdoc::Error &e) {
         error = e.what();
-        return Opened{};
+        return OpenedDocument{};
     }
     return o;
 }
 
-Session::Session(Opened opened, Layouter &layouter, Geometry geometry, bool running_texts)
+Session::Session(OpenedDocument opened, Layouter &layouter, Geometry geometry, bool running_texts)
     : doc_(std::move(opened.doc)),
       stream_(*doc_, *opened.source, running_texts),
       pager_(stream_, layouter, doc_->size(), geometry, running_texts) {}
@@ -56,7 +56,7 @@ Session *Files::open(size_t k, Geometry geometry, std::string &error) {
         sessions_[k]->pager().resize(geometry);
         return sessions_[k].get();
     }
-    Opened o = open_document(names_[k], with_, error);
+    OpenedDocument o = open_document(names_[k], with_, error);
     if (!o.doc) return nullptr;
     const std::string name = shown_name(names_[k]);
     try {

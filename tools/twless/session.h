@@ -27,7 +27,7 @@ struct OpenWith {
 };
 
 // A document open, without a pager yet: for writing it out as text.
-struct Opened {
+struct OpenedDocument {
     std::optional<twdoc::Document> doc;
     NotingSource *source = nullptr;  // the document's own
 };
@@ -35,14 +35,14 @@ struct Opened {
 // The document at `file` ("-": standard input), or the line that says why
 // not (the file named): a file that is no document says so, and that -f
 // shows it anyway.
-Opened open_document(const std::string &file, const OpenWith &with, std::string &error);
+OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error);
 // The name a file goes by in messages.
 std::string shown_name(const std::string &file);
 
 // One document being shown.
 class Session {
 public:
-    Session(Opened opened, Layouter &layouter, Geometry geometry, bool running_texts);
+    Session(OpenedDocument opened, Layouter &layouter, Geometry geometry, bool running_texts);
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
