@@ -401,21 +401,29 @@ template <class Reached>
 Pager::Outcome Pager::walk(const Anchor *from, Reached reached, Progress &progress) {
     stream_.go_to(from ? mark_of(*from) : stream_.start());
     const double size = static_cast<double>(std::max<uint64_t>(size_, 1));
-    std::optional<Read> last;
+    // Two marks in turn: the paragraph read and the one before, which keep
+    // their buffers from one paragraph to the next.
+    Read reads[2];
+    size_t at = 0;
+    bool any = false;
     uint64_t checked_at = 0;
     unsigned since_check = 0;
     Outcome outcome = Outcome::not_found;
-    for (;;) {
-        Read r;
-        const twdoc::Paragraph *p = stream_.next(r.mark, r.after, r.offset);
-        if (!p) break;
+    for (;; at ^= 1) {
+        Read &r = reads[at];
+        const twdoc::Paragraph *p = stream_.next(r.mark, r.offset);
+        if (!p) {
+            at ^= 1;  // the last one read
+            break;
+        }
+        any = true;
         last_page_ = std::max(last_page_, p->page);
         if (r.mark.ordinal == frontier_) {
             const uint64_t rows = layouter_.count(*p, geometry_, frame_of(*p, r.mark));
             note_frontier(r.mark, r.offset, frontier_rows_, rows - std::min(rows, frontier_rows_), true);
         }
         if (reached(r.mark, r.offset)) {
-            show_at(make_block(*p, r.mark, r.after, r.offset), 0);
+            show_at(make_block(*p, r.mark, stream_.after(), r.offset), 0);
             return Outcome::done;
         }
         if (++since_check >= kWalkParagraphs || r.offset - checked_at >= kWalkBytes) {
@@ -423,14 +431,12 @@ Pager::Outcome Pager::walk(const Anchor *from, Reached reached, Progress &progre
             checked_at = r.offset;
             if (progress.stop(static_cast<double>(r.offset) / size)) {
                 outcome = Outcome::stopped;
-                last = std::move(r);
                 break;
             }
         }
-        last = std::move(r);
     }
-    if (last)
-        show_last(*last);
+    if (any)
+        show_last(reads[at]);
     else if (blocks_.empty())
         home();
     return outcome;

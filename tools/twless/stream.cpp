@@ -69,13 +69,13 @@ void Stream::take_running(const twdoc::Paragraph &p) {
     auto r = std::make_shared<Running>(*reader_running_);
     const bool header = p.role == twdoc::Paragraph::header;
     (header ? r->header : r->footer) = one_line(p);
-    // Empty content: none from now on.
-    auto whole = p.content.empty() ? nullptr : std::make_shared<const twdoc::Paragraph>(p);
+    // Shown whole only with the end's mark; empty content: none from now on.
+    auto whole = !end_mark_ || p.content.empty() ? nullptr : std::make_shared<const twdoc::Paragraph>(p);
     (header ? r->header_paragraph : r->footer_paragraph) = std::move(whole);
     reader_running_ = std::move(r);
 }
 
-const twdoc::Paragraph *Stream::end_paragraph(Mark &mark, Mark &after) {
+const twdoc::Paragraph *Stream::end_paragraph(Mark &mark) {
     if (!end_mark_ || !reader_running_->footer_paragraph) return nullptr;
     if (end_ordinal_ && *end_ordinal_ != reader_ordinal_) return nullptr;  // given already
     end_ordinal_ = reader_ordinal_;
@@ -86,9 +86,9 @@ const twdoc::Paragraph *Stream::end_paragraph(Mark &mark, Mark &after) {
     mark.running = reader_running_;
     mark.ended = nullptr;
     mark.end = true;
-    after = mark;
-    after.ordinal = reader_ordinal_ + 1;
-    after.end = false;
+    after_end_ = mark;
+    after_end_->ordinal = reader_ordinal_ + 1;
+    after_end_->end = false;
     if (!kept_all_ && mark.ordinal == kept_.size()) {
         kept_all_ = true;
         after_kept_ = mark;
@@ -98,13 +98,31 @@ const twdoc::Paragraph *Stream::end_paragraph(Mark &mark, Mark &after) {
 }
 
 const twdoc::Paragraph *Stream::next(Mark &mark, Mark &after, uint64_t &offset) {
+    const twdoc::Paragraph *p = next(mark, offset);
+    if (p) after = this->after();
+    return p;
+}
+
+Mark Stream::after() const {
+    if (last_kept_) return last_kept_->after;
+    if (after_end_ && ordinal_ == after_end_->ordinal) return *after_end_;
+    Mark after;
+    after.position = reader_.position();
+    after.ordinal = reader_ordinal_;
+    after.page = after.prev_page = reader_prev_page_;
+    after.running = reader_running_;
+    return after;
+}
+
+const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
+    last_kept_ = nullptr;
     if (from_kept_) {
         if (kept_at_ < kept_.size()) {
             const Kept &k = kept_[kept_at_++];
             mark = k.mark;
-            after = k.after;
             offset = k.offset;
             ordinal_ = mark.ordinal + 1;
+            last_kept_ = &k;
             return &k.paragraph;
         }
         if (total_ && *total_ == kept_.size()) return nullptr;
@@ -113,10 +131,10 @@ const twdoc::Paragraph *Stream::next(Mark &mark, Mark &after, uint64_t &offset) 
         go_to(to);  // the reader in place, or sought to the mark after the kept ones
     }
     for (;;) {
-        const twdoc::Position before = reader_.position();
+        twdoc::Position before = reader_.position();
         const twdoc::Paragraph *p = reader_.next();
         if (!p) {
-            p = end_paragraph(mark, after);
+            p = end_paragraph(mark);
             if (!p) {
                 total_ = reader_ordinal_;
                 kept_all_ = true;
@@ -130,7 +148,8 @@ const twdoc::Paragraph *Stream::next(Mark &mark, Mark &after, uint64_t &offset) 
             continue;
         }
         if (p->kind == twdoc::Paragraph::command) continue;
-        mark.position = before;
+        const bool first_read = before.block() == first_.block();
+        mark.position = std::move(before);
         mark.ordinal = reader_ordinal_;
         mark.page = p->page;
         mark.prev_page = reader_prev_page_;
@@ -140,17 +159,10 @@ const twdoc::Paragraph *Stream::next(Mark &mark, Mark &after, uint64_t &offset) 
         reader_prev_page_ = p->page;
         reader_ended_ = reader_running_;
         ordinal_ = ++reader_ordinal_;
-        after.position = reader_.position();
-        after.ordinal = reader_ordinal_;
-        after.page = p->page;
-        after.prev_page = p->page;
-        after.running = reader_running_;
-        after.ended = nullptr;
-        after.end = false;
         offset = source_.last_end();
         if (!kept_all_) {
-            if (before.block() == first_.block() && mark.ordinal == kept_.size()) {
-                kept_.push_back(Kept{*p, mark, after, offset});
+            if (first_read && mark.ordinal == kept_.size()) {
+                kept_.push_back(Kept{*p, mark, after(), offset});
                 kept_at_ = kept_.size();
             } else if (mark.ordinal == kept_.size()) {
                 kept_all_ = true;

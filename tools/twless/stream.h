@@ -64,6 +64,10 @@ public:
     // its mark, the mark of what follows it and how far into the file its
     // reading went; null at the end. Valid until the next call.
     const twdoc::Paragraph *next(Mark &mark, Mark &after, uint64_t &offset);
+    // The same without the mark of what follows (a position the less to
+    // make), for reading on; after() makes it, until the next call.
+    const twdoc::Paragraph *next(Mark &mark, uint64_t &offset);
+    Mark after() const;
     // The number of the paragraph next() gives next.
     uint64_t next_ordinal() const { return ordinal_; }
     // Shown paragraphs in the document, once its end has been read (with
@@ -80,13 +84,15 @@ private:
     };
     void take_running(const twdoc::Paragraph &p);
     // The paragraph at the document's end (Mark::end), or null.
-    const twdoc::Paragraph *end_paragraph(Mark &mark, Mark &after);
+    const twdoc::Paragraph *end_paragraph(Mark &mark);
+    std::optional<Mark> after_end_;  // after() of the end's paragraph
 
     const NotingSource &source_;
     twdoc::Reader reader_;
     twdoc::Position first_;  // before the first read
     // The paragraphs of the first read, and the mark of the one after them.
     std::vector<Kept> kept_;
+    const Kept *last_kept_ = nullptr;  // given last, when it was kept
     bool kept_all_ = false;
     std::optional<Mark> after_kept_;
     // Where next() goes on: a kept paragraph, or the reader.
