@@ -213,9 +213,9 @@ void Viewer::draw_row(size_t y, const Pager::Shown &shown) {
     }
     static const std::vector<Hit> kNone;
     if (!all) all = &kNone;
-    const auto [first_hit, end_hit] = std::equal_range(
-        all->begin(), all->end(), Hit{static_cast<uint32_t>(shown.row), 0, 0},
-        [](const Hit &x, const Hit &y) { return x.row < y.row; });
+    const auto range = std::equal_range(all->begin(), all->end(), Hit{static_cast<uint32_t>(shown.row), 0, 0},
+                                        [](const Hit &x, const Hit &y) { return x.row < y.row; });
+    const auto first_hit = range.first, end_hit = range.second;
     std::string pending;
     int current = A_NORMAL;
     size_t drawn = 0;
@@ -436,10 +436,12 @@ void Viewer::search(bool forward, bool including_top) {
         jumped_from(from);
         // A hit beyond the chopped screen's edge comes into view.
         const std::vector<Pager::Shown> shown = pager().screen();
-        if (chop_ && !shown.empty() && highlight_) {
-            const std::vector<Hit> &hits = pattern_->hits(*shown.front().block);
+        Interruptible progress(*this, "Highlighting");
+        const std::vector<Hit> *hits =
+            chop_ && !shown.empty() && highlight_ ? pattern_->hits(*shown.front().block, progress) : nullptr;
+        if (hits) {
             const size_t cols = pager().geometry().cols;
-            for (const Hit &h : hits) {
+            for (const Hit &h : *hits) {
                 if (h.row != shown.front().row) continue;
                 if (h.from < left_ || h.from >= left_ + cols) left_ = h.from - h.from % std::max<size_t>(cols / 2, 1);
                 break;
