@@ -77,14 +77,16 @@ void close_doc(Doc &d) {
     if (d.user.load() == std::this_thread::get_id())
         throw py::value_error("the document is being read on this thread (by a call its file object made)");
     std::deque<Doc::Ahead> ahead;  // let go of with the GIL
+    std::optional<twdoc::Document> gone;  // and the document with its source
     {
         py::gil_scoped_release nogil;
         std::lock_guard<std::mutex> lock(d.mutex);
         ahead = d.take_ahead();
         d.cursor.reset();
-        d.doc.reset();
-        d.file = nullptr;
+        gone.swap(d.doc);
     }
+    d.stopper = nullptr;
+    d.file = nullptr;
     d.format_key.reset();
     d.format_object = py::object();
 }
@@ -96,12 +98,13 @@ std::string base_name(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::shared_ptr<Doc> make_doc(twdoc::Document &&doc, FileObjectSource *file) {
+std::shared_ptr<Doc> make_doc(twdoc::Document &&doc, PythonStop *stopper, FileObjectSource *file) {
     auto d = std::make_shared<Doc>();
     d->name = doc.name();
     d->title = base_name(d->name);
     d->size = doc.size();
     d->identity = doc.identity();
+    d->stopper = stopper;
     d->file = file;
     d->doc.emplace(std::move(doc));
     return d;
@@ -110,18 +113,19 @@ std::shared_ptr<Doc> make_doc(twdoc::Document &&doc, FileObjectSource *file) {
 std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &encoding, bool force) {
     const std::string path = path_bytes;
     twdoc::OpenOptions options = open_options(encoding, force);
+    const std::shared_ptr<InterruptibleFile> source = path_source(path);
     std::optional<twdoc::Document> doc;
-    {
+    reading_file(*source, [&] {
         py::gil_scoped_release nogil;
-        doc.emplace(twdoc::Document::open(std::filesystem::path(path), std::move(options)));
-    }
-    return make_doc(std::move(*doc), nullptr);
+        doc.emplace(twdoc::Document::open(shared_source(source), path, std::move(options)));
+    });
+    return make_doc(std::move(*doc), source.get(), nullptr);
 }
 
 std::shared_ptr<Doc> open_buffer(const py::object &data, const std::string &name, const std::string &encoding,
                                  bool force) {
     twdoc::OpenOptions options = open_options(encoding, force);
-    return make_doc(twdoc::Document::open(buffer_source(data), name, std::move(options)), nullptr);
+    return make_doc(twdoc::Document::open(buffer_source(data), name, std::move(options)), nullptr, nullptr);
 }
 
 std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, const std::string &encoding,
@@ -131,7 +135,7 @@ std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, 
     return make_doc(reading_file(*source, [&] {
                         return twdoc::Document::open(shared_source(source), name, std::move(options));
                     }),
-                    source.get());
+                    source.get(), source.get());
 }
 
 py::object identify_path(const py::bytes &path_bytes) {

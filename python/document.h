@@ -46,7 +46,11 @@ struct Doc {
     std::mutex mutex;
     std::atomic<std::thread::id> user{};  // the thread in a call, if any
     std::optional<twdoc::Document> doc;
-    FileObjectSource *file = nullptr;  // the document's source, when a file object
+    // The document's source when a Python exception may stop its reading (a
+    // file object, a file by path), and when it is a file object. Changed
+    // only with the GIL held, while the source lives.
+    PythonStop *stopper = nullptr;
+    FileObjectSource *file = nullptr;
     std::optional<twdoc::Reader> cursor;
     twdoc::Position start;
     std::string name, title;
@@ -106,7 +110,7 @@ template <class F>
 decltype(auto) locked(Doc &d, F &&f) {
     if (d.user.load() == std::this_thread::get_id())
         throw py::value_error("the document is being read on this thread already (by a call its file object made)");
-    if (d.file) d.file->take_failure();  // nothing left over from an earlier call
+    if (d.stopper) d.stopper->take_failure();  // nothing left over from an earlier call
     std::optional<py::error_already_set> failure;
     {
         py::gil_scoped_release nogil;
@@ -120,7 +124,7 @@ decltype(auto) locked(Doc &d, F &&f) {
         try {
             return f(d);
         } catch (const twdoc::Error &) {
-            if (d.file) failure = d.file->take_failure();
+            if (d.stopper) failure = d.stopper->take_failure();
             if (!failure) throw;
         }
     }

@@ -26,13 +26,15 @@ namespace {
 
 twdoc::ConvertOptions convert_options(const Doc &d, bool show_commands, bool keep_tabs, bool headers,
                                       const std::optional<std::string> &title,
-                                      const std::optional<std::string> &font = std::nullopt) {
+                                      const std::optional<std::string> &font = std::nullopt,
+                                      const std::optional<std::string> &paper = std::nullopt) {
     twdoc::ConvertOptions o;
     o.show_commands = show_commands;
     o.keep_tabs = keep_tabs;
     o.markdown_headers = headers;
     o.title = title ? *title : d.title;
     if (font) o.font = *font;
+    o.paper = paper_named(paper);
     return o;
 }
 
@@ -53,10 +55,47 @@ A document may be used from several threads; their calls on it take turns.
 Different documents convert in parallel: the GIL is released while the
 filter reads.)";
 
+// The document of a Document object, a share of it; null for one not made.
+std::shared_ptr<Doc> held(PyObject *self) {
+    try {
+        return py::cast<std::shared_ptr<Doc>>(py::handle(self));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What the garbage collector sees of a Document: of the Python objects its
+// document holds, only a file object can lead back to it (as an attribute
+// that keeps the document); paragraphs, formats and bytes cannot. The file
+// object is shown only while this Document is its document's one owner
+// (with `self`, the share looked at): a paragraph iterator holds a share
+// unseen, and then nothing is collected. Clearing closes the document.
+void collectable(PyHeapTypeObject *heap_type) {
+    PyTypeObject &type = heap_type->ht_type;
+    type.tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type.tp_traverse = [](PyObject *self, visitproc visit, void *arg) -> int {
+        Py_VISIT(Py_TYPE(self));
+        const std::shared_ptr<Doc> d = held(self);
+        if (d && d.use_count() == 2 && d->file) Py_VISIT(d->file->object());
+        return 0;
+    };
+    type.tp_clear = [](PyObject *self) -> int {
+        const std::shared_ptr<Doc> d = held(self);
+        if (!d || d.use_count() != 2) return 0;
+        try {
+            close_doc(*d);
+        } catch (py::error_already_set &e) {
+            e.discard_as_unraisable(py::reinterpret_borrow<py::object>(self));
+        } catch (...) {
+        }
+        return 0;
+    };
+}
+
 }  // namespace
 
 void bind_document(py::module_ &m) {
-    py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc);
+    py::class_<Doc, std::shared_ptr<Doc>> doc(m, "Document", kDocumentDoc, py::custom_type_setup(collectable));
     doc.attr("__module__") = "twfilter";
 
     doc.def_property_readonly(
@@ -82,15 +121,17 @@ show_commands: keep the echoes of dot commands ("..PAGE").
 keep_tabs: tab characters instead of blanks to the layout's tab stops.)")
         .def(
             "html",
-            [](Doc &d, std::optional<std::string> title, bool show_commands) {
-                return to_str(convert_to_string(d, twdoc::Format::html,
-                                                convert_options(d, show_commands, false, false, title)));
+            [](Doc &d, std::optional<std::string> title, bool show_commands, std::optional<std::string> paper) {
+                return to_str(convert_to_string(
+                    d, twdoc::Format::html, convert_options(d, show_commands, false, false, title, std::nullopt, paper)));
             },
-            py::kw_only(), "title"_a = py::none(), "show_commands"_a = false,
+            py::kw_only(), "title"_a = py::none(), "show_commands"_a = false, "paper"_a = py::none(),
             R"(The document as one standalone HTML5 page.
 
 title: the page's title; by default the document's file name.
-show_commands: keep the echoes of dot commands.)")
+show_commands: keep the echoes of dot commands.
+paper: the sheet it prints on, "letter" or "a4"; by default the locale's
+(LC_PAPER), as twview --paper.)")
         .def(
             "markdown",
             [](Doc &d, bool show_commands, bool headers) {
@@ -105,30 +146,32 @@ headers: write running headers and footers, once per page.)")
         .def(
             "convert",
             [](Doc &d, const std::string &format, bool show_commands, bool keep_tabs, bool headers,
-               std::optional<std::string> title, std::optional<std::string> font) {
+               std::optional<std::string> title, std::optional<std::string> font, std::optional<std::string> paper) {
                 const twdoc::Format f = format_named(format);
-                const std::string out =
-                    convert_to_string(d, f, convert_options(d, show_commands, keep_tabs, headers, title, font));
+                const std::string out = convert_to_string(
+                    d, f, convert_options(d, show_commands, keep_tabs, headers, title, font, paper));
                 return py::bytes(out);
             },
             "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false, "headers"_a = false,
-            "title"_a = py::none(), "font"_a = py::none(),
+            "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
             R"(The document in any format of twfilter.FORMATS, as bytes.
 
 The options are those of text(), html() and markdown(); each applies to
 the formats it belongs to. font: the typeface of "odt" and "fodt"
-(default: Liberation Mono).)")
+(default: Liberation Mono). paper: the sheet of "html", "odt" and "fodt",
+"letter" or "a4" (default: the locale's, LC_PAPER).)")
         .def(
             "save",
             [](Doc &d, const py::bytes &path_bytes, const std::string &format, bool show_commands, bool keep_tabs,
-               bool headers, std::optional<std::string> title, std::optional<std::string> font) {
+               bool headers, std::optional<std::string> title, std::optional<std::string> font,
+               std::optional<std::string> paper) {
                 const twdoc::Format f = format_named(format);
                 const std::filesystem::path path(static_cast<std::string>(path_bytes));
-                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font);
+                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font, paper);
                 locked(d, [&](Doc &doc) { doc.doc->convert(f, path, options); });
             },
             "path"_a, "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false,
-            "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(),
+            "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
             "Writes the document to a file (see twfilter.Document.save).")
         .def(
             "paragraphs", [](const std::shared_ptr<Doc> &d) { return ParagraphIterator{d}; },

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "library.h"
 
+#include <pybind11/stl.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,15 @@ twdoc::Format format_named(const std::string &name) {
     throw py::value_error("unknown format '" + name + "' (one of " + known + ")");
 }
 
+std::optional<twdoc::Paper> paper_named(const std::optional<std::string> &name) {
+    if (!name) return std::nullopt;
+    try {
+        return twdoc::paper_named(*name);
+    } catch (const twdoc::Error &e) {
+        throw py::value_error(e.reason());
+    }
+}
+
 void bind_library(py::module_ &m) {
     m.def(
         "formats",
@@ -73,6 +84,14 @@ void bind_library(py::module_ &m) {
         },
         "encoding"_a = std::string(twdoc::CodePage::kDefault),
         "The filter library that documents use: (its path, its build stamp).");
+    m.def(
+        "paper",
+        [](const std::optional<std::string> &name) {
+            return std::string(twdoc::paper_name(paper_named(name).value_or(twdoc::locale_paper())));
+        },
+        "name"_a = py::none(),
+        "The sheet of that name (\"letter\" or \"a4\", in any case), or the locale's for None; ValueError for any "
+        "other.");
 }
 
 }  // namespace twpy

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
 // What every document shares: one filter library, loaded once; one code page
-// per encoding, made once; the library's table of formats.
+// per encoding, made once; the library's table of formats and its papers.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 
 #include <twfilter/document.hpp>
@@ -21,7 +22,11 @@ twdoc::OpenOptions open_options(const std::string &encoding, bool force = false)
 // The format of that name (ValueError for none).
 twdoc::Format format_named(const std::string &name);
 
-// formats() and filter_identity().
+// The paper of that name, "letter" or "a4" as the library names them
+// (ValueError for any other); none for none, the library's default.
+std::optional<twdoc::Paper> paper_named(const std::optional<std::string> &name);
+
+// formats(), filter_identity() and paper().
 void bind_library(py::module_ &m);
 
 }  // namespace twpy

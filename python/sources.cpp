@@ -24,6 +24,17 @@ uint64_t offset_from(const py::object &r, const char *call) {
 
 }  // namespace
 
+std::optional<py::error_already_set> PythonStop::take_failure() {
+    std::optional<py::error_already_set> e;
+    e.swap(failure_);
+    return e;
+}
+
+void PythonStop::stop(py::error_already_set &&e, const std::string &reason) {
+    if (!failure_) failure_.emplace(std::move(e));
+    throw twdoc::Error("", reason);
+}
+
 FileObjectSource::FileObjectSource(py::object file) : file_(file.release().ptr()) {
     py::handle f(file_);
     has_readinto_ = py::hasattr(f, "readinto");
@@ -36,21 +47,13 @@ FileObjectSource::FileObjectSource(py::object file) : file_(file.release().ptr()
 FileObjectSource::~FileObjectSource() {
     // Documents may be let go of on any thread, with or without the GIL.
     const PyGILState_STATE state = PyGILState_Ensure();
-    failure_.reset();
     Py_DECREF(file_);
     PyGILState_Release(state);
 }
 
-std::optional<py::error_already_set> FileObjectSource::take_failure() {
-    std::optional<py::error_already_set> e;
-    e.swap(failure_);
-    return e;
-}
-
 void FileObjectSource::fail(py::error_already_set &&e) {
     std::string what = e.what();
-    if (!failure_) failure_.emplace(std::move(e));
-    throw twdoc::Error("", "cannot read: the file object failed: " + what);
+    stop(std::move(e), "cannot read: the file object failed: " + what);
 }
 
 size_t FileObjectSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
@@ -99,6 +102,23 @@ size_t FileObjectSource::fill(uint64_t start, uint8_t *bytes, size_t capacity) {
     }
 }
 
+InterruptibleFile::InterruptibleFile(std::unique_ptr<twdoc::Source> file, unsigned long main_thread)
+    : file_(std::move(file)), main_thread_(main_thread) {}
+
+size_t InterruptibleFile::read(void *into, size_t size) {
+    // The filter reads a few KiB at a time: the clock is looked at once a MiB.
+    if ((unread_ -= std::min(unread_, size)) == 0) {
+        unread_ = size_t{1} << 20;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= next_check_ && PyThread_get_thread_ident() == main_thread_) {
+            next_check_ = now + std::chrono::milliseconds(50);
+            py::gil_scoped_acquire gil;
+            if (PyErr_CheckSignals() != 0) stop(py::error_already_set(), "interrupted");
+        }
+    }
+    return file_->read(into, size);
+}
+
 BytesSource::BytesSource(py::bytes bytes)
     : bytes_(bytes.release().ptr()),
       data_(reinterpret_cast<const uint8_t *>(PyBytes_AS_STRING(bytes_))),
@@ -142,22 +162,34 @@ std::shared_ptr<FileObjectSource> file_source(const py::object &file, const std:
     }
 }
 
+std::shared_ptr<InterruptibleFile> path_source(const std::string &path) {
+    const auto main_thread = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+    std::unique_ptr<twdoc::Source> file;
+    try {
+        py::gil_scoped_release nogil;  // opening a FIFO waits for its writer
+        file = twdoc::Source::file(path);
+    } catch (const twdoc::Error &) {
+        rethrow_named(path);
+    }
+    return std::make_shared<InterruptibleFile>(std::move(file), main_thread);
+}
+
 namespace {
 
 class SharedFileSource final : public twdoc::Source {
 public:
-    explicit SharedFileSource(std::shared_ptr<FileObjectSource> s) : s_(std::move(s)) {}
+    explicit SharedFileSource(std::shared_ptr<twdoc::Source> s) : s_(std::move(s)) {}
     size_t read(void *into, size_t size) override { return s_->read(into, size); }
     uint64_t seek(int64_t offset, Whence whence) override { return s_->seek(offset, whence); }
     uint64_t tell() override { return s_->tell(); }
 
 private:
-    std::shared_ptr<FileObjectSource> s_;
+    std::shared_ptr<twdoc::Source> s_;
 };
 
 }  // namespace
 
-std::unique_ptr<twdoc::Source> shared_source(std::shared_ptr<FileObjectSource> source) {
+std::unique_ptr<twdoc::Source> shared_source(std::shared_ptr<twdoc::Source> source) {
     return std::make_unique<SharedFileSource>(std::move(source));
 }
 

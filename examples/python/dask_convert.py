@@ -31,8 +31,12 @@ from dask.distributed import Client, LocalCluster
 import twfilter
 
 
-def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False):
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False, paper=None):
     """Converts `paths` into `out_dir` on the client's cluster.
+
+    paper: the sheet of HTML and ODT, "letter" or "a4"; by default this
+    machine's locale's, taken here so that every worker sets the same one,
+    whatever its own locale.
 
     Returns (converted, not_documents, failed): lists of (input, output),
     (input, what it is) for files that are no TotalWord document (unless
@@ -40,6 +44,7 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     """
     if fmt not in twfilter.FORMATS:
         raise ValueError(f"unknown format '{fmt}' (one of {', '.join(twfilter.FORMATS)})")
+    paper = twfilter.paper(paper)
     # Outputs are named after their inputs' file names: of two inputs with one
     # name, the second is refused here, as partitions cannot see each other.
     owners, batch, failed = {}, [], []
@@ -56,7 +61,8 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     # threads take other partitions), with a function that the workers have
     # already: they need twfilter, not this file.
     bag = dask.bag.from_sequence(batch, partition_size=partition_size)
-    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force)
+    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force,
+                               paper=paper)
     converted, not_documents = [], []
     for r in client.compute(tasks).result():
         if r.ok:
@@ -102,6 +108,8 @@ def main(argv=None):
     parser.add_argument("--partition-size", type=int, default=16, help="documents per task")
     parser.add_argument("--force", action="store_true",
                         help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
+    parser.add_argument("--paper", type=twfilter.paper,
+                        help="sheet of html, odt and fodt, letter or a4 (default: this machine's locale's, LC_PAPER)")
     args = parser.parse_args(argv)
 
     if args.scheduler:
@@ -112,7 +120,8 @@ def main(argv=None):
         client = Client(cluster)
     try:
         converted, not_documents, failed = convert_batch(client, args.inputs, args.format, args.out,
-                                                         args.encoding, args.partition_size, args.force)
+                                                         args.encoding, args.partition_size, args.force,
+                                                         args.paper)
     finally:
         client.close()
         if cluster is not None:

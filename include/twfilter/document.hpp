@@ -80,7 +80,12 @@
 // not_a_document, unless OpenOptions::force. What a Source, Listener or
 // ByteSink of the caller's throws comes out of the call that met it as the
 // same exception object, whatever its type; a twdoc::Error among them that
-// names no file is given the document's name.
+// names no file is given the document's name. Memory that runs out
+// (std::bad_alloc, wherever it was thrown, in the library, a writer's
+// libraries or the caller's objects) fails the call that met it with
+// Error(out_of_memory, document, "out of memory"), what that call held
+// given back: the Document takes new calls and the other documents are
+// untouched, so a batch goes on with the next one.
 //
 // Threads: there is no global state (but for a once-only opening of an
 // empty zip archive before the first ODT package, which libzip needs to
@@ -95,6 +100,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -125,7 +131,8 @@ enum class ErrorKind : uint8_t {
     bad_position,      // a position of another document, a damaged one, or bytes that are no position
     unknown_format,    // no format of that name, or one whose writer this build lacks
     unknown_encoding,  // no single-byte code page of that name
-    filter             // the filter library cannot be loaded, or broke its protocol
+    filter,            // the filter library cannot be loaded, or broke its protocol
+    out_of_memory      // memory ran out during the call (std::bad_alloc)
 };
 
 class TWDOC_API Error : public std::runtime_error {
@@ -135,6 +142,8 @@ public:
     Error(ErrorKind kind, std::string file, std::string reason, int error_number = 0);
     // kind system, the reason "what: <the system's text for error_number>".
     static Error system(std::string file, const std::string &what, int error_number);
+    // kind out_of_memory, the reason "out of memory".
+    static Error out_of_memory(std::string file);
 
     const std::string &file() const noexcept { return file_; }
     const std::string &reason() const noexcept { return reason_; }
@@ -232,7 +241,11 @@ private:
 // them at the filter's boundary, lets the filter end its read, and rethrows
 // the same exception object from the call that read (Document::open for the
 // size, Document::fingerprint, Reader::next, convert, read). The library's
-// own sources throw twdoc::Error("", "cannot read: ...").
+// own sources throw twdoc::Error("", "cannot read: ..."). The document is as
+// long as the seek to the end said when it was opened: a source that ends
+// before that (a file cut short while it is read) fails the call that read
+// with Error(document, "the input changed while it was read"), never with a
+// shorter document.
 class TWDOC_API Source {
 public:
     enum class Whence { start, current, end };
@@ -437,18 +450,43 @@ struct Paragraph {
     Content content;
 };
 
+// The sheets that the formats with pages (HTML's print, ODT) set a
+// document on.
+enum class Paper : uint8_t {
+    letter,  // 8.5 x 11 inches
+    a4       // 210 x 297 mm
+};
+// "letter", "a4".
+TWDOC_API const char *paper_name(Paper paper);
+// The paper of that name, in any case; Error("", "unknown paper 'NAME'
+// (letter or a4)") for any other.
+TWDOC_API Paper paper_named(std::string_view name);
+// The paper of the locale's LC_PAPER (as LC_ALL, LC_PAPER or LANG name
+// it): Letter where its sheet is 216 mm (8.5 inches) wide, A4 for every
+// other and where the locale cannot be loaded. Where LOCPATH is set,
+// glibc's newlocale keeps a copy of it at every call: a program that
+// converts many documents takes the paper once (as twview does).
+TWDOC_API Paper locale_paper();
+
 struct DocumentInfo {
     std::string name;                        // as given to open
     int32_t margin_left = SO_MARGIN_LEFT;    // the text's left edge, twips
     int32_t margin_right = SO_MARGIN_RIGHT;  // its right edge, twips from the left one
-    // A sheet for writers that need one, as the HTML writer draws it: the
-    // text's width with half an inch on either side and three quarters of
-    // an inch above and below, 11 inches high. The filter gives only the
-    // margins above.
-    int32_t page_margin_side = TWFILTER_TWIPS_PER_INCH / 2;
+    // The sheet, for writers that need one (ConvertOptions::paper), in
+    // twips. Column 0 (the left margin above) lies half an inch in from the
+    // sheet's left edge, where the documents' printers put it, and the
+    // filter's 8.5-inch line runs to the right from there: the sheet's
+    // right edge ends it at column 80 on Letter, about 77 on A4, beyond
+    // the lines of the documents' usual right indents. Three quarters of an
+    // inch are left above the running header and below the footer. The
+    // filter gives only the margins above.
+    Paper paper = Paper::letter;
+    int32_t page_width = 12240;
+    int32_t page_height = 15840;
+    int32_t page_margin_left = TWFILTER_TWIPS_PER_INCH / 2;
     int32_t page_margin_top = TWFILTER_TWIPS_PER_INCH * 3 / 4;
-    int32_t page_width = SO_MARGIN_RIGHT - SO_MARGIN_LEFT + TWFILTER_TWIPS_PER_INCH;
-    int32_t page_height = 11 * TWFILTER_TWIPS_PER_INCH;
+    // Sets the sheet to that paper's.
+    TWDOC_API void use(Paper sheet);
 };
 
 struct PageInfo {
@@ -578,6 +616,7 @@ struct ConvertOptions {
     bool markdown_headers = false;   // Markdown: running headers and footers, once per page
     std::string title;               // HTML: the page's title; "" for the document's name
     std::string font;                // ODT, FODT: the typeface; "" for Liberation Mono
+    std::optional<Paper> paper;      // HTML, ODT, FODT: the sheet; none: locale_paper()
     // The answer to every paragraph break: SO_BREAK_STOP reads one paragraph
     // per VwStreamRead, as a Reader does. Trace, text, HTML and Markdown
     // honour it (ODT and FODT always read on). The trace shows the reads; the
@@ -718,7 +757,8 @@ public:
     uint64_t fingerprint() const;
     const Filter &filter() const;
 
-    // The whole document, from the start, as events.
+    // The whole document, from the start, as events; DocumentInfo's sheet
+    // is the locale's (locale_paper()).
     void read(Listener &listener, int32_t break_answer = SO_BREAK_GO_ON) const;
 
     // The whole document in a format.

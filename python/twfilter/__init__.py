@@ -34,10 +34,16 @@ system's reasons; twfilter.Error (with .file and .reason) for everything
 else, such as a position of another document, and its subclass
 twfilter.NotADocumentError for a file that is no document. Damaged
 documents never crash the interpreter: the filter reads whatever bytes it
-is given.
+is given. A document that ends before the size it had when opened (a file
+cut short while it is read) raises twfilter.Error ("the input changed
+while it was read"), never giving part of it; memory that runs out while a
+document is read or converted raises twfilter.Error ("out of memory") for
+that document alone.
 
 The GIL is released while the filter reads, so threads convert documents
-in parallel. Units: lengths are twips (1/1440 inch), type sizes points.
+in parallel; Ctrl-C still interrupts a conversion on the main thread
+(KeyboardInterrupt, and a file being saved is not written). Units: lengths
+are twips (1/1440 inch), type sizes points.
 """
 
 import concurrent.futures as _futures
@@ -60,6 +66,7 @@ __all__ = [
     "identify",
     "open",
     "output_name",
+    "paper",
 ]
 
 
@@ -244,7 +251,9 @@ _field_docs(
     source="The input path, as given.",
     output="The file written, or None when it failed.",
     error="""None, or why it failed: an OSError or a twfilter.Error (a
-    twfilter.NotADocumentError for a file that is no document).""",
+    twfilter.NotADocumentError for a file that is no document; reason
+    "out of memory" when memory ran out converting it, or a MemoryError
+    when it ran out in Python).""",
 )
 
 
@@ -343,6 +352,7 @@ def _save(
     headers: bool = False,
     title: Optional[str] = None,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
@@ -350,7 +360,9 @@ def _save(
     ".html", ".md", ...). The file appears under its name only once
     complete: a failure leaves no partial file, and a replaced file keeps
     its permissions. Options as for text(), html() and markdown(); font:
-    the typeface of "odt" and "fodt" (default: Liberation Mono).
+    the typeface of "odt" and "fodt" (default: Liberation Mono); paper:
+    the sheet of "html", "odt" and "fodt", "letter" or "a4" (default: the
+    locale's, LC_PAPER).
     """
     if format is None:
         ext = _os.path.splitext(_os.fsdecode(path))[1].lstrip(".")
@@ -365,11 +377,24 @@ def _save(
         headers=headers,
         title=title,
         font=font,
+        paper=paper,
     )
 
 
 Document._save = Document.save
 Document.save = _save
+
+
+def paper(name: Optional[str] = None) -> str:
+    """The sheet that "html", "odt" and "fodt" are set on: "letter" or
+    "a4" for that name (in any case), or for None the locale's (LC_PAPER, as
+    LC_ALL, LC_PAPER or LANG name it: Letter where its sheet is 8.5 inches
+    wide, A4 for every other), the default of every conversion. A batch that
+    runs on several machines takes it once, so that they all agree.
+
+    Raises ValueError for any other name.
+    """
+    return _twfilter.paper(name)
 
 
 def output_name(path, format: str) -> str:
@@ -403,6 +428,7 @@ def convert(
     keep_tabs: bool = False,
     headers: bool = False,
     font: Optional[str] = None,
+    paper: Optional[str] = None,
     force: bool = False,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
@@ -414,9 +440,10 @@ def convert(
     stop the others: the result has one Conversion per path, in order, with
     the file written or the error. A file that is no TotalWord document
     fails with twfilter.NotADocumentError, unless force=True converts it
-    all the same. jobs: threads (default: one per CPU).
+    all the same. jobs: threads (default: one per CPU). The other options
+    are those of Document.save.
 
-    Raises ValueError for an unknown format or encoding, OSError when
+    Raises ValueError for an unknown format, encoding or paper, OSError when
     out_dir cannot be made.
     """
     if format not in _EXTENSION_OF:
@@ -429,6 +456,7 @@ def convert(
     out_dir = _os.fspath(out_dir)
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
+    paper = _twfilter.paper(paper)  # and so does an unknown paper; the locale's once for the batch
 
     targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
@@ -452,9 +480,17 @@ def convert(
         try:
             with open(paths[i], encoding=encoding, force=force) as doc:
                 doc.save(
-                    targets[i], format, show_commands=show_commands, keep_tabs=keep_tabs, headers=headers, font=font
+                    targets[i],
+                    format,
+                    show_commands=show_commands,
+                    keep_tabs=keep_tabs,
+                    headers=headers,
+                    font=font,
+                    paper=paper,
                 )
-        except (Error, OSError) as e:
+        except (Error, OSError, MemoryError) as e:
+            # Memory that ran out fails this document alone: the library
+            # reports it as a twfilter.Error; MemoryError is Python's own.
             return Conversion(paths[i], None, e)
         return Conversion(paths[i], targets[i], None)
 

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
+#include <new>
 #include <ostream>
 
 #include <twfilter/document.hpp>
@@ -21,11 +22,14 @@ Document &Document::operator=(Document &&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::open(const std::filesystem::path &path, OpenOptions options) {
+    ready_to_throw();
     std::unique_ptr<Source> source;
     try {
         source = Source::file(path);
     } catch (const Error &e) {
         throw e.with_file(path.string());
+    } catch (const std::bad_alloc &) {
+        throw Error::out_of_memory(path.string());
     }
     return open(std::move(source), path.string(), std::move(options));
 }
@@ -35,6 +39,7 @@ Document Document::from_bytes(std::span<const uint8_t> bytes, std::string name, 
 }
 
 Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOptions options) {
+    ready_to_throw();
     auto impl = std::make_unique<DocumentImpl>();
     impl->name = std::move(name);
     try {
@@ -62,10 +67,10 @@ uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
 
 namespace {
 
-// The whole document through the builder into `listener`.
-void build(const DocumentImpl &d, Listener &listener, int32_t break_answer) {
+// The whole document through the builder into `listener`, on that sheet.
+void build(const DocumentImpl &d, Listener &listener, int32_t break_answer, Paper paper) {
     SourceBlockFile file(*d.source, d.size);
-    DocumentBuilder builder(*d.code_page, listener, d.info());
+    DocumentBuilder builder(*d.code_page, listener, d.info(paper));
     const DriveResult run = drive(FilterAccess::entry(*d.filter), file, builder, break_answer, d.max_reads());
     if (!run.ended) throw Error(ErrorKind::filter, "", "no end of the text after " + std::to_string(d.max_reads()) + " reads");
     builder.finish();
@@ -74,14 +79,16 @@ void build(const DocumentImpl &d, Listener &listener, int32_t break_answer) {
 }  // namespace
 
 void Document::read(Listener &listener, int32_t break_answer) const {
+    ready_to_throw();
     try {
-        build(*impl_, listener, break_answer);
+        build(*impl_, listener, break_answer, locale_paper());
     } catch (...) {
         impl_->rethrow();
     }
 }
 
 void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) const {
+    ready_to_throw();
     const DocumentImpl &d = *impl_;
     try {
         const WriterRow &row = writer_for(format);
@@ -93,7 +100,7 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
             row.calls(args, CallFeed{FilterAccess::entry(*d.filter), file, o.break_answer, d.max_reads()});
         } else {
             const std::unique_ptr<Listener> writer = row.events(args);
-            build(d, *writer, row.reads_on ? SO_BREAK_GO_ON : o.break_answer);
+            build(d, *writer, row.reads_on ? SO_BREAK_GO_ON : o.break_answer, o.paper.value_or(locale_paper()));
         }
         out.flush();
     } catch (...) {
@@ -108,10 +115,14 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 }
 
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
-    FileSink sink(path);
-    sink.open();  // before the document is read
-    convert(format, sink, options);
-    sink.commit();
+    try {
+        FileSink sink(path);
+        sink.open();  // before the document is read
+        convert(format, sink, options);
+        sink.commit();
+    } catch (const std::bad_alloc &) {
+        impl_->rethrow();
+    }
 }
 
 std::string Document::convert(Format format, const ConvertOptions &options) const {

@@ -7,12 +7,17 @@
       pandoc -f gfm -t json parses every sample's Markdown (headers and
       footers kept, so that it holds what the text format holds); its words
       equal the text format's; the report sample gives one Table of 5 rows of
-      5 cells; strong and emphasis cover exactly the characters that the HTML
-      writer sets bold and italic; and a document of text that looks like
-      Markdown comes back as plain paragraphs of the same words.
+      5 cells headed by its first, the others none; each running header and
+      footer follows the comment that marks it; double underline is <u
+      class="double">; strong and emphasis cover exactly the characters
+      that the HTML writer sets bold and italic; runs of tabbed rows are a
+      table only where they are one and their first row heads it, lines of
+      their own otherwise; and a document of text that looks like Markdown
+      comes back as plain paragraphs of the same words.
   client_check.py html TWVIEW SAMPLES_DIR WORK_DIR
       headless Chromium loads every sample's HTML: the DOM's words equal the
-      text format's, and a screenshot of each is written to WORK_DIR.
+      text format's (each line of a paragraph is a span of class "l"), and a
+      screenshot of each is written to WORK_DIR.
 
 Exits 77 (skipped) when pandoc or chromium is not installed.
 """
@@ -70,7 +75,8 @@ class Styled(html.parser.HTMLParser):
         if tag == "span" and ("class", "tab") in attrs:
             self.chars.append((" ", False, False))
         if tag not in ("br", "meta", "link"):
-            self.stack.append(tag)
+            # A line of a paragraph is a span of class "l": its end is a blank.
+            self.stack.append("line" if tag == "span" and ("class", "l") in attrs else tag)
 
     def handle_endtag(self, tag):
         if tag in ("head", "style", "title", "script"):
@@ -78,7 +84,11 @@ class Styled(html.parser.HTMLParser):
         if tag in ("p", "div", "section", "header", "footer"):
             self.chars.append((" ", False, False))
         while self.stack:
-            if self.stack.pop() == tag:
+            top = self.stack.pop()
+            if top == "line" and tag == "span":
+                self.chars.append((" ", False, False))
+                break
+            if top == tag:
                 break
 
     def handle_data(self, data):
@@ -174,9 +184,9 @@ def pandoc(md_path):
     return json.loads(run(["pandoc", "-f", "gfm", "-t", "json", md_path]))
 
 
-def write_document(path, paragraphs):
+def write_document(path, paragraphs, ruler=b"\\01;/41;"):
     """A document of plain paragraphs in one layout (bytes 20 end them)."""
-    area = b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
+    area = b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR" + ruler + b"\rFJf;LD6;TS12;\r\n"
     with open(path, "wb") as f:
         f.write(b"..LAYOUT001\r\n")
         for p in paragraphs:
@@ -187,6 +197,19 @@ def write_document(path, paragraphs):
 def attr(byte, text):
     """Text between two toggles of an attribute byte (18 bold, 31 italic, 28 underline)."""
     return bytes([byte]) + text + bytes([byte])
+
+
+def strip_attrs(text):
+    return bytes(b for b in text if b not in (18, 28, 29, 31, 24, 25))
+
+
+# What --markdown-headers marks in the samples, and their double underlines.
+RUNNING_MARKS = {
+    "headers-and-pages": ["<!-- running header -->", "<!-- running footer -->"] * 3,
+    "letter": ["<!-- running header -->", "<!-- running footer -->"],
+    "report-with-tables": ["<!-- running header -->"] * 2,
+}
+DOUBLE_UNDERLINES = {"letter": ['<u class="double">'], "justified-essay": ['<u class="double">']}
 
 
 # Bold and italic runs that begin or end with punctuation, or with inline
@@ -208,6 +231,23 @@ ADJOINING = [
     b"a " + attr(18, b"\x00word") + b" b",
     b"a " + attr(18, b"word\x00") + b" b",
     b"a " + attr(31, b"x \x00") + b"b",
+]
+
+
+# Runs of paragraphs with tabs on the same stops: a table where the rows are
+# one and the first row heads it, else lines of their own.
+TAB = b"\x09"
+TABLES = [
+    ("a set-off first row heads a table",
+     [attr(18, b"Name") + TAB + attr(18, b"Wert"), b"Alpha\t12", b"Beta\t7"], True),
+    ("text over figures heads a table",
+     [b"Region\tQ1\tQ2", b"Nord\t1.204,5\t1.310,0", b"Sued\t987,0\t-3 %"], True),
+    ("rows of one kind are lines", [b"Alpha\tBeta", b"Gamma\tDelta", b"Epsilon\tZeta"], False),
+    ("figures under figures are lines", [b"1991\t12,5", b"1992\t13,0"], False),
+    ("prose in a cell makes lines",
+     [attr(18, b"Name") + TAB + attr(18, b"Wert"), b"Alpha\tein Satz aus mehr als vier Woertern", b"Beta\t7"], False),
+    ("rows of other cell counts are lines", [attr(28, b"A") + TAB + attr(28, b"B"), b"1\t2\t3", b"4\t5"], False),
+    ("one row is a line", [attr(18, b"A") + TAB + attr(18, b"B")], False),
 ]
 
 
@@ -252,8 +292,8 @@ def check_markdown(tw, samples, work):
             for i, (h, m) in enumerate(zip(html_flags, md_flags)):
                 if h[k] != m[k]:
                     fail(f"{name}: {what} is {'missing' if h[k] else 'extra'} at '{md_text[max(0, i - 10):i + 10]}'")
+        tables = blocks_of(doc, "Table")
         if name == "report-with-tables":
-            tables = blocks_of(doc, "Table")
             if len(tables) != 1:
                 fail(f"{name}: {len(tables)} tables, expected 1")
             rows = table_cells(tables[0])
@@ -261,7 +301,47 @@ def check_markdown(tw, samples, work):
                 fail(f"{name}: table of {[len(r) for r in rows]} cells, expected 5 rows of 5")
             if rows[0][0] != "Region" or rows[1][0] != "Nord" or rows[4][4] != "33,8":
                 fail(f"{name}: table cells {rows}")
-        print(f"{name}.md: {len(text_words)} words as in the text format")
+            if len(tables[0]["c"][3][1]) != 1:
+                fail(f"{name}: the table's head is not its first row")
+        elif tables:
+            fail(f"{name}: {len(tables)} tables where the document has none")
+        # Running headers and footers each after the comment that marks it.
+        marks_seen = []
+        for k, block in enumerate(doc["blocks"]):
+            if block["t"] == "RawBlock" and block["c"][1].startswith("<!-- running "):
+                marks_seen.append(block["c"][1].strip())
+                if k + 1 == len(doc["blocks"]) or doc["blocks"][k + 1]["t"] != "Para":
+                    fail(f"{name}: {block['c'][1].strip()} marks no paragraph")
+        want_marks = RUNNING_MARKS.get(name, [])
+        if marks_seen != want_marks:
+            fail(f"{name}: running headers and footers marked {marks_seen}, expected {want_marks}")
+        # Double underline is an underline of its class.
+        doubled = [n["c"][1] for n in blocks_of(doc, "RawInline") if "double" in n["c"][1]]
+        if doubled != DOUBLE_UNDERLINES.get(name, []):
+            fail(f"{name}: double underlines {doubled}, expected {DOUBLE_UNDERLINES.get(name, [])}")
+        print(f"{name}.md: {len(text_words)} words as in the text format; tables, running headers and double "
+              f"underlines as the document has them")
+    # A table where the rows are one, lines where they are not.
+    for k, (what, rows, is_table) in enumerate(TABLES):
+        doc_path = os.path.join(work, f"table-{k}.tw")
+        write_document(doc_path, rows, b"\\01;+0F;<28;.32;/41;")
+        md = os.path.join(work, f"table-{k}.md")
+        with open(md, "w", encoding="utf-8") as f:
+            f.write(twview(tw, "markdown", doc_path))
+        doc = pandoc(md)
+        row_words = [words(strip_attrs(r).replace(b"\t", b" ").decode("ascii")) for r in rows]
+        if is_table:
+            tables = blocks_of(doc, "Table")
+            if [b["t"] for b in doc["blocks"]] != ["Table"] or len(tables[0]["c"][3][1]) != 1:
+                fail(f"{what}: blocks {[b['t'] for b in doc['blocks']]}, expected one table with a head row")
+            got = [" ".join(r).split() for r in table_cells(tables[0])]
+        else:
+            if [b["t"] for b in doc["blocks"]] != ["Para"] * len(rows):
+                fail(f"{what}: blocks {[b['t'] for b in doc['blocks']]}, expected {len(rows)} paragraphs")
+            got = [words("".join(c for c, _, _ in pandoc_styled({"blocks": [b]}))) for b in doc["blocks"]]
+        if got != row_words:
+            fail(f"{what}: {got}, expected {row_words}")
+    print(f"{len(TABLES)} runs of tabbed rows: tables where they are one, headed by their first row; else lines")
     # Text that looks like Markdown stays text.
     doc_path = os.path.join(work, "literal.tw")
     write_document(doc_path, LITERAL)

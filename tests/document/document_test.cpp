@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -92,6 +93,7 @@ TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
         const Document doc = open(name);
         twdoc::ConvertOptions o;
         o.title = std::string(name) + ".tw";
+        o.paper = twdoc::Paper::letter;  // as the expected files are written
         EXPECT_EQ(doc.convert(Format::text, o), slurp(expected(name, "txt")));
         EXPECT_EQ(doc.convert(Format::html, o), slurp(expected(name, "html")));
         EXPECT_EQ(doc.convert(Format::trace, o), slurp(expected(name, "trace")));
@@ -100,6 +102,119 @@ TEST(Convert, EveryFormatEqualsTwviewsOutputs) {
         std::ostringstream os;
         doc.convert(Format::text, os, o);
         EXPECT_EQ(os.str(), slurp(expected(name, "txt")));
+    }
+}
+
+// Locales of the two papers, made with localedef where the machine has
+// their sources (Debian's locales package, which .ci/run installs), into a
+// directory that LOCPATH names while the object lives.
+class PaperLocales {
+public:
+    PaperLocales() {
+        char dir[] = "/tmp/twdoc-locales.XXXXXX";
+        if (!mkdtemp(dir)) return;
+        dir_ = dir;
+        for (const char *name : {"en_US", "de_DE"}) {
+            const std::string cmd = "localedef -c -i " + std::string(name) + " -f UTF-8 " + dir_ + "/" + name +
+                                    ".UTF-8 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) return;
+        }
+        ok_ = true;
+    }
+    ~PaperLocales() {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    bool ok() const { return ok_; }
+    const std::string &dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+// The environment a locale is chosen from, set for one test and restored.
+class Environment {
+public:
+    ~Environment() {
+        for (const auto &[name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    void set(const char *name, const char *value) {
+        if (!saved_.count(name)) {
+            const char *old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(Paper, NamesInAnyCase) {
+    EXPECT_EQ(twdoc::paper_named("letter"), twdoc::Paper::letter);
+    EXPECT_EQ(twdoc::paper_named("A4"), twdoc::Paper::a4);
+    EXPECT_STREQ(twdoc::paper_name(twdoc::Paper::a4), "a4");
+    try {
+        twdoc::paper_named("legal");
+        ADD_FAILURE() << "legal is no paper of the formats";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.reason(), "unknown paper 'legal' (letter or a4)");
+    }
+}
+
+TEST(Paper, TheLocalesUnlessOneIsAskedFor) {
+    const PaperLocales locales;
+    if (!locales.ok()) {
+        if (std::getenv("CI")) FAIL() << "localedef cannot make en_US and de_DE (Debian package locales)";
+        GTEST_SKIP() << "localedef cannot make en_US and de_DE (Debian package locales)";
+    }
+    Environment env;
+    env.set("LOCPATH", locales.dir().c_str());
+    env.set("LANG", nullptr);
+    env.set("LC_ALL", nullptr);
+    const struct {
+        const char *all, *paper, *lang;
+        twdoc::Paper want;
+    } cases[] = {
+        {"en_US.UTF-8", nullptr, nullptr, twdoc::Paper::letter},
+        {"de_DE.UTF-8", nullptr, nullptr, twdoc::Paper::a4},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", twdoc::Paper::letter},  // LC_PAPER over LANG
+        {nullptr, nullptr, "en_US.UTF-8", twdoc::Paper::letter},
+        {"de_DE.UTF-8", "en_US.UTF-8", nullptr, twdoc::Paper::a4},  // LC_ALL over LC_PAPER
+        {"C", nullptr, nullptr, twdoc::Paper::a4},
+        {"xx_XX.UTF-8", nullptr, nullptr, twdoc::Paper::a4},  // no such locale
+    };
+    const Document doc = open("letter");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.paper ? c.paper : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        env.set("LC_ALL", c.all);
+        env.set("LC_PAPER", c.paper);
+        env.set("LANG", c.lang);
+        EXPECT_EQ(twdoc::locale_paper(), c.want);
+        // A conversion without a paper of its own takes the locale's, and
+        // one with a paper takes that.
+        const char *sheet = c.want == twdoc::Paper::letter ? "@page { size: letter;" : "@page { size: A4;";
+        EXPECT_NE(doc.convert(Format::html).find(sheet), std::string::npos);
+        twdoc::ConvertOptions o;
+        o.paper = c.want == twdoc::Paper::letter ? twdoc::Paper::a4 : twdoc::Paper::letter;
+        EXPECT_EQ(doc.convert(Format::html, o).find(sheet), std::string::npos);
+        struct Sheet final : twdoc::Listener {
+            twdoc::DocumentInfo info;
+            void document_begins(const twdoc::DocumentInfo &i) override { info = i; }
+            void paragraph(const Paragraph &) override {}
+        } events;
+        doc.read(events);
+        EXPECT_EQ(events.info.paper, c.want);
+        EXPECT_EQ(events.info.page_width, c.want == twdoc::Paper::letter ? 12240 : 11906);
     }
 }
 
@@ -559,12 +674,14 @@ struct StreamBroke {
 
 // A source over bytes that hands out at most seven bytes a read and counts
 // what it was asked for, as a slow or chunked stream would; it can be made
-// to break after some bytes, or at its first seek, with StreamBroke or a
-// twdoc::Error that names no file.
+// to break after some bytes, or at its first seek, with StreamBroke, a
+// twdoc::Error that names no file or std::bad_alloc, and to end early (at
+// `ends_at`) while its size stays that of its bytes.
 struct Trickle final : twdoc::Source {
     explicit Trickle(std::string b) : bytes(std::move(b)) {}
     size_t read(void *into, size_t size) override {
-        const size_t n = std::min({size, size_t{7}, bytes.size() - std::min<size_t>(pos, bytes.size())});
+        const size_t end = std::min(bytes.size(), ends_at);
+        const size_t n = std::min({size, size_t{7}, end - std::min(pos, end)});
         std::memcpy(into, bytes.data() + pos, n);
         pos += n;
         read_bytes += n;
@@ -572,6 +689,7 @@ struct Trickle final : twdoc::Source {
         return n;
     }
     void fail() const {
+        if (starve) throw std::bad_alloc();
         if (as_error) throw twdoc::Error("", "the stream broke");
         throw StreamBroke{fail_after};
     }
@@ -587,7 +705,8 @@ struct Trickle final : twdoc::Source {
     size_t pos = 0;
     uint64_t read_bytes = 0;
     uint64_t fail_after = 0;
-    bool fail_seek = false, as_error = false;
+    size_t ends_at = SIZE_MAX;
+    bool fail_seek = false, as_error = false, starve = false;
 };
 
 TEST(Sources, AnyStreamServes) {
@@ -660,6 +779,110 @@ TEST(Sources, WhatAStreamThrowsComesOutAsItWasThrown) {
                 EXPECT_EQ(e.reason(), "the stream broke");
             }
         }
+    }
+}
+
+// A document is as long as it was when opened: a file cut short while it is
+// read, or a stream that ends early, fails the call that met the end, and
+// never gives a shorter document.
+TEST(Sources, AnInputCutShortWhileItIsReadFailsTheCall) {
+    const std::string bytes = long_document(40000);  // about 2 MiB: many windows
+    const std::string path = testing::TempDir() + "/twdoc-shrinks.tw";
+    struct Nothing final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {}
+    };
+    const std::pair<const char *, std::function<void(const Document &)>> calls[] = {
+        {"text", [](const Document &d) { d.convert(Format::text); }},
+        {"html", [](const Document &d) { d.convert(Format::html); }},
+        {"trace", [](const Document &d) { d.convert(Format::trace); }},
+        {"events", [](const Document &d) { Nothing n; d.read(n); }},
+        {"reader", [](const Document &d) {
+             twdoc::Reader r = d.reader();
+             while (r.next()) {
+             }
+         }},
+    };
+    const auto changed = [](const std::function<void()> &call, const std::string &name) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), name);
+            EXPECT_EQ(e.reason(), "the input changed while it was read");
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
+        }
+    };
+    for (const auto &named : calls) {
+        SCOPED_TRACE(named.first);
+        const auto &call = named.second;  // a name a lambda can capture
+        {
+            std::ofstream(path, std::ios::binary) << bytes;
+            const Document doc = Document::open(path, {filter(), nullptr});
+            std::filesystem::resize_file(path, bytes.size() / 2);
+            changed([&] { call(doc); }, path);
+        }
+        auto stream = std::make_unique<Trickle>(bytes);
+        Trickle &trickle = *stream;
+        const Document doc = Document::open(std::move(stream), "stream", {filter(), nullptr});
+        trickle.ends_at = bytes.size() / 2;
+        changed([&] { call(doc); }, "stream");
+        changed([&] { (void)doc.fingerprint(); }, "stream");  // its last bytes too
+    }
+    // Short already when its end is read to know what it is.
+    auto stream = std::make_unique<Trickle>(bytes);
+    stream->ends_at = bytes.size() - 10;
+    changed([&] { Document::open(std::move(stream), "short", {filter(), nullptr}); }, "short");
+    std::filesystem::remove(path);
+}
+
+// Memory running out in a writer, a listener or a source of the caller's
+// fails that one call with an error of its own kind, naming the document;
+// the document converts again afterwards.
+TEST(Errors, MemoryRunningOutFailsTheCallNotTheDocument) {
+    struct Starving final : twdoc::ByteSink {
+        void write(std::string_view) override { throw std::bad_alloc(); }
+    };
+    struct Hungry final : twdoc::Listener {
+        void paragraph(const Paragraph &) override {
+            if (++seen == 3) throw std::bad_alloc();
+        }
+        int seen = 0;
+    };
+    const std::string bytes = long_document(400);
+    auto own = std::make_unique<Trickle>(bytes);
+    Trickle &stream = *own;
+    const Document doc = Document::open(std::move(own), "hungry", {filter(), nullptr});
+    const std::string text = doc.convert(Format::text);
+    const std::pair<const char *, std::function<void()>> calls[] = {
+        {"a byte sink", [&] { Starving s; doc.convert(Format::html, s); }},
+        {"a listener", [&] { Hungry h; doc.read(h); }},
+        {"the source, converting", [&] {
+             stream.starve = true;
+             stream.read_bytes = 0;
+             stream.fail_after = 1000;
+             doc.convert(Format::trace);
+         }},
+        {"the source, reading", [&] {
+             stream.starve = true;
+             stream.read_bytes = 0;
+             stream.fail_after = 1000;
+             twdoc::Reader r = doc.reader();
+             while (r.next()) {
+             }
+         }},
+    };
+    for (const auto &[what, call] : calls) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::out_of_memory);
+            EXPECT_EQ(std::string(e.what()), "hungry: out of memory");
+            EXPECT_EQ(e.error_number(), 0);
+        }
+        stream.fail_after = 0;
+        EXPECT_EQ(doc.convert(Format::text), text);
     }
 }
 

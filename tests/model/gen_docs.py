@@ -13,6 +13,8 @@ than 30 stops, numbers beyond 200). Some documents are cut off anywhere.
 
 Usage: gen_docs.py SEED [OUT_FILE]   (writes the document; without OUT_FILE it
 prints it as a Python bytes literal)
+       gen_docs.py --layout SEED [OUT_FILE]   (a well-formed document instead,
+see layout_document)
 """
 
 import random
@@ -379,11 +381,230 @@ def generate(seed):
     return Gen(seed).document()
 
 
+# ---- well-formed documents of many layouts ------------------------------------
+
+
+class LayoutGen:
+    """Documents as a writer of the time made them, to compare how formats
+    lay out their lines: prose in layouts of every kind of indent (first-line,
+    hanging, right), justified and not, tab stops of every kind with rows of
+    figures on them, an indent set at a tab within a paragraph, words longer
+    than a line, leading blanks, attributes, hard spaces and the document's
+    hyphen, running headers and footers of every alignment, page breaks, and
+    now and then a type size other than 12 points or double spacing. Every
+    page stays well within a sheet."""
+
+    WORDS = (b"der die das und oder aber wenn weil denn doch noch schon nur auch sehr viel wenig mehr "
+             b"Brief Angebot Zeile Spalte Tabelle Bericht Kunde Preis Menge Umsatz Quartal Region Datei "
+             b"Programm Drucker Papier Seite Absatz Layout Lineal Tabulator Einzug Rand Schrift "
+             b"schreiben lesen drucken senden zeigen bleiben stehen gehen kommen finden halten "
+             b"neu alt gut klein gross lang kurz breit schmal hoch tief rechts links oben unten "
+             b"a I, am im zum zur vom beim bis seit 1991 3/91 12,5 +8 % (siehe) Nr. z.B. usw.").split()
+    UMLAUT_WORDS = (b"f\x81r", b"\x81ber", b"M\x84rz", b"Gr\x81\xe1e", b"sch\x94n", b"Caf\x82", b"Fa\x87ade")
+    LONG = b"Donaudampfschifffahrtsgesellschaftskapitaenswitwenrentenauszahlungsstelle"
+
+    def __init__(self, seed):
+        self.r = random.Random(seed)
+        self.defs = {}  # layout number: (ruler, items, stops as [(marker, column)])
+        self.page_lines = 0
+        self.overlong = self.r.random() < 0.2  # words wider than any line, in a few documents
+
+    # ---- layouts ----
+
+    def layout(self, number, kind):
+        r = self.r
+        left = r.choice((0, 0, 0, 4, 10, 15))
+        right_col = r.choice((0x41, 0x41, 0x41, 0x41, 0x3C, 0x37, 0x46, 0x4B))
+        first = 0
+        if kind == "first":
+            first = r.choice((2, 4, 5, 8))
+        elif kind == "wrapped":
+            first = r.randint(0xE4, 0xFF)  # wraps below zero: before column 0
+        elif kind == "hanging":
+            # Items whose lines after the first start at the stop their tab
+            # reached (the indent sequence after it).
+            self.defs[number] = self.hanging(left, right_col)
+            return
+        stops = []
+        if kind in ("tabs", "rows"):
+            # Mostly columns wide enough for their cells; now and then too
+            # narrow, so that cells run into the next stop.
+            narrow = r.random() < 0.15
+            c = left
+            for _ in range(r.randint(2, 5)):
+                c += r.randint(6, 10) if narrow else r.randint(12, 16)
+                if c >= right_col - 2:
+                    break
+                stops.append((bytes([r.choice(b"+<!,.")]), c))
+        elif r.random() < 0.4:
+            stops = [(b"+", c) for c in (left + 10, left + 20) if c < right_col]
+        ruler = b"\\%02X;" % (left + 1)
+        if first:
+            ruler += b"#%02X;" % (first & 0xFF)
+        for marker, c in stops:
+            ruler += marker + b"%02X;" % c
+        ruler += b"/%02X;" % right_col
+        justify = kind == "justified" or (kind == "first" and r.random() < 0.5)
+        items = b"FJt;" if justify else b"FJf;"
+        items += b"LD6;"
+        size = 12 if r.random() < 0.97 else r.choice((10, 14))
+        items += b"TS%d;" % size
+        items += b"RP1;" if r.random() < 0.15 else b"RP0;"
+        self.defs[number] = (ruler, items, stops, size)
+
+    def hanging(self, left, right_col):
+        r = self.r
+        stop = left + r.choice((3, 4, 5, 6))
+        ruler = b"\\%02X;+%02X;/%02X;" % (left + 1, stop, right_col)
+        items = b"FJt;" if r.random() < 0.5 else b"FJf;"
+        return ruler, items + b"LD6;TS12;RP0;", [(b"+", stop)], 12
+
+    # ---- text ----
+
+    def word(self):
+        r = self.r
+        x = r.random()
+        if x < 0.08:
+            w = r.choice(self.UMLAUT_WORDS)
+        elif x < 0.09:
+            w = self.LONG[:r.randint(20, 50)]  # too long for the rest of most lines
+        elif x < 0.0925 and self.overlong:
+            w = self.LONG + self.LONG[:r.randint(1, 30)]  # wider than any line
+        else:
+            w = r.choice(self.WORDS)
+        y = r.random()
+        if y < 0.04:
+            w = attr(r.choice((18, 28, 31, 29)), w)
+        elif y < 0.05:
+            w = w + b"\x16" + r.choice(self.WORDS)  # the document's hyphen
+        elif y < 0.06:
+            w = w + b"\x00" + r.choice(self.WORDS)  # a hard space
+        return w
+
+    def prose(self, lines):
+        """Lines of a paragraph, each ended by CR LF, the last by byte 20."""
+        r = self.r
+        out = b""
+        for i in range(lines):
+            lead = b" " * r.randint(1, 6) if i == 0 and r.random() < 0.1 else b""
+            text = b" ".join(self.word() for _ in range(r.randint(3, 11)))
+            out += lead + text + (b"\x14\r\n" if i == lines - 1 else b"\r\n")
+        return out
+
+    def cell(self, marker):
+        r = self.r
+        if marker in (b",", b"."):
+            whole = b"%d" % r.randint(0, 9999)
+            return whole + marker + b"%0*d" % (r.randint(1, 2), r.randint(0, 99)) if r.random() < 0.9 else whole
+        if marker == b"<":
+            return b"%d" % r.randint(1, 99999)
+        return r.choice(self.WORDS)
+
+    def row(self, stops):
+        r = self.r
+        cells = [r.choice(self.WORDS)] + [self.cell(m) for m, _ in stops]
+        if r.random() < 0.2:
+            cells = cells[:r.randint(1, len(cells))]
+        return b"\t".join(cells) + b"\x14\r\n"
+
+    def indented_at_tab(self, item=None):
+        """A paragraph whose lines after the first start at the stop a tab
+        reached, by the indent sequence after that tab."""
+        r = self.r
+        head = item if item is not None else b" ".join(self.word() for _ in range(r.randint(1, 3)))
+        rest = b" ".join(self.word() for _ in range(r.randint(8, 30)))
+        return head + b"\t\x08\x04\x03\x08" + rest + b"\x14\r\n"
+
+    def select(self, number):
+        return b"..LAYOUT%03d\r\n" % number
+
+    def running(self, page):
+        r = self.r
+        out = b""
+        if r.random() < 0.7:
+            align = bytes([r.choice(b"LRC")])
+            out += b"..HEAD%dE" % r.randint(1, 3) + align + b" " + b" ".join(self.word() for _ in range(r.randint(1, 5))) + b"\r\n"
+        if r.random() < 0.7:
+            align = bytes([r.choice(b"LRC")])
+            out += b"..FOOT%dE" % r.randint(1, 3) + align + b" Seite %d\r\n" % page
+        return out
+
+    def document(self):
+        r = self.r
+        kinds = ["plain", "first", "hanging", "justified", "tabs", "rows"]
+        numbers = list(range(1, 8))
+        extra = "wrapped" if r.random() < 0.1 else r.choice(kinds)
+        for n, kind in zip(numbers, kinds + [extra]):
+            self.layout(n, kind)
+        kind_of = dict(zip(numbers, kinds + [extra]))
+        item = 0
+        out = b""
+        page = 1
+        if r.random() < 0.8:
+            out += self.running(page)
+        budget = 30  # lines of text a page holds here, well within a sheet
+        used = 0
+        for _ in range(r.randint(4, 14)):
+            n = r.choice(numbers)
+            ruler, items, stops, size = self.defs[n]
+            spacing = 2 if b"RP1" in items else 1
+            out += self.select(n)
+            x = r.random()
+            if kind_of[n] == "hanging":
+                item += 1
+                block = b"".join(self.indented_at_tab(b"%d." % (item + k)) for k in range(r.randint(1, 3)))
+                lines = 4 * block.count(b"\x14")
+            elif stops and (kind_of[n] == "rows" or x < 0.3):
+                block = b"".join(self.row(stops) for _ in range(r.randint(2, 6)))
+                if r.random() < 0.4:
+                    # Column heads, set off.
+                    a = r.choice((18, 28))
+                    block = b"\t".join(attr(a, r.choice(self.WORDS)) for _ in range(len(stops) + 1)) + b"\x14\r\n" + block
+                lines = block.count(b"\x14")
+            elif stops and x < 0.5:
+                block = self.indented_at_tab()
+                lines = 4
+            else:
+                k = r.randint(1, 6)
+                block = self.prose(k)
+                lines = 2 * k
+            if used + lines * spacing > budget:
+                page += 1
+                out += b"..PAGE\r\n"
+                if r.random() < 0.5:
+                    # A running header or footer takes the text up to the
+                    # next break: the layout line ends it.
+                    out += self.running(page) + self.select(n)
+                used = 0
+            out += block
+            used += lines * spacing
+            if r.random() < 0.5:
+                out += b"\r\n"  # an empty line
+                used += spacing
+        out += b"..LYT ++\r\n+++LIFETREE\r\n"
+        for n in sorted(self.defs):
+            ruler, items, _, _ = self.defs[n]
+            out += b"LYT %03d;MR" % n + ruler + b"\r" + items + b"\r\n"
+        return out
+
+
+def attr(byte, text):
+    return bytes([byte]) + text + bytes([byte])
+
+
+def layout_document(seed):
+    return LayoutGen(seed).document()
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    doc = generate(int(argv[1]))
+    if argv[1] == "--layout":
+        argv = argv[1:]
+        doc = layout_document(int(argv[1]))
+    else:
+        doc = generate(int(argv[1]))
     if len(argv) > 2:
         with open(argv[2], "wb") as f:
             f.write(doc)

@@ -43,13 +43,19 @@ Document from(const std::string &bytes) {
                                 {filter(), nullptr, true});
 }
 
+// Letter, whatever the locale's paper.
+twdoc::revenge::Options letter(twdoc::revenge::Options o = {}) {
+    if (!o.paper) o.paper = twdoc::Paper::letter;
+    return o;
+}
+
 // The raw generator prints its call tree on standard output.
 std::string call_tree(const Document &doc, const twdoc::revenge::Options &options = {}) {
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     {
         librevenge::RVNGRawTextGenerator raw(false);
-        twdoc::revenge::parse(doc, raw, options);
+        twdoc::revenge::parse(doc, raw, letter(options));
     }
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
@@ -269,6 +275,75 @@ TEST(Layout, TypeSizeAndLineHeightStayWhatAnOfficeSuiteSets) {
     EXPECT_NE(tree.find("fo:line-height: 792.0000pt"), std::string::npos) << tree;  // the page's 11 inches
 }
 
+// Laid out as the text format sets them: a line with a tab is never moved
+// to the right, smaller type is spaced to the column, tab stops count from
+// column 0, and the sheet ends the lines.
+TEST(Layout, AsTheTextFormatSetsTheLines) {
+    const std::string area = "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\0B;+14;/41;\rFJf;LD6;TS12;\r\n"
+                             "LYT 002;MR\\01;/51;\rFJf;LD6;TS10;\r\n";
+    const std::string doc = "..HEAD1ER Kopf\x09rechts\r\n..FOOT1ER Seite 1\r\n..LAYOUT001\r\n"
+                            "a\x09" "b\x14\r\n..LAYOUT002\r\nklein\x14\r\n" + area;
+    twdoc::revenge::Options from_column_0;
+    from_column_0.tabs_from_text_area = true;
+    const std::string tree = call_tree(from(doc), from_column_0);
+    const auto paragraph = [&](const std::string &text) {
+        const size_t at = tree.find("insertText(text: " + text + ")");
+        EXPECT_NE(at, std::string::npos) << text;
+        return tree.substr(tree.rfind("openParagraph(", at), tree.find('\n', tree.rfind("openParagraph(", at)) -
+                                                              tree.rfind("openParagraph(", at));
+    };
+    EXPECT_NE(paragraph("Kopf").find("fo:text-align: start"), std::string::npos) << tree;
+    EXPECT_NE(paragraph("Seite 1").find("fo:text-align: end"), std::string::npos) << tree;
+    // The stop at column 20 of a paragraph indented by 10: 2 inches from
+    // column 0, or 1 from the indent, as office suites read them by default.
+    EXPECT_NE(paragraph("a").find("style:position: 2.0000in"), std::string::npos) << tree;
+    EXPECT_NE(call_tree(from(doc)).find("style:position: 1.0000in"), std::string::npos);
+    // Column 80 is Letter's edge: a right indent of 0 ends the line there,
+    // with the quarter column of room every line gets (kSlack).
+    EXPECT_NE(paragraph("klein").find("fo:margin-right: -0.0250in"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("fo:font-size: 10.0000pt, fo:letter-spacing: 1.2000pt"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("fo:font-size: 12.0000pt, fo:letter-spacing"), std::string::npos) << tree;
+    // Blanks that begin a paragraph's text indent its first line, column by
+    // column, and are no text that a justified line would stretch.
+    const std::string lead = call_tree(from("..LAYOUT001\r\n   drei Blanks\x14\r\n" + area));
+    EXPECT_NE(lead.find("fo:text-indent: 0.3000in"), std::string::npos) << lead;
+    EXPECT_NE(text_calls(lead).find("insertText(text: drei Blanks)"), std::string::npos) << lead;
+    EXPECT_EQ(text_calls(lead).find("insertSpace"), std::string::npos) << lead;
+}
+
+// Where LibreOffice would set the lines otherwise, the ODT tells it how the
+// text format sets them (the line checks of line_check.py see it in
+// LibreOffice's own layout; these are the calls that do it).
+TEST(Layout, WhereLibreOfficeWouldSetOtherLinesItIsToldTheTextFormats) {
+    const std::string area =
+        "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\05;+0E;+18;/37;\rFJf;LD6;TS12;\r\n"
+        "LYT 002;MR\\01;<08;/41;\rFJf;LD6;TS12;\r\nLYT 003;MR\\01;/1F;\rFJf;LD6;TS12;\r\n";
+    const struct {
+        const char *what, *layout;
+        std::string text, calls;
+    } cases[] = {
+        {"a line that begins with a word holding a tab starts after a line break", "001",
+         "eins zwei drei vier fuenf sechs sieben acht neun zehn\x09x",
+         "insertText(text: eins zwei drei vier fuenf sechs sieben acht neun)|insertLineBreak()|"
+         "insertText(text: zehn)|insertTab()|insertText(text: x)"},
+        {"a tab without room gets a blank after it, the column the text format gives it", "002",
+         "abcdefg\x09xyz", "insertText(text: abcdefg)|insertTab()|insertSpace()|insertText(text: xyz)"},
+        {"a tab with room does not", "002", "ab\x09xyz", "insertText(text: ab)|insertTab()|insertText(text: xyz)"},
+        {"a tab of a hanging first line that passes the left indent is two, so that the indent stops the first",
+         "001", "beim Angebot\x09\x08\x04\x03\x08" "bis dann",
+         "insertText(text: beim Angebot)|insertTab()|insertTab()|insertText(text: bis dann)"},
+        {"a line of one word is followed by a line break", "003",
+         "kurz Donaudampfschifffahrtsgesellschaftskapitaen und weiter",
+         "insertText(text: kurz)|insertLineBreak()|insertText(text: Donaudampfschifffahrtsgesellschaftskapitaen)|"
+         "insertLineBreak()|insertText(text: und weiter)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Document doc = from("..LAYOUT" + std::string(c.layout) + "\r\n" + c.text + "\x14\r\n" + area);
+        EXPECT_EQ(text_calls(call_tree(doc)), c.calls) << doc.convert(Format::text);
+    }
+}
+
 TEST(Options, FontAndCommandEchoes) {
     twdoc::revenge::Options o;
     o.font = "DejaVu Sans Mono";
@@ -291,7 +366,7 @@ TEST(Stream, ALibrevengeStreamGivesTheDocumentsCalls) {
     bool ok;
     {
         librevenge::RVNGRawTextGenerator raw(false);
-        ok = twdoc::revenge::parse(&input, &raw, {}, &error, {filter(), nullptr});
+        ok = twdoc::revenge::parse(&input, &raw, letter(), &error, {filter(), nullptr});
     }
     std::fflush(stdout);
     const std::string got = testing::internal::GetCapturedStdout();
@@ -313,7 +388,7 @@ TEST(Stream, NothingToReadIsFalseWithAReason) {
     struct Breaking final : librevenge::RVNGStringStream {
         using RVNGStringStream::RVNGStringStream;
         const unsigned char *read(unsigned long n, unsigned long &got) override {
-            if (tell() > 100) throw std::runtime_error("the stream broke");
+            if (tell() + static_cast<long>(n) > 100) throw std::runtime_error("the stream broke");
             return RVNGStringStream::read(n, got);
         }
     };
@@ -367,6 +442,13 @@ std::vector<Entry> entries(const std::string &package) {
     return out;
 }
 
+// LibreOffice's setting (a name in its ooo namespace, which has to be
+// declared) for tab stops that count from the text area's left edge.
+constexpr std::string_view kTabsFromColumn0 =
+    "<office:settings xmlns:ooo=\"http://openoffice.org/2004/office\"><config:config-item-set "
+    "config:name=\"ooo:configuration-settings\"><config:config-item config:name=\"TabsRelativeToIndent\" "
+    "config:type=\"boolean\">false</config:config-item></config:config-item-set></office:settings>";
+
 TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     const std::string odt = open("letter").convert(Format::odt);
     constexpr std::string_view mime = "application/vnd.oasis.opendocument.text";
@@ -378,7 +460,7 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     EXPECT_EQ(odt.substr(38, mime.size()), mime);
 
     const auto e = entries(odt);
-    ASSERT_EQ(e.size(), 5u);
+    ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].name, "mimetype");
     EXPECT_EQ(e[0].method, ZIP_CM_STORE);
     EXPECT_EQ(e[0].data, mime);
@@ -386,7 +468,7 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     for (const auto &x : e)
         if (x.name == "META-INF/manifest.xml") manifest = &x.data;
     ASSERT_NE(manifest, nullptr);
-    for (const char *name : {"content.xml", "styles.xml", "meta.xml"}) {
+    for (const char *name : {"content.xml", "styles.xml", "settings.xml", "meta.xml"}) {
         const auto it = std::find_if(e.begin(), e.end(), [&](const Entry &x) { return x.name == name; });
         ASSERT_NE(it, e.end()) << name;
         EXPECT_EQ(it->method, ZIP_CM_DEFLATE) << name;
@@ -395,12 +477,19 @@ TEST(Package, MimetypeFirstAndStoredThenTheStreamsTheManifestLists) {
     }
     EXPECT_NE(manifest->find("manifest:full-path=\"/\" manifest:media-type=\"" + std::string(mime) + "\""),
               std::string::npos);
+    // Tab stops from column 0, as the style:position values count them.
+    const auto settings = std::find_if(e.begin(), e.end(), [](const Entry &x) { return x.name == "settings.xml"; });
+    EXPECT_NE(settings->data.find(kTabsFromColumn0), std::string::npos) << settings->data;
     // The same document, the same bytes.
     EXPECT_EQ(open("letter").convert(Format::odt), odt);
 }
 
 TEST(Package, FlatXmlIsOneDocumentOfTheSameText) {
     const std::string fodt = open("letter").convert(Format::fodt);
+    // The settings before the font faces, as the schema orders them.
+    const size_t settings = fodt.find(kTabsFromColumn0);
+    EXPECT_NE(settings, std::string::npos);
+    EXPECT_LT(settings, fodt.find("<office:font-face-decls>"));
     EXPECT_EQ(fodt.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document ", 0), 0u);
     EXPECT_NE(fodt.find("office:mimetype=\"application/vnd.oasis.opendocument.text\""), std::string::npos);
     EXPECT_NE(fodt.find("Hartmann &amp; S\u00f6hne"), std::string::npos);

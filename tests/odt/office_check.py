@@ -11,7 +11,8 @@
       finds all the text format's words, headers and footers included, and
       pdftoppm draws page 1 into WORK_DIR/pictures; the PDF has the text
       format's pages, each with its words; it converts the ODT to
-      DOCX, the way to Word, which it reads back to the same text. A line of
+      DOCX, the way to Word, which it reads back to the same text and whose
+      sheets are Word's Letter (and A4 from --paper a4, w:pgSz). A line of
       runs of blanks, a tab and the specials comes back from LibreOffice
       character for character.
   office_check.py format TWVIEW SAMPLES_DIR WORK_DIR
@@ -108,6 +109,18 @@ class Office:
         return out
 
 
+# Word's page sizes in twips: Letter and A4 as Word itself writes them.
+LETTER, A4 = ("12240", "15840"), ("11906", "16838")
+WORDNS = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+
+
+def page_sizes(docx):
+    """The (w, h) of every w:pgSz of a DOCX's document."""
+    with zipfile.ZipFile(docx) as z:
+        root = ElementTree.fromstring(z.read("word/document.xml"))
+    return {(e.get(WORDNS + "w"), e.get(WORDNS + "h")) for e in root.iter(WORDNS + "pgSz")}
+
+
 def running_words(odt):
     """The words of each running header and of each footer of the ODT's
     master pages."""
@@ -150,12 +163,12 @@ def check_samples(tw, soffice, samples, work):
     # One run for all (output names from -o DIR), one per flat file.
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    run([tw, "--format", "odt", "-o", os.path.join(work, "odt") + "/", *docs])
+    run([tw, "--format", "odt", "--paper", "letter", "-o", os.path.join(work, "odt") + "/", *docs])
     for d in docs:
-        run([tw, "--format", "fodt", "-o", flats[d], d])
+        run([tw, "--format", "fodt", "--paper", "letter", "-o", flats[d], d])
         # Standard output gets the same bytes as a file.
         with open(odts[d], "rb") as f:
-            if run([tw, "--format", "odt", d]) != f.read():
+            if run([tw, "--format", "odt", "--paper", "letter", d]) != f.read():
                 fail(f"{d}: the ODT on standard output differs from the file")
 
     # Blanks that ODF would fold, a tab, the document's hyphen and a hard
@@ -170,7 +183,14 @@ def check_samples(tw, soffice, samples, work):
     expect("LibreOffice's text of blanks, a tab and specials", read(texts[blanks]).replace("\ufeff", "").rstrip("\n"),
            "Zwei  Leer   Zeichen\t Tab\u2011Strich\u00a0hart.")
     pdfs = office.convert("pdf", os.path.join(work, "pdf"), list(odts.values()))
+    # A sheet of each kind on the way to Word.
+    a4 = os.path.join(work, "odt-a4", "letter.odt")
+    os.makedirs(os.path.dirname(a4), exist_ok=True)
+    run([tw, "--format", "odt", "--paper", "a4", "-o", a4, os.path.join(samples, "letter.tw")])
     docxs = office.convert("docx", os.path.join(work, "docx"), list(odts.values()))
+    a4_docx = office.convert("docx", os.path.join(work, "docx-a4"), [a4])[a4]
+    for docx, sheet in ((docxs[odts[os.path.join(samples, "letter.tw")]], LETTER), (a4_docx, A4)):
+        expect(f"{os.path.basename(os.path.dirname(docx))}/{os.path.basename(docx)}: w:pgSz", page_sizes(docx), {sheet})
     from_docx = office.convert(TEXT_FILTER, os.path.join(work, "docx-txt"), list(docxs.values()))
     pictures = os.path.join(work, "pictures")
     os.makedirs(pictures, exist_ok=True)
@@ -199,6 +219,7 @@ def check_samples(tw, soffice, samples, work):
         with zipfile.ZipFile(docx) as z:
             if "word/document.xml" not in z.namelist():
                 fail(f"{name}: the DOCX has no word/document.xml")
+        expect(f"{name}: the DOCX's sheets (w:pgSz)", page_sizes(docx), {LETTER})
         compare(f"{name}: LibreOffice's text of the DOCX", words(read(from_docx[docx])), body)
         print(f"{name}: {len(body)} words in LibreOffice's text of the ODT, flat ODT and DOCX, "
               f"{len(words(text_format))} in its PDF")
@@ -335,9 +356,11 @@ def check_report(doc):
     by_text = {t: (s, spans) for t, s, spans in body if t}
     west = styles.props(by_text[next(t for t in by_text if t.startswith("Die Region West"))][0],
                         "paragraph-properties")
+    # The right indent leaves a quarter column of room, which a line that
+    # fills its columns needs in LibreOffice.
     expect("report: indented paragraph",
            (west["margin-left"], west["text-indent"], west["margin-right"], west["text-align"]),
-           ("1.0000in", "0.2000in", "2.5000in", "justify"))
+           ("1.0000in", "0.2000in", "1.9750in", "justify"))
     sizes = [(text, p.get("font-size")) for text, p in by_text["Für das vierte Quartal erwarten wir +8 % Umsatz."][1]]
     expect("report: type sizes in the last paragraph", sizes,
            [("Für das vierte Quartal erwarten wir ", "12.0000pt"), ("+8 %", "14.0000pt"), (" Umsatz.", "12.0000pt")])
@@ -375,7 +398,7 @@ def check_format(tw, samples, work):
     os.makedirs(work, exist_ok=True)
     for name, check in (("letter", check_letter), ("report-with-tables", check_report)):
         out = os.path.join(work, name + ".odt")
-        run([tw, "--format", "odt", "-o", out, os.path.join(samples, name + ".tw")])
+        run([tw, "--format", "odt", "--paper", "letter", "-o", out, os.path.join(samples, name + ".tw")])
         check(opendocument.load(out))
         print(f"{name}.odt: spans, indents, alignment, tab stops and page breaks as in the document")
     check_font(tw, samples, work)

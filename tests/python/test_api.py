@@ -4,12 +4,15 @@
 paragraphs with their runs, formats and pages, positions, closing, stubs."""
 
 import ast
+import gc
 import importlib.util
 import inspect
 import io
 import os
 import pathlib
 import random
+import subprocess
+import weakref
 import zipfile
 
 import pytest
@@ -68,6 +71,53 @@ def test_the_font_of_odt_equals_twviews(tmp_path):
     assert done.error is None and pathlib.Path(done.output).read_bytes() == doc.convert("odt", font="DejaVu Serif")
     with zipfile.ZipFile(tmp_path / "letter.odt") as z:
         assert b"DejaVu Serif" in z.read("styles.xml") + z.read("content.xml")
+
+
+@pytest.fixture(scope="module")
+def paper_locales(tmp_path_factory):
+    """A locale of each paper, made with localedef (Debian's locales)."""
+    where = tmp_path_factory.mktemp("locales")
+    for name in ("en_US", "de_DE"):
+        made = subprocess.run(["localedef", "-c", "-i", name, "-f", "UTF-8", str(where / f"{name}.UTF-8")],
+                              capture_output=True)
+        if made.returncode != 0:
+            if os.environ.get("CI"):
+                pytest.fail(f"localedef cannot make {name} (Debian package locales)")
+            pytest.skip(f"localedef cannot make {name} (Debian package locales)")
+    return where
+
+
+def test_paper_equals_twviews_and_follows_the_locale(tmp_path, paper_locales, monkeypatch):
+    sample = SOURCE_DIR / "samples" / "letter.tw"
+    doc = twfilter.open(sample)
+    for paper in ("letter", "A4"):
+        assert doc.html(paper=paper).encode() == twview("--format", "html", "--paper", paper, sample)
+        for fmt in ("odt", "fodt"):
+            expected = twview("--format", fmt, "--paper", paper, sample)
+            assert doc.convert(fmt, paper=paper) == expected, (fmt, paper)
+            doc.save(tmp_path / f"letter.{fmt}", paper=paper)
+            assert (tmp_path / f"letter.{fmt}").read_bytes() == expected, (fmt, paper)
+        [done] = twfilter.convert([sample], "html", tmp_path / paper, paper=paper)
+        assert pathlib.Path(done.output).read_bytes() == doc.html(paper=paper).encode()
+    assert doc.convert("fodt", paper="letter") != doc.convert("fodt", paper="a4")
+    # Without one, the locale's (LC_PAPER), as twview takes it.
+    monkeypatch.setenv("LOCPATH", str(paper_locales))
+    monkeypatch.delenv("LC_ALL", raising=False)
+    for lc, paper in (("en_US.UTF-8", "letter"), ("de_DE.UTF-8", "a4")):
+        monkeypatch.setenv("LC_PAPER", lc)
+        assert twfilter.paper() == paper and twfilter.paper(paper.upper()) == paper, lc
+        assert doc.html() == doc.html(paper=paper), lc
+        assert doc.convert("odt") == doc.convert("odt", paper=paper), lc
+        assert doc.html().encode() == twview("--format", "html", sample), lc
+    with pytest.raises(ValueError, match="unknown paper 'legal'"):
+        doc.html(paper="legal")
+    with pytest.raises(ValueError, match="unknown paper 'legal'"):
+        twfilter.paper("legal")
+    with pytest.raises(ValueError, match="unknown paper"):
+        doc.save(tmp_path / "x.odt", paper="legal")
+    with pytest.raises(ValueError, match="unknown paper"):
+        twfilter.convert([sample], "odt", tmp_path / "none", paper="legal")
+    assert not (tmp_path / "none").exists() or not any((tmp_path / "none").iterdir())
 
 
 def test_encoding_and_title(tmp_path):
@@ -325,6 +375,35 @@ def test_a_closed_document_refuses_calls(tmp_path):
                 call()
         doc.close()  # again: nothing happens
     assert not (tmp_path / "x.txt").exists()
+
+
+class Holder(io.BytesIO):
+    """A file object that can hold things of its own, such as its document."""
+
+
+def test_a_document_and_a_file_object_that_holds_it_are_collected():
+    data = (SOURCE_DIR / "samples" / "letter.tw").read_bytes()
+    gc.collect()
+    for use in (lambda d: None, lambda d: d.text(), lambda d: next(d.paragraphs())):
+        f = Holder(data)
+        f.doc = twfilter.open(f)  # each keeps the other
+        use(f.doc)
+        gone = weakref.ref(f.doc), weakref.ref(f)
+        del f
+        gc.collect()
+        assert [r() for r in gone] == [None, None]
+    # An iterator the program keeps keeps the document, file and all.
+    f = Holder(data)
+    f.doc = twfilter.open(f)
+    it = f.doc.paragraphs()
+    kept = weakref.ref(f)
+    del f
+    gc.collect()
+    assert kept() is not None
+    assert next(it).text == next(twfilter.open(data).paragraphs()).text
+    del it
+    gc.collect()
+    assert kept() is None
 
 
 def stub_tree():

@@ -188,3 +188,21 @@ def test_the_command_line(batch, tmp_path):
     run = subprocess.run(command + ["--force"], capture_output=True, text=True, timeout=120)
     assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 1 failed", run.stderr
     assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)
+
+
+def test_every_worker_sets_the_sheet_the_client_takes(batch, tmp_path):
+    """The paper is taken once, by the client: given, or its locale's (its
+    workers may have other locales); the same the library's convert makes."""
+    d, paths, _, _ = batch
+    for paper, sheet in (("A4", "@page { size: A4;"), ("letter", "@page { size: letter;")):
+        out = tmp_path / paper
+        run = subprocess.run([sys.executable, EXAMPLE, "--workers", "1", "--format", "html", "--paper", paper,
+                              "--out", out, *paths[:2]], capture_output=True, text=True, timeout=120)
+        assert run.returncode == 0, run.stderr
+        for p in paths[:2]:
+            page = (out / (p.stem + ".html")).read_bytes()
+            assert sheet.encode() in page
+            assert page == twview("--format", "html", "--paper", paper, p)
+    run = subprocess.run([sys.executable, EXAMPLE, "--paper", "legal", "--out", tmp_path / "x", *paths[:1]],
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 2 and "--paper" in run.stderr

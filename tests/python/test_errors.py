@@ -186,6 +186,59 @@ def test_a_failure_part_way_leaves_a_usable_document(tmp_path):
     assert doc.text() == twfilter.open(data).text()
 
 
+class ReadOnly:
+    """A seekable binary file object with read() but no readinto()."""
+
+    def __init__(self, data):
+        self.inner = io.BytesIO(data)
+        self.name = "read-only.tw"
+
+    def seekable(self):
+        return True
+
+    def read(self, n=-1):
+        return self.inner.read(n)
+
+    def seek(self, offset, whence=0):
+        return self.inner.seek(offset, whence)
+
+    def tell(self):
+        return self.inner.tell()
+
+
+def cut_stream(data):
+    stream = Stream(data)
+    return stream, lambda: setattr(stream, "inner", io.BytesIO(data[: len(data) // 2]))
+
+
+def cut_read_only(data):
+    stream = ReadOnly(data)
+    return stream, lambda: setattr(stream, "inner", io.BytesIO(data[: len(data) // 2]))
+
+
+@pytest.mark.parametrize("cut", [cut_stream, cut_read_only, None], ids=["readinto", "read", "path"])
+def test_an_input_that_ends_before_its_size_is_an_error(cut, tmp_path):
+    # Its reads give b"" halfway, as a file cut short while it is read does:
+    # an error, never half the document.
+    data = many_paragraphs(8000)  # larger than the windows the opening reads
+    path = tmp_path / "cut.tw"
+    for use in (lambda d: d.text(), lambda d: list(d.paragraphs()), lambda d: d.save(tmp_path / "out" / "cut.html")):
+        (tmp_path / "out").mkdir(exist_ok=True)
+        if cut is None:
+            path.write_bytes(data)
+            doc = twfilter.open(path)
+            os.truncate(path, len(data) // 2)
+        else:
+            source, cut_it = cut(data)
+            doc = twfilter.open(source, name=str(path))
+            cut_it()
+        with pytest.raises(twfilter.Error) as raised:
+            use(doc)
+        assert type(raised.value) is twfilter.Error
+        assert (raised.value.file, raised.value.reason) == (str(path), "the input changed while it was read")
+        assert list((tmp_path / "out").iterdir()) == []  # nothing committed, no temporary
+
+
 @pytest.mark.parametrize(
     "readinto, reason",
     [

@@ -1,16 +1,10 @@
 # SPDX-FileCopyrightText: 2026 The twfilter developers
 # SPDX-License-Identifier: MIT
 # Valgrind memcheck over the corpus replay (MODE replay) or over twview on
-# the samples (MODE twview). A sanitized tree passes BUILD_DIR: plain copies
-# are built there first (the fixture test, MODE build).
+# the samples (MODE twview), plain programs (tests/plain_build.cmake builds
+# them in a sanitized tree).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/nested_common.cmake)
-
-if(MODE STREQUAL "build")
-  string(REPLACE "," ";" targets "${TARGETS}")
-  nested_build("-g -O1" RelWithDebInfo "${targets}" -DTWFILTER_BUILD_TESTS=ON -DTWFILTER_BUILD_FUZZ=OFF)
-  return()
-endif()
 
 set(memcheck ${VALGRIND} --error-exitcode=1 --leak-check=full --track-origins=yes -q)
 set(failed "")

@@ -107,7 +107,8 @@ same_output_name_twice)
 usage_errors)
     # One line naming the problem, then the pointer to --help; exit 2.
     for args in "" "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
-        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw"; do
+        "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw" \
+        "--paper legal x.tw"; do
         # shellcheck disable=SC2086
         run 2 $args
         [ "$(wc -l <err)" = 2 ] || fail "not two lines for: $args"
@@ -124,6 +125,36 @@ usage_errors)
     tail -n 3 out | grep -q "Exit status" || fail "--help does not end with the exit statuses"
     run 0 --version
     grep -q "^twview " out || fail "--version shows no version" ;;
+paper)
+    # The sheet: the one --paper names, in any case, else the locale's
+    # LC_PAPER (locales made here with localedef, as Debian's locales
+    # package lets it).
+    mkdir locales
+    for l in en_US de_DE; do
+        localedef -c -i $l -f UTF-8 "locales/$l.UTF-8" >/dev/null 2>&1 || fail "localedef cannot make $l (Debian package locales)"
+    done
+    sheet() {  # LC_PAPER ARGS...: the @page line of the HTML
+        local lc=$1
+        shift
+        env -u LC_ALL -u LANG LOCPATH="$work/locales" LC_PAPER="$lc" "$twview" --format html "$@" "$letter" >out 2>err ||
+            fail "twview --format html $* failed"
+        grep -o '@page { size: [a-zA-Z0-9]*;' out
+    }
+    [ "$(sheet en_US.UTF-8)" = "@page { size: letter;" ] || fail "LC_PAPER=en_US: not Letter"
+    [ "$(sheet de_DE.UTF-8)" = "@page { size: A4;" ] || fail "LC_PAPER=de_DE: not A4"
+    [ "$(sheet C)" = "@page { size: A4;" ] || fail "LC_PAPER=C: not A4"
+    [ "$(sheet en_US.UTF-8 --paper A4)" = "@page { size: A4;" ] || fail "--paper A4 did not win over the locale"
+    [ "$(sheet de_DE.UTF-8 --paper letter)" = "@page { size: letter;" ] || fail "--paper letter did not win"
+    # The flat ODT's page style on the same sheets (libodfgen's own default
+    # page layout comes first; the document's is the one with column 0 half
+    # an inch in).
+    env -u LC_ALL -u LANG LOCPATH="$work/locales" LC_PAPER=en_US.UTF-8 "$twview" --format fodt "$letter" >out ||
+        fail "fodt failed"
+    grep -q 'fo:margin-left="0.5000in" fo:margin-right="0.0000in" fo:margin-top="0.7500in" fo:page-height="11.0000in" fo:page-width="8.5000in"' out ||
+        fail "the flat ODT under LC_PAPER=en_US is not on Letter"
+    run 0 --format fodt --paper a4 "$letter"
+    grep -q 'fo:margin-left="0.5000in" fo:margin-right="0.0000in" fo:margin-top="0.7500in" fo:page-height="11.6931in" fo:page-width="8.2681in"' out ||
+        fail "--paper a4: the flat ODT is not on A4" ;;
 format_name_case)
     run 0 --format=HTML "$letter"
     grep -q "^<!DOCTYPE html>" out || fail "--format=HTML gave no HTML"
@@ -326,6 +357,80 @@ PY
     no_temporaries dir
     TMPDIR=$work/nowhere run 0 --format html cmds.tw
     grep -q "Text." out || fail "without shown commands the document is not converted" ;;
+input_shrinks)
+    # A document cut short while twview reads it fails with one line, exit 1,
+    # and nothing of it is committed; the others are still converted.
+    make_doc whole.tw 400000
+    size=$(stat -c %s whole.tw)
+    cp whole.tw big.tw
+    # Into a pipe read slowly: twview waits on it with most of the input unread.
+    "$twview" big.tw 2>err | { head -c 1000000 >/dev/null; truncate -s $((size / 2)) big.tw; cat >/dev/null; }
+    [ "${PIPESTATUS[0]}" = 1 ] || fail "a document cut short while read did not fail"
+    one_line_naming "big.tw: the input changed while it was read"
+    # Into a file: twview is stopped part-way (its temporary holds less than
+    # a quarter of the text, which is about as long as the input), the input
+    # cut to half, twview let go on.
+    cut=
+    for attempt in 1 2 3; do
+        rm -rf dir && cp whole.tw big.tw
+        "$twview" -j 1 -o dir "$letter" big.tw "$essay" 2>err &
+        pid=$!
+        i=0
+        until [ -n "$(find dir -name '.big.txt.*' 2>/dev/null)" ] || [ $i -ge 1000 ]; do
+            sleep 0.01
+            i=$((i + 1))
+        done
+        kill -STOP $pid 2>/dev/null
+        written=$(find dir -name '.big.txt.*' -printf '%s\n' 2>/dev/null)
+        [ -n "$written" ] && [ "$written" -lt $((size / 4)) ] && { truncate -s $((size / 2)) big.tw; cut=1; }
+        kill -CONT $pid 2>/dev/null
+        wait $pid
+        status=$?
+        [ -n "$cut" ] && break
+    done
+    [ -n "$cut" ] || fail "twview could not be stopped before it had read half of the input"
+    [ $status = 1 ] || fail "a document cut short while written into a file: exit $status, expected 1"
+    one_line_naming "big.tw: the input changed while it was read"
+    [ ! -e dir/big.txt ] || fail "the output of the document cut short was committed"
+    converted dir letter.txt "$letter"
+    converted dir justified-essay.txt "$essay"
+    no_temporaries dir ;;
+out_of_memory)
+    # Memory that runs out ends the document that needed it (the ODT of a
+    # paragraph of a million tabs needs some 350 MB), with one line saying
+    # so; the batch goes on, in one thread or several, and nothing is left
+    # half-written. $twview is a build without sanitizers here, whose
+    # allocator throws std::bad_alloc.
+    python3 - tabs.tw <<'PY'
+import sys
+with open(sys.argv[1], "wb") as f:
+    f.write(b"..LAYOUT001\r\n" + b"\t" * (1 << 20) + b"\x14\r\n")
+    f.write(b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n")
+PY
+    healthy=("$letter" "$essay" "$samples/report-with-tables.tw")
+    for jobs in 1 4; do
+        rm -rf dir
+        (ulimit -v 200000 && exec "$twview" -j $jobs --format odt -o dir "${healthy[0]}" tabs.tw "${healthy[@]:1}") \
+            >out 2>err
+        status=$?
+        [ $status = 1 ] || fail "-j $jobs: exit $status, expected 1"
+        grep -qxF "twview: tabs.tw: out of memory" err || fail "-j $jobs: no line saying tabs.tw ran out of memory"
+        [ ! -e dir/tabs.odt ] || fail "-j $jobs: an output was written for tabs.tw"
+        no_temporaries dir
+        for doc in "${healthy[@]}"; do
+            name=$(basename "$doc" .tw)
+            if [ $jobs = 1 ] || [ -e "dir/$name.odt" ]; then
+                converted dir "$name.odt" "$doc" --format odt
+            else
+                # Beside the big one on another thread, a healthy document may
+                # run out of memory too, and says so for itself.
+                grep -qE "^twview: $doc: .*(out of memory|Cannot allocate memory)" err ||
+                    fail "-j $jobs: $doc neither converted nor said to have run out of memory"
+            fi
+        done
+        [ "$(wc -l <err)" -le 4 ] || fail "-j $jobs: more than a line for each document"
+        ! grep -qv "^twview: " err || fail "-j $jobs: stderr holds more than twview's lines"
+    done ;;
 output_file_single)
     run 0 --format html -o letter.html "$letter"
     converted . letter.html "$letter" --format html

@@ -30,7 +30,8 @@ AREA = (b"..LYT ++\r\n+++LIFETREE\r\n"
         b"LYT 001;MR\\01;/41;\rFJf;LD6;TS12;\r\n"
         b"LYT 002;MR\\01;+0A;.14;<1E;/41;\rFJf;LD6;TS12;\r\n"
         b"LYT 003;MR\\15;/41;\rFJt;LD6;TS12;\r\n"
-        b"LYT 004;MR\\01;/41;\rFJf;LD6;TS10;\r\n")
+        b"LYT 004;MR\\01;/41;\rFJf;LD6;TS10;\r\n"
+        b"LYT 005;MR\\0B;#F0;/41;\rFJf;LD6;TS12;\r\n")
 
 
 def doc(*lines, layout=1):
@@ -101,9 +102,12 @@ HTML_CASES = [
      ["<b>b</b>", "<i>i</i>", "<u>u</u>", '<span class="u2">d</span>', "<sub>s</sub>", "<sup>p</sup>"]),
     ("text is escaped",
      doc(b"a<b & c>\"d\"" + PARA), [], ["a&lt;b &amp; c&gt;&quot;d&quot;"]),
-    ("layout becomes paragraph style",
+    ("each line of a paragraph is a line of the text format at its column, the type size and spacing the <p>'s",
      doc(b"x" + PARA, layout=3), [],
-     ["margin-left:144pt;margin-right:144pt;text-indent:0pt;text-align:justify;font-size:12pt;line-height:12pt"]),
+     ['<p style="font-size:12pt;line-height:12pt"><span class="l" style="padding-left:144pt">x</span></p>']),
+    ("a paragraph's lines break where the text format breaks them",
+     doc(b" ".join([b"word"] * 20) + PARA), [],
+     ['<span class="l">' + " ".join(["word"] * 13) + '</span><span class="l">' + " ".join(["word"] * 7) + "</span>"]),
     ("in-line type size changes become spans",
      doc(b"a\x08\x05\x02\x12\x05\x08big" + PARA), [], ['<span style="font-size:18pt">big</span>']),
     ("a page break starts a new sheet",
@@ -113,18 +117,28 @@ HTML_CASES = [
      ['a<span class="tab" style="width:64.8pt"></span>b',
       '<span class="tab" style="width:57.6pt"></span>x.5',
       '<span class="tab" style="width:43.2pt"></span>rr']),
+    ("a line with a tab is never moved to the right, as in the text format",
+     doc(b"..HEAD1ER Kopf\x09rechts\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
+     ['<header class="head">\n<p style="font-size:12pt;line-height:12pt"><span class="l">Kopf<span class="tab"']),
+    ("blanks that begin the text indent the first line, a column each (the filter drops one of three)",
+     doc(b"one" + PARA, b"   three" + PARA), [], ['<span class="l" style="padding-left:14.4pt">three</span>']),
+    ("a first-line indent that wraps below zero starts at column 0, as in the text format, not off the sheet",
+     doc(b"wrapped" + PARA, layout=5), [], ['<span class="l">wrapped</span>']),
     ("headers go in a header element",
      doc(b"..HEAD1ER Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA), [],
-     ['<header class="head">\n<p style="', 'text-align:right', '">Title</p>']),
-    ("a run of tabs lays out each tab and a run of specials keeps one element each",
+     ['<header class="head">\n<p style="', '<span class="l" style="padding-left:432pt">Title</span></p>']),
+    ("a run of tabs reaches as far as the text format's, a run of specials is their characters",
      doc(b"a" + b"\x09" * 3 + b"\x12" + b"\x16" * 2 + b"\x12" + PARA), [],
-     ['a<span class="tab" style="width:28.8pt"></span><span class="tab" style="width:36.0pt"></span>'
-      '<span class="tab" style="width:36.0pt"></span><b>\u2011</b><b>\u2011</b></p>']),
+     ['a<span class="tab" style="width:100.8pt"></span><b>\u2011\u2011</b></span></p>']),
     ("a header keeps the type size in force at its command, on every page it heads",
      doc(b"..HEAD1EL Title\r\n", b"..LAYOUT001\r\n", b"body" + PARA, b"..PAGE\r\n", b"more" + PARA, layout=4), [],
-     ['font-size:10pt;line-height:12pt">Title</p>'] * 2),
-    ("the sheet's text is as wide as the filter's right margin (12240 twips, 612 points)",
-     doc(b"x" + PARA), [], ["box-sizing: content-box; width: 612pt;"]),
+     ['font-size:10pt;line-height:12pt"><span class="l">Title</span></p>'] * 2),
+    ("the sheet is Letter (612 x 792 points) with column 0 half an inch in",
+     doc(b"x" + PARA), [], ["@page { size: letter; margin: 0; }",
+                            ".page { width: 612pt; min-height: 792pt; padding: 54pt 0 54pt 36pt; }"]),
+    ("--paper a4 prints on A4",
+     doc(b"x" + PARA), ["--paper", "a4"], ["@page { size: A4; margin: 0; }",
+                                           ".page { width: 595.3pt; min-height: 841.9pt; padding: 54pt 0 54pt 36pt; }"]),
     ("command echoes are shown only when asked",
      doc(b"..XYZ" + PARA, b"t" + PARA), ["--show-commands"], ['<span class="cmd">..XYZ</span>']),
 ]
@@ -151,7 +165,9 @@ def render(twview, document, fmt, args):
         f.write(document)
         path = f.name
     try:
-        done = subprocess.run([twview, "--format", fmt] + args + [path], stdout=subprocess.PIPE,
+        # On Letter, unless a case asks for A4, whatever the locale's paper.
+        paper = [] if "--paper" in args else ["--paper", "letter"]
+        done = subprocess.run([twview, "--format", fmt] + paper + args + [path], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=60, preexec_fn=bound_output)
     finally:
         os.unlink(path)

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,16 +33,24 @@ class Reporter {
 public:
     Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
 
+    // Reporting allocates nothing, so that it works when memory ran out.
     void error(const std::string &line) {
         std::lock_guard<std::mutex> lock(mutex_);
         clear_progress();
         std::fprintf(stderr, "twview: %s\n", line.c_str());
         show_progress();
     }
+    void error(const std::string &file, const std::string &why) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clear_progress();
+        std::fprintf(stderr, "twview: %s: %s\n", file.c_str(), why.c_str());
+        show_progress();
+    }
+    // `file` outlives the reporter.
     void done(const std::string &file) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++done_;
-        last_ = file;
+        last_ = &file;
         clear_progress();
         show_progress();
     }
@@ -56,7 +66,7 @@ private:
     }
     void show_progress() {
         if (!progress_ || done_ == 0) return;
-        std::fprintf(stderr, "[%zu/%zu] %s", done_, total_, last_.c_str());
+        std::fprintf(stderr, "[%zu/%zu] %s", done_, total_, last_->c_str());
         std::fflush(stderr);
         shown_ = true;
     }
@@ -64,8 +74,30 @@ private:
     std::mutex mutex_;
     size_t total_, done_ = 0;
     bool progress_, shown_ = false;
-    std::string last_;
+    const std::string *last_ = nullptr;
 };
+
+// One document into its target ("" for standard output): "" or why it
+// failed. The library reports memory that runs out while it converts; here
+// the same goes for twview's own part of the work, so that it too ends only
+// this document.
+std::string convert_into(const std::string &file, const std::string &target, const Options &o,
+                         const std::shared_ptr<const twdoc::Filter> &filter,
+                         const std::shared_ptr<const twdoc::CodePage> &code_page) {
+    try {
+        OutputStream out(target);
+        std::string why = convert(file, o, filter, code_page, out);
+        if (!why.empty()) {
+            out.discard();
+            return why;
+        }
+        if (const auto e = out.finish(); !e.empty())
+            return target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
+        return {};
+    } catch (const std::bad_alloc &) {
+        return twdoc::Error::out_of_memory("").reason();  // an output not finished is discarded
+    }
+}
 
 int run(const Options &o) {
     std::string error;
@@ -113,18 +145,10 @@ int run(const Options &o) {
         for (size_t i; (i = next++) < o.files.size();) {
             if (failed[i]) continue;
             const std::string &file = o.files[i];
-            const std::string &target = targets.paths[i];
-            OutputStream out(target);
-            std::string why = convert(file, o, filter, code_page, out);
-            if (why.empty()) {
-                if (const auto e = out.finish(); !e.empty())
-                    why = target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
-            } else {
-                out.discard();
-            }
+            const std::string why = convert_into(file, targets.paths[i], o, filter, code_page);
             if (!why.empty()) {
                 failed[i] = 1;
-                reporter.error(file + ": " + why);
+                reporter.error(file, why);
             }
             reporter.done(file);
         }
@@ -132,7 +156,14 @@ int run(const Options &o) {
     unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = static_cast<unsigned>(std::min<size_t>(jobs, o.files.size()));
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    threads.reserve(jobs);
+    for (unsigned t = 1; t < jobs; ++t) {
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error &) {
+            break;  // no memory for another thread's stack: fewer threads do the batch
+        }
+    }
     worker();
     for (auto &t : threads) t.join();
     reporter.finish();
@@ -162,7 +193,11 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-    const int status = run(*options);
+    // The locale's paper once for the whole batch, as the library would take
+    // it for each document.
+    Options o = *options;
+    if (!o.paper) o.paper = twdoc::locale_paper();
+    const int status = run(o);
     temporaries::finish();
     return status;
 }

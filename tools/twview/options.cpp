@@ -27,7 +27,7 @@ bool parse_long(const char *text, long min, long max, long &value) {
 }
 
 // Long options without a short form.
-enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont };
+enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont, kPaper };
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -39,6 +39,7 @@ constexpr option kLongOptions[] = {
     {"show-commands", no_argument, nullptr, kShowCommands},
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"font", required_argument, nullptr, kFont},
+    {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
@@ -120,7 +121,8 @@ std::string make_help() {
     help += "]\n"
             "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
             "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-            "              [--filter PATH] [-f|--force] [-j|--jobs N] [-o|--output OUT]\n"
+            "              [--paper letter|a4] [--filter PATH] [-f|--force] [-j|--jobs N]\n"
+            "              [-o|--output OUT]\n"
             "              FILE...\n"
             "       twview -h|--help | --version\n"
             "\n"
@@ -137,6 +139,8 @@ std::string make_help() {
             "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
             "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
             "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
+            "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
+            "                    locale's, LC_PAPER)\n"
             "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
             "  -f, --force       convert a FILE that is no TotalWord document too\n"
             "  -j, --jobs N      convert N documents at once (default: the number of cores)\n";
@@ -224,6 +228,13 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case kFont:
                 if (!*value) return fail("--font needs a font name");
                 o.font = value;
+                break;
+            case kPaper:
+                try {
+                    o.paper = twdoc::paper_named(value);
+                } catch (const twdoc::Error &e) {
+                    return fail(e.reason());
+                }
                 break;
             case kFilter: o.filter = value; break;
             case ':': return fail("option " + option_name(argv[prev], optopt) + " needs a value");

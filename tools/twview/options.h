@@ -26,6 +26,7 @@ struct Options {
     std::optional<std::string> filter;  // --filter PATH
     std::string encoding = "CP437";
     std::string font;  // --font NAME: the ODT typeface; "" for the library's
+    std::optional<twdoc::Paper> paper;  // --paper: none for the library's (the locale's)
     bool show_commands = false;
     bool markdown_headers = false;
     bool force = false;  // -f: convert what is no document too

@@ -28,6 +28,8 @@ Error Error::system(std::string file, const std::string &what, int error_number)
     return Error(ErrorKind::system, std::move(file), what + ": " + std::strerror(error_number), error_number);
 }
 
+Error Error::out_of_memory(std::string file) { return Error(ErrorKind::out_of_memory, std::move(file), "out of memory"); }
+
 struct Filter::Table {
     protocol::EntryPoints entry;
 };

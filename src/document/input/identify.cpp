@@ -10,6 +10,8 @@
 
 #include <twfilter/document.hpp>
 
+#include "input/sources.h"
+
 namespace twdoc {
 
 namespace {
@@ -18,16 +20,9 @@ constexpr size_t kHead = 64 * 1024;
 constexpr size_t kTail = 1024 * 1024;
 constexpr std::string_view kMarker = "+++LIFETREE";
 
-std::string read_at(Source &source, uint64_t at, size_t n) {
+std::string bytes_at(Source &source, uint64_t at, size_t n, uint64_t size) {
     std::string out(n, '\0');
-    source.seek(static_cast<int64_t>(at), Source::Whence::start);
-    size_t got = 0;
-    while (got < n) {
-        const size_t r = source.read(out.data() + got, n - got);
-        if (r == 0) break;
-        got += r;
-    }
-    out.resize(got);
+    out.resize(read_at(source, at, out.data(), n, size));
     return out;
 }
 
@@ -111,7 +106,7 @@ Identity identify(Source &source) {
     const uint64_t size = source.seek(0, Source::Whence::end);
     std::string head, tail;
     const Identity i = identify_parts(size, [&](uint64_t at, size_t n, bool is_head) -> std::string_view {
-        return (is_head ? head : tail) = read_at(source, at, n);
+        return (is_head ? head : tail) = bytes_at(source, at, n, size);
     });
     source.seek(0, Source::Whence::start);
     return i;

@@ -14,6 +14,23 @@ std::string too_large_message() {
     return "cannot read: the document is 4 GiB or larger, and the filter's positions are 32-bit";
 }
 
+std::string changed_message() { return "the input changed while it was read"; }
+
+size_t read_at(Source &source, uint64_t at, void *into, size_t n, uint64_t size) {
+    const size_t want = at < size ? static_cast<size_t>(std::min<uint64_t>(n, size - at)) : 0;
+    if (want == 0) return 0;
+    source.seek(static_cast<int64_t>(at), Source::Whence::start);
+    // A source may hand out less than asked before its end.
+    auto *out = static_cast<uint8_t *>(into);
+    size_t got = 0;
+    while (got < want) {
+        const size_t r = source.read(out + got, want - got);
+        if (r == 0) throw Error("", changed_message());
+        got += std::min(r, want - got);
+    }
+    return got;
+}
+
 SourceBlockFile::SourceBlockFile(Source &source, uint64_t size)
     : record_{{&on_close, &on_read, nullptr, &on_seek, &on_tell, nullptr, &on_open}, this}, source_(source), size_(size) {}
 
@@ -31,14 +48,7 @@ int32_t SourceBlockFile::on_read(BlockFile *f, void *d, uint32_t n, uint32_t *go
     try {
         // Each reading keeps its own position, so readings of one source
         // may take turns.
-        s.source_.seek(static_cast<int64_t>(s.pos_), Source::Whence::start);
-        // A source may hand out less than asked before its end.
-        auto *out = static_cast<uint8_t *>(d);
-        while (*got < n) {
-            const size_t r = s.source_.read(out + *got, n - *got);
-            if (r == 0) break;
-            *got += static_cast<uint32_t>(std::min<size_t>(r, n - *got));
-        }
+        *got = static_cast<uint32_t>(read_at(s.source_, s.pos_, d, n, s.size_));
         s.pos_ += *got;
         return 0;
     } catch (...) {

@@ -87,6 +87,13 @@ private:
     uint64_t pos_ = 0;
 };
 
+// Reads `n` bytes at `at` of a source whose size was `size` at open, fewer
+// only where they would go past `size`; returns how many. A source that ends
+// before `size` was changed while it was read (a file cut short): Error("",
+// changed_message()). Every reading of a document's bytes goes through here.
+size_t read_at(Source &source, uint64_t at, void *into, size_t n, uint64_t size);
+std::string changed_message();
+
 // The filter's positions are unsigned 32-bit: a document must be smaller.
 inline constexpr uint64_t kMaxDocumentSize = uint64_t{1} << 32;
 // What an unseekable input may hold in memory before it goes to a file.

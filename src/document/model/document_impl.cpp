@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/sources.h"
 #include "model/position.h"
 
 namespace twdoc {
@@ -21,16 +22,7 @@ uint64_t fingerprint_of(Source &source, uint64_t size) {
     mix(size_bytes, 8);
     constexpr size_t kEnd = 64 * 1024;
     std::vector<uint8_t> buf(kEnd);
-    const auto take = [&](uint64_t from, size_t n) {
-        source.seek(static_cast<int64_t>(from), Source::Whence::start);
-        size_t got = 0;
-        while (got < n) {
-            const size_t r = source.read(buf.data() + got, n - got);
-            if (r == 0) break;
-            got += r;
-        }
-        mix(buf.data(), got);
-    };
+    const auto take = [&](uint64_t from, size_t n) { mix(buf.data(), read_at(source, from, buf.data(), n, size)); };
     take(0, static_cast<size_t>(std::min<uint64_t>(size, kEnd)));
     if (size > kEnd) take(size - std::min<uint64_t>(size - kEnd, kEnd), static_cast<size_t>(std::min<uint64_t>(size - kEnd, kEnd)));
     source.seek(0, Source::Whence::start);
@@ -41,6 +33,7 @@ uint64_t fingerprint_of(Source &source, uint64_t size) {
 
 uint64_t DocumentImpl::fingerprint() const {
     if (!fingerprint_cache) {
+        ready_to_throw();
         try {
             fingerprint_cache = fingerprint_of(*source, size);
         } catch (...) {

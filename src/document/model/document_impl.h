@@ -7,12 +7,25 @@
 #pragma once
 
 #include <memory>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
 #include <twfilter/document.hpp>
 
 namespace twdoc {
+
+// Makes this thread's exception state in the C++ runtime now, while there is
+// memory for it; every call of a Document or Reader begins so. Where
+// libstdc++ was loaded with dlopen (into a Python interpreter), a thread
+// would otherwise get it at its first exception, and when that is a
+// std::bad_alloc the dynamic loader finds no memory for it and ends the
+// process.
+inline void ready_to_throw() {
+    volatile int in_flight = std::uncaught_exceptions();  // a pure function: only a used result is asked for
+    (void)in_flight;
+}
 
 struct DocumentImpl {
     std::string name;
@@ -27,13 +40,15 @@ struct DocumentImpl {
 
     // The filter ends the text within a read per byte and two more.
     uint64_t max_reads() const { return size + 2; }
-    DocumentInfo info() const {
+    DocumentInfo info(Paper paper = Paper::letter) const {
         DocumentInfo i;
         i.name = name;
+        i.use(paper);
         return i;
     }
     // Errors of the library's own parts (and a Source's twdoc::Error) name
-    // the document; anything else goes on as it was thrown.
+    // the document, and so does memory running out, wherever it did;
+    // anything else goes on as it was thrown.
     [[noreturn]] void rethrow() const {
         try {
             throw;
@@ -42,6 +57,9 @@ struct DocumentImpl {
         } catch (const Error &e) {
             if (e.file().empty()) throw e.with_file(name);
             throw;
+        } catch (const std::bad_alloc &) {
+            // What the failed call held is given back by now.
+            throw Error::out_of_memory(name);
         }
     }
 };

@@ -73,6 +73,7 @@ struct Reader::State final : Listener {
 };
 
 Reader::Reader(const Document &doc) {
+    ready_to_throw();
     try {
         state_ = std::make_unique<State>(doc);
         state_->builder_state = state_->builder.state();
@@ -85,6 +86,7 @@ Reader::Reader(Reader &&) noexcept = default;
 Reader &Reader::operator=(Reader &&) noexcept = default;
 
 const Paragraph *Reader::next() {
+    ready_to_throw();
     try {
         return state_->next();
     } catch (...) {
@@ -101,6 +103,7 @@ Position Reader::position() const {
 }
 
 void Reader::seek(const Position &position) {
+    ready_to_throw();
     State &s = *state_;
     try {
         if (!position.valid()) throw Error(ErrorKind::bad_position, "", "the position is empty");

@@ -9,16 +9,24 @@ namespace twdoc {
 
 namespace {
 
-constexpr int kDefaultSize = 12;      // points, when the document gives none
-constexpr double kCharEm = 0.6;       // advance of the fixed-pitch font
-constexpr int kDefaultTabStep = TWFILTER_TWIPS_PER_INCH / 2;  // twips, past the last stop
-
+// The sheet's size, column 0's place and the page box that holds both come
+// first (write_head). Each line of a paragraph is a block of its own, laid
+// out by the line layout as the text format sets it, its spans at their
+// columns: every character advances one column (0.1 inch, 7.2pt) at 12
+// points and below, smaller type spaced out to the pitch (letter-spacing
+// resolves em at each element's own size), larger type keeps its own wider
+// advance. A line folds only at the sheet's edge, which a line of the text
+// format passes only with a word wider than the sheet; it may reach a point
+// beyond it, since the font's advance is 0.6001 em and a line that ends at
+// the edge is a little wider than its columns.
 const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; }
-.page { box-sizing: content-box; width: 612pt; min-height: 684pt; margin: 0 auto 24px; padding: 54pt 36pt;
-  display: flex; flex-direction: column; background: #fff; color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
+.page { box-sizing: border-box; margin: 0 auto 24px; display: flex; flex-direction: column; background: #fff;
+  color: #111; box-shadow: 0 1px 5px rgba(0, 0, 0, .35);
   font-family: "Liberation Mono", "Courier New", "DejaVu Sans Mono", monospace; font-size: 12pt; line-height: 1.2;
   break-after: page; }
-.page p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
+.page, .page * { letter-spacing: max(0pt, 7.2pt - 0.6em); }
+.page p { margin: 0; }
+.l { display: block; white-space: pre-wrap; overflow-wrap: anywhere; margin-right: -1pt; }
 .head { color: #444; border-bottom: 0.5pt solid #bbb; padding-bottom: 4pt; margin-bottom: 14pt; }
 .foot { color: #444; border-top: 0.5pt solid #bbb; padding-top: 4pt; margin-top: auto; }
 .body { margin-bottom: 14pt; }
@@ -28,10 +36,19 @@ const char *kStyle = R"(body { margin: 0; padding: 24px 0; background: #d6d6d6; 
 @media print { body { background: none; padding: 0; } .page { box-shadow: none; margin: 0; } }
 )";
 
+constexpr double kColumnPoints = double{TWFILTER_COLUMN_TWIPS} / TWFILTER_TWIPS_PER_POINT;  // 7.2
+
 std::string points(int twips) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%gpt", twips / double{TWFILTER_TWIPS_PER_POINT});
     return buf;
+}
+
+// `columns` columns in points, as a CSS length.
+void column_points(uint64_t columns, std::string &out) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%gpt", static_cast<double>(columns) * kColumnPoints);
+    out += buf;
 }
 
 void escape(std::string_view text, std::string &out) {
@@ -59,134 +76,86 @@ constexpr Tag kTags[] = {
     {SO_ATTR_SUPERSCRIPT, "<sup>", "</sup>"},
 };
 
+// One paragraph: a <p> of its type size and line spacing holding its lines.
 class ParagraphWriter {
 public:
-    ParagraphWriter(const Paragraph &p, bool show_commands, ChunkWriter &out)
-        : p_(p), show_(show_commands), w_(out), out_(out.buf()) {}
+    ParagraphWriter(const Paragraph &p, LineLayout &layout, ChunkWriter &out)
+        : p_(p), layout_(layout), w_(out), out_(out.buf()) {}
 
-    void write(const char *element, int margin_left) {
+    void write() {
         const ParagraphFormat &f = p_.format;
-        out_ += '<';
-        out_ += element;
-        out_ += " style=\"";
-        out_ += "margin-left:" + points(p_.rest_left - margin_left) + ";margin-right:" + points(p_.rest_right) +
-                ";text-indent:" + points(f.first - p_.rest_left);
-        const char *align = "left";
-        switch (f.align) {
-            case SO_ALIGN_RIGHT: align = "right"; break;
-            case SO_ALIGN_CENTER: align = "center"; break;
-            case SO_ALIGN_JUSTIFY: align = "justify"; break;
-            default: break;
+        out_ += "<p";
+        if (f.type_size > 0 || f.line_height > 0) {
+            out_ += " style=\"";
+            if (f.type_size > 0) out_ += "font-size:" + std::to_string(f.type_size) + "pt";
+            if (f.type_size > 0 && f.line_height > 0) out_ += ';';
+            if (f.line_height > 0) out_ += "line-height:" + points(f.line_height);
+            out_ += '"';
         }
-        out_ += std::string(";text-align:") + align;
-        if (f.type_size > 0) out_ += ";font-size:" + std::to_string(f.type_size) + "pt";
-        if (f.line_height > 0) out_ += ";line-height:" + points(f.line_height);
-        out_ += "\">";
-        if (p_.kind == Paragraph::empty) {
-            out_ += "<br>";
-        } else {
-            x_ = f.first - margin_left;
-            Piece piece;
-            for (Content::Cursor c = p_.content.cursor(); c.next(piece);) {
-                write_piece(piece, c);
+        out_ += '>';
+        layout_.start(p_);
+        Line line;
+        while (layout_.next(line)) {
+            if (line.begins) begin_line(line);
+            for (const Span &s : line.spans) {
+                span(s);
                 w_.check();
             }
+            if (line.ends) out_ += "</span>";
         }
-        out_ += "</";
-        out_ += element;
-        out_ += ">\n";
+        out_ += "</p>\n";
     }
 
 private:
-    int size_of(const Piece &piece) const {
-        if (piece.type_size > 0) return piece.type_size;
-        return p_.format.type_size > 0 ? p_.format.type_size : kDefaultSize;
-    }
-    double advance(const Piece &piece, size_t chars) const { return chars * kCharEm * size_of(piece) * TWFILTER_TWIPS_PER_POINT; }
-    bool shown(const Piece &piece) const { return piece.kind != Piece::command || show_; }
-
-    // Width of the text from `after` to the next tab, and the width up to
-    // `align_char` in it (all of it when the character is absent).
-    void segment(Content::Cursor after, int align_char, double &width, double &before_align) const {
-        width = 0;
-        before_align = -1;
-        Piece piece;
-        while (after.next(piece) && piece.kind != Piece::tab) {
-            if (!shown(piece)) continue;
-            const std::string_view t = piece.utf8;
-            if (before_align < 0 && align_char > 0 && piece.kind == Piece::text) {
-                const auto at = t.find(static_cast<char>(align_char));
-                if (at != std::string_view::npos) before_align = width + advance(piece, utf8_length(t.substr(0, at)));
-            }
-            width += advance(piece, piece.kind == Piece::text || piece.kind == Piece::command ? utf8_length(t)
-                                                                                             : piece.count);
-        }
-        if (before_align < 0) before_align = width;
-    }
-
-    // One tab; `last` when no tab follows it directly, so that its segment
-    // is the text from `after` on.
-    void tab(const Piece &piece, bool last, const Content::Cursor &after) {
-        const TabStop *stop = nullptr;
-        for (const auto &s : p_.format.tabs)
-            if (s.position > x_ + 0.5) {
-                stop = &s;
-                break;
-            }
-        double target = stop ? stop->position : (static_cast<int>(x_) / kDefaultTabStep + 1) * kDefaultTabStep;
-        if (stop && stop->kind != SO_TAB_LEFT) {
-            double width = 0, before = 0;
-            if (last) segment(after, stop->kind == SO_TAB_CHAR ? stop->align_char : 0, width, before);
-            if (stop->kind == SO_TAB_RIGHT) target -= width;
-            if (stop->kind == SO_TAB_CENTER) target -= width / 2;
-            if (stop->kind == SO_TAB_CHAR) target -= before;
-        }
-        double gap = target - x_;
-        if (gap < advance(piece, 1) / 2) gap = advance(piece, 1);  // no room: one blank
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "<span class=\"tab\" style=\"width:%.1fpt\"></span>",
-                      gap / TWFILTER_TWIPS_PER_POINT);
-        out_ += buf;
-        x_ += gap;
-    }
-
-    void write_piece(const Piece &piece, const Content::Cursor &after) {
-        if (piece.kind == Piece::tab) {
-            for (uint32_t k = 0; k < piece.count; ++k) {
-                tab(piece, k + 1 == piece.count, after);
-                w_.check();
-            }
+    void begin_line(const Line &line) {
+        col_ = 0;
+        out_ += "<span class=\"l\"";
+        if (line.spans.empty()) {
+            out_ += "><br>";  // an empty line keeps its height
             return;
         }
-        if (!shown(piece)) return;
+        const uint64_t start = line.spans.front().column;
+        if (start > 0) {
+            out_ += " style=\"padding-left:";
+            column_points(start, out_);
+            out_ += '"';
+        }
+        out_ += '>';
+        col_ = start;
+    }
+
+    void span(const Span &s) {
+        // What lies between two spans is blank.
+        if (s.column > col_) w_.repeat(" ", s.column - col_);
+        col_ = s.column + s.width;
+        if (s.kind == Span::tab) {
+            out_ += "<span class=\"tab\" style=\"width:";
+            column_points(s.width, out_);
+            out_ += "\"></span>";
+            return;
+        }
         std::string open, close;
-        if (piece.kind == Piece::command) {
+        if (s.kind == Span::command) {
             open += "<span class=\"cmd\">";
             close = "</span>";
         }
-        if (piece.type_size > 0 && piece.type_size != p_.format.type_size) {
-            open += "<span style=\"font-size:" + std::to_string(piece.type_size) + "pt\">";
+        if (s.type_size > 0 && s.type_size != p_.format.type_size) {
+            open += "<span style=\"font-size:" + std::to_string(s.type_size) + "pt\">";
             close.insert(0, "</span>");
         }
         for (const Tag &t : kTags) {
-            if (has(piece.attrs, t.code)) {
+            if (has(s.attrs, t.code)) {
                 open += t.open;
                 close.insert(0, t.close);
             }
         }
-        switch (piece.kind) {
-            case Piece::hyphen:
-            case Piece::hard_space: {
-                // Each its own element, as a lone one is.
-                const std::string one = open + (piece.kind == Piece::hyphen ? "\u2011" : "&nbsp;") + close;
-                w_.repeat(one, piece.count);
-                x_ += advance(piece, piece.count);
-                break;
-            }
+        out_ += open;
+        switch (s.kind) {
+            case Span::hyphen: w_.repeat("\u2011", s.width); break;
+            case Span::hard_space: w_.repeat("&nbsp;", s.width); break;
             default: {
-                out_ += open;
                 // In slices, so that a long text goes out as it is written.
-                std::string_view t = piece.utf8;
+                std::string_view t = s.utf8;
                 while (!t.empty()) {
                     size_t n = std::min(t.size(), ChunkWriter::kChunk);
                     while (n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) ++n;
@@ -194,29 +163,57 @@ private:
                     t.remove_prefix(n);
                     w_.check();
                 }
-                x_ += advance(piece, utf8_length(piece.utf8));
-                out_ += close;
                 break;
             }
         }
+        out_ += close;
     }
 
     const Paragraph &p_;
-    bool show_;
+    LineLayout &layout_;
     ChunkWriter &w_;
     std::string &out_;
-    double x_ = 0;  // twips from the left margin, as if the line did not wrap
+    uint64_t col_ = 0;  // where the line written so far ends
 };
+
+// The line layout on the sheet: lines end by its right edge at the latest.
+LayoutOptions sheet_layout(const DocumentInfo &info, bool show_commands) {
+    LayoutOptions o;
+    o.margin_right = info.margin_right;
+    o.show_commands = show_commands;
+    const int64_t room = int64_t{info.page_width} - info.page_margin_left;
+    o.max_columns = static_cast<uint32_t>(std::max<int64_t>(room / TWFILTER_COLUMN_TWIPS, 1));
+    return o;
+}
 
 }  // namespace
 
 HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands)
-    : PageWriter(out, show_commands) {
+    : PageWriter(out, show_commands), title_(title) {
+    DocumentInfo letter;
+    layout_.set_options(sheet_layout(letter, show_commands));
+}
+
+void HtmlWriter::document_begins(const DocumentInfo &info) {
+    info_ = info;
+    layout_.set_options(sheet_layout(info, show_commands_));
+    write_head();
+}
+
+void HtmlWriter::write_head() {
+    if (head_) return;
+    head_ = true;
     std::string head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"generator\" content=\"twview\">\n<title>";
-    escape(title, head);
+    escape(title_, head);
     head += "</title>\n<style>\n";
+    // The sheet, printed without margins of the browser's own; the page box
+    // is the sheet, with column 0 at its left margin.
+    head += std::string("@page { size: ") + (info_.paper == Paper::a4 ? "A4" : "letter") + "; margin: 0; }\n";
+    head += ".page { width: " + points(info_.page_width) + "; min-height: " + points(info_.page_height) +
+            "; padding: " + points(info_.page_margin_top) + " 0 " + points(info_.page_margin_top) + " " +
+            points(info_.page_margin_left) + "; }\n";
     head += kStyle;
     head += "</style>\n</head>\n<body>\n";
     out_.write(head);
@@ -224,7 +221,7 @@ HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands
 
 void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
-    ParagraphWriter(p, show_commands_, w).write("p", margin_left_);
+    ParagraphWriter(p, layout_, w).write();
     w.flush();
 }
 
@@ -232,7 +229,7 @@ void HtmlWriter::write_running(const Paragraph *p, const char *element, const ch
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
-    ParagraphWriter(*p, show_commands_, w).write("p", margin_left_);
+    ParagraphWriter(*p, layout_, w).write();
     w.buf().append("</").append(element).append(">\n");
     w.flush();
 }
@@ -249,6 +246,9 @@ void HtmlWriter::close_page(const Paragraph *footer, ByteSink &to) {
     to.write("</section>\n");
 }
 
-void HtmlWriter::document_ends() { out_.write("</body>\n</html>\n"); }
+void HtmlWriter::document_ends() {
+    write_head();
+    out_.write("</body>\n</html>\n");
+}
 
 }  // namespace twdoc

@@ -278,7 +278,7 @@ void add_inlines(cmark_node *parent, const std::vector<Segment> &segs) {
         };
         static constexpr Html kHtml[] = {
             {SO_ATTR_UNDERLINE, "<u>", "</u>"},
-            {SO_ATTR_DOUBLE_UNDERLINE, "<u>", "</u>"},
+            {SO_ATTR_DOUBLE_UNDERLINE, "<u class=\"double\">", "</u>"},
             {SO_ATTR_SUPERSCRIPT, "<sup>", "</sup>"},
             {SO_ATTR_SUBSCRIPT, "<sub>", "</sub>"},
         };
@@ -340,6 +340,92 @@ bool has_tab(const Paragraph &p) {
     return false;
 }
 
+// What the table rule reads of a cell.
+struct CellKind {
+    bool empty = true;
+    bool prose = false;    // a sentence, not a value
+    bool number = false;   // figures: digits and their signs and separators
+    bool set_off = false;  // bold, italic or underlined throughout
+};
+
+// A cell of more words or characters than these is prose.
+constexpr size_t kProseWords = 4;
+constexpr size_t kProseChars = 40;
+
+CellKind kind_of(const std::vector<Segment> &cell) {
+    CellKind k;
+    std::string text;
+    bool set_off = true;
+    constexpr AttrSet kSetOff = kStrong | kEmph | attr_bit(SO_ATTR_UNDERLINE) | attr_bit(SO_ATTR_DOUBLE_UNDERLINE);
+    for (const Segment &s : cell) {
+        text += s.text;
+        if (s.text.find_first_not_of(' ') != std::string::npos && !(s.attrs & kSetOff)) set_off = false;
+    }
+    size_t words = 0, chars = 0, digits = 0, others = 0;
+    bool in_word = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool blank = c == ' ';
+        if (!blank && !in_word) ++words;
+        in_word = !blank;
+        if ((c & 0xC0) != 0x80) ++chars;
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (!blank && !std::strchr(".,+-%/'", c))
+            ++others;
+    }
+    k.empty = words == 0;
+    if (k.empty) return k;
+    k.prose = words > kProseWords || chars > kProseChars;
+    k.number = digits > 0 && others == 0;
+    k.set_off = set_off;
+    return k;
+}
+
+// How a run of paragraphs with tabs on the same stops is written.
+enum class Rows { lines, table, table_with_header };
+
+// They are a table when every row has as many cells and no cell is prose;
+// GFM's tables need a header row, which the first row is when it differs in
+// kind from the others: set off (bold, italic, underlined) where they are
+// not, or text over a column of figures.
+Rows rows_kind(const std::vector<std::vector<std::vector<Segment>>> &rows) {
+    if (rows.size() < 2) return Rows::lines;
+    std::vector<std::vector<CellKind>> kinds;
+    for (const auto &row : rows) {
+        if (row.size() != rows.front().size()) return Rows::lines;
+        kinds.emplace_back();
+        for (const auto &cell : row) {
+            kinds.back().push_back(kind_of(cell));
+            if (kinds.back().back().prose) return Rows::lines;
+        }
+    }
+    const auto all_set_off = [](const std::vector<CellKind> &row) {
+        bool any = false;
+        for (const CellKind &c : row) {
+            if (c.empty) continue;
+            if (!c.set_off) return false;
+            any = true;
+        }
+        return any;
+    };
+    bool header = all_set_off(kinds.front());
+    for (size_t r = 1; header && r < kinds.size(); ++r) header = !all_set_off(kinds[r]);
+    for (size_t col = 0; !header && col < kinds.front().size(); ++col) {
+        const CellKind &top = kinds.front()[col];
+        if (top.empty || top.number) continue;
+        bool figures = false, only = true;
+        for (size_t r = 1; r < kinds.size(); ++r) {
+            const CellKind &c = kinds[r][col];
+            if (c.empty) continue;
+            figures = figures || c.number;
+            only = only && c.number;
+        }
+        header = figures && only;
+    }
+    return header ? Rows::table_with_header : Rows::table;
+}
+
 struct Node {
     cmark_node *n;
     ~Node() {
@@ -398,17 +484,19 @@ void MarkdownWriter::write_paragraph(const Paragraph &p) {
 
 void MarkdownWriter::flush_rows() {
     if (rows_.empty()) return;
-    if (rows_.size() == 1) {
-        const Paragraph p = std::move(rows_.front());
-        rows_.clear();
-        write_paragraph(p);
-        return;
-    }
     std::vector<std::vector<std::vector<Segment>>> table;
     size_t columns = 0;
     for (const Paragraph &p : rows_) {
         table.push_back(cells(p, show_commands_));
         columns = std::max(columns, table.back().size());
+    }
+    if (rows_kind(table) != Rows::table_with_header) {
+        // Not a table, or one GFM cannot hold without a header: each row a
+        // line of its own, its tabs blanks.
+        const std::vector<Paragraph> rows = std::move(rows_);
+        rows_.clear();
+        for (const Paragraph &p : rows) write_paragraph(p);
+        return;
     }
     columns = std::min<size_t>(columns, UINT16_MAX);
     // A column after a tab takes the alignment of the stop that tab goes to.
@@ -461,15 +549,31 @@ void MarkdownWriter::paragraph(const Paragraph &p) {
     if (p.kind == Paragraph::text || (p.kind == Paragraph::command && show_commands_)) write_paragraph(p);
 }
 
+// A running header or footer after the comment that says what it is, on a
+// line of its own (an HTML block, which ends with the comment's line).
+void MarkdownWriter::write_running(const Paragraph &p, const char *mark) {
+    Content::Cursor c = p.content.cursor();
+    auto segs = segments(c, false, show_commands_);
+    trim(segs);
+    if (segs.empty()) return;
+    before_block();
+    cmark_node *comment = cmark_node_new(CMARK_NODE_HTML_BLOCK);
+    cmark_node_set_literal(comment, mark);
+    write_block(comment);
+    cmark_node *para = cmark_node_new(CMARK_NODE_PARAGRAPH);
+    add_inlines(para, flank(std::move(segs)));
+    write_block(para);
+}
+
 void MarkdownWriter::page_begins(const PageInfo &page) {
     if (!headers_ || !page.header) return;
     flush_rows();
-    write_paragraph(*page.header);
+    write_running(*page.header, "<!-- running header -->\n");
 }
 
 void MarkdownWriter::page_ends(const PageInfo &page) {
     flush_rows();
-    if (headers_ && page.footer) write_paragraph(*page.footer);
+    if (headers_ && page.footer) write_running(*page.footer, "<!-- running footer -->\n");
     page_break_due_ = true;
 }
 
@@ -493,6 +597,7 @@ void MarkdownWriter::page_ends(const PageInfo &) {}
 void MarkdownWriter::document_ends() {}
 void MarkdownWriter::flush_rows() {}
 void MarkdownWriter::write_paragraph(const Paragraph &) {}
+void MarkdownWriter::write_running(const Paragraph &, const char *) {}
 void MarkdownWriter::write_block(void *) {}
 void MarkdownWriter::before_block() {}
 

@@ -7,16 +7,24 @@
 // - A text paragraph is a paragraph; empty paragraphs only separate, and
 //   command paragraphs appear (as literal text) only with show_commands.
 // - Bold is strong emphasis, italic emphasis; underline, double underline,
-//   superscript and subscript are inline HTML (<u>, <sup>, <sub>). Blanks at
-//   either end of a run stay outside its markers, where GFM wants them.
+//   superscript and subscript are inline HTML (<u>, <u class="double">,
+//   <sup>, <sub>). Blanks at either end of a run stay outside its markers,
+//   where GFM wants them.
 // - A tab is a blank, the document's hyphen '-', a hard space U+00A0.
 // - A run of two or more consecutive text paragraphs that hold tabs and
-//   share the same tab stops is a pipe table: one row per paragraph, one
-//   cell per stretch between tabs, the first row the header; a column after
-//   a right or decimal stop is right-aligned, after a centre stop centred.
+//   share the same tab stops is a pipe table where the rows are a table and
+//   the first is its header: every row has as many cells (stretches between
+//   tabs), no cell is prose (more than four words or forty characters), and
+//   the first row differs in kind from the others (all its cells set off,
+//   bold, italic or underlined, where theirs are not, or text over a column
+//   of figures). One row per paragraph; a column after a right or decimal
+//   stop is right-aligned, after a centre stop centred. Rows that are no
+//   table, or a table without a header row (which GFM cannot hold), are
+//   lines of their own, their tabs blanks.
 // - A page break is a thematic break. Running headers and footers are left
 //   out, or with markdown_headers written once per page, the header where
-//   the page begins and the footer where it ends.
+//   the page begins and the footer where it ends, each after a line of its
+//   own that marks it: <!-- running header --> or <!-- running footer -->.
 //
 // Each block is rendered and written as soon as it is complete; only a table
 // in the making is held.
@@ -44,6 +52,7 @@ public:
 private:
     void flush_rows();
     void write_paragraph(const Paragraph &p);
+    void write_running(const Paragraph &p, const char *mark);
     void write_block(void *node);  // renders, writes and frees one block node
     void before_block();
 

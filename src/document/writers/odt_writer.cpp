@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libodfgen/libodfgen.hxx>
@@ -35,7 +37,9 @@ constexpr char kMimeType[] = "application/vnd.oasis.opendocument.text";
 // at once.
 class XmlWriter final : public OdfDocumentHandler {
 public:
-    explicit XmlWriter(ByteSink &to) : to_(to) {}
+    // `settings`: LibreOffice's document settings of config_items() go
+    // into the document (flat) or are the settings stream's content.
+    explicit XmlWriter(ByteSink &to, bool settings = false) : to_(to), settings_(settings) {}
 
     void startDocument() override { buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
     void endDocument() override {
@@ -45,6 +49,8 @@ public:
     }
     void startElement(const char *name, const librevenge::RVNGPropertyList &attrs) override {
         close_start();
+        // In a flat document the settings come before the font faces.
+        if (settings_ && std::strcmp(name, "office:font-face-decls") == 0) write_settings();
         buf_ += '<';
         buf_ += name;
         librevenge::RVNGPropertyList::Iter i(attrs);
@@ -59,6 +65,10 @@ public:
         open_ = true;
     }
     void endElement(const char *name) override {
+        if (settings_ && std::strcmp(name, "office:document-settings") == 0) {
+            close_start();
+            write_settings();
+        }
         if (open_) {
             buf_ += "/>";
             open_ = false;
@@ -85,6 +95,21 @@ private:
         if (open_) buf_ += '>';
         open_ = false;
     }
+    void write_settings() {
+        settings_ = false;
+        // LibreOffice reads the set's name as a name in its own namespace.
+        buf_ += "<office:settings xmlns:ooo=\"http://openoffice.org/2004/office\">"
+                "<config:config-item-set config:name=\"ooo:configuration-settings\">";
+        for (const auto &[name, value] : config_items())
+            buf_ += std::string("<config:config-item config:name=\"") + name + "\" config:type=\"boolean\">" + value +
+                    "</config:config-item>";
+        buf_ += "</config:config-item-set></office:settings>";
+    }
+    // Tab stops count from the text area's left edge, column 0, as the
+    // documents count them (revenge::Options::tabs_from_text_area), and so
+    // does the half-inch grid past the last stop.
+    static constexpr std::pair<const char *, const char *> kConfig[] = {{"TabsRelativeToIndent", "false"}};
+    static std::span<const std::pair<const char *, const char *>> config_items() { return kConfig; }
     void escape(const char *s, bool attribute) {
         for (; *s; ++s) {
             const auto c = static_cast<unsigned char>(*s);
@@ -106,6 +131,7 @@ private:
     ByteSink &to_;
     std::string buf_;
     bool open_ = false;  // a start tag waits for its '>'
+    bool settings_;      // still to be written
 };
 
 [[noreturn]] void fail(const std::string &what) { throw Error::system("", what, errno); }
@@ -270,15 +296,16 @@ struct OdtWriter::Parts {
     };
     // The package's streams, in the order it holds them.
     struct Streams {
-        Stream all[4] = {{"content.xml", ODF_CONTENT_XML, {}},
+        Stream all[5] = {{"content.xml", ODF_CONTENT_XML, {}},
                          {"styles.xml", ODF_STYLES_XML, {}},
+                         {"settings.xml", ODF_SETTINGS_XML, {}},
                          {"meta.xml", ODF_META_XML, {}},
                          {"META-INF/manifest.xml", ODF_MANIFEST_XML, {}}};
     };
 
     Parts(ByteSink &to, bool flat_xml) : sink(to), flat(flat_xml) {
         if (flat) {
-            writers.push_back(std::make_unique<XmlWriter>(sink));
+            writers.push_back(std::make_unique<XmlWriter>(sink, true));
             generator.emplace();
             generator->addDocumentHandler(writers[0].get(), ODF_FLAT_XML);
             return;
@@ -286,7 +313,7 @@ struct OdtWriter::Parts {
         streams = std::make_unique<Streams>();
         generator.emplace();
         for (Stream &s : streams->all) {
-            writers.push_back(std::make_unique<XmlWriter>(s.file));
+            writers.push_back(std::make_unique<XmlWriter>(s.file, s.type == ODF_SETTINGS_XML));
             generator->addDocumentHandler(writers.back().get(), s.type);
         }
     }
@@ -304,6 +331,8 @@ OdtWriter::OdtWriter(ByteSink &sink, bool flat, const ConvertOptions &options, c
     revenge::Options ro;
     if (!options.font.empty()) ro.font = options.font;
     ro.show_commands = options.show_commands;
+    // The sheet comes with the document's DocumentInfo, the paper resolved.
+    ro.tabs_from_text_area = true;
     parts_->adapter.emplace(*parts_->generator, ro, name);
 }
 

@@ -6,8 +6,10 @@
 //
 // - fodt: the flat XML document (office:document), written to the sink as
 //   the generator hands it out.
+// - Both carry one LibreOffice setting (office:settings): tab stops count
+//   from the text area's left edge, column 0, as the documents count them.
 // - odt: the package. The generator writes content.xml, styles.xml,
-//   meta.xml and META-INF/manifest.xml, each into an unnamed temporary file
+//   settings.xml, meta.xml and META-INF/manifest.xml, each into an unnamed temporary file
 //   (in TMPDIR, else /tmp); the generator is then freed and libzip packs
 //   them, "mimetype" first and stored, the rest deflated, every entry dated
 //   1980-01-01 so that one document always gives the same bytes. The archive

@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "writers/revenge_adapter.h"
 
+#include "model/builder.h"
+#include "writers/leading_blanks.h"
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <librevenge-stream/RVNGStream.h>
 #include <librevenge/librevenge.h>
@@ -18,12 +22,23 @@ using librevenge::RVNGPropertyListVector;
 constexpr double kTwipsPerInch = TWFILTER_TWIPS_PER_INCH;
 constexpr double kTwipsPerPoint = TWFILTER_TWIPS_PER_POINT;
 
+// What a line may take beyond its columns, less than a column: the
+// fixed-pitch fonts advance 0.6001 em, so a line that fills its columns
+// exactly is a twip or two wider than they are, and LibreOffice gives an
+// italic word at the end of a line with a tab room for its slant; without
+// this it would fold such a line's last word.
+constexpr int64_t kSlack = 36;  // twips, a quarter of a column
 // A line keeps room for twenty ruler columns however its indents fall, as
 // the text format lays it out.
 constexpr int32_t kMinLine = 20 * TWFILTER_COLUMN_TWIPS;
 constexpr int kDefaultSize = 12;
 // The largest type size an office suite sets (LibreOffice stops at 999.9).
 constexpr int kMaxSize = 999;
+// A column, and the advance of the fixed-pitch fonts: 0.6 em, a column at
+// 12 points.
+constexpr double kColumnPoints = 7.2;
+constexpr double kAdvanceEm = 0.6;
+constexpr double kRaisedScale = 0.58;  // of superscript and subscript
 // Text goes to insertText in slices of about this many bytes, so a long
 // paragraph never makes one string of its own size.
 constexpr size_t kSlice = 64 * 1024;
@@ -42,17 +57,128 @@ bool same_running(const std::optional<Paragraph> &kept, const Paragraph *p) {
            kept->rest_left == p->rest_left && kept->rest_right == p->rest_right;
 }
 
+bool has_tab(const Paragraph &p) {
+    Piece piece;
+    for (Content::Cursor c = p.content.cursor(); c.next(piece);)
+        if (piece.kind == Piece::tab) return true;
+    return false;
+}
+
 std::string base_name(const std::string &path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The text of one paragraph on its way to insertText, insertSpace and
-// insertTab. ODF folds a run of blanks into one and drops a blank that
-// starts a paragraph, so such blanks go out as insertSpace (text:s).
+// Where LibreOffice would set a paragraph's lines otherwise than the text
+// format, and what makes it set them the same (found with the line
+// layout, twfilter/layout.hpp):
+// - a line break where a line of the text format begins with a word that
+//   holds a tab (the text format moves the whole word to the next line,
+//   LibreOffice would break it at the tab), and after a line that is one
+//   word (one wider than the line runs on past its end in the text format,
+//   and LibreOffice breaks it, then goes on on the same line);
+// - a blank after a tab that has no room (its text would begin before the
+//   point the line has reached): the text format sets such a tab one column
+//   wide, LibreOffice none, and the blank is that column;
+// - a second tab before a tab of a hanging first line that passes the left
+//   indent: LibreOffice stops such a tab at the indent, as if a stop stood
+//   there, and only the second one goes on to where the text format's goes.
+struct LinePlan {
+    std::vector<uint64_t> breaks;    // shown characters before each line that starts after a line break
+    std::vector<uint64_t> roomless;  // ordinals of the tabs with a blank after them
+    std::vector<uint64_t> doubled;   // ordinals of the tabs with a tab before them
+};
+
+uint64_t column_of(int32_t twips) {
+    return twips <= 0 ? 0 : static_cast<uint64_t>((int64_t{twips} + TWFILTER_COLUMN_TWIPS / 2) / TWFILTER_COLUMN_TWIPS);
+}
+
+// Whether the single tab of `spans[i]` has no room: the next stop is a
+// right, centre or decimal one and the text after the tab (on this line,
+// up to the next tab) would have to begin before the tab's own column.
+bool roomless_tab(const std::vector<Span> &spans, size_t i, const ParagraphFormat &f) {
+    const Span &tab = spans[i];
+    if (tab.tabs != 1 || tab.width != 1) return false;
+    const TabStop *stop = nullptr;
+    for (const TabStop &t : f.tabs)
+        if (column_of(t.position) > tab.column) {
+            stop = &t;
+            break;
+        }
+    if (!stop || stop->kind == SO_TAB_LEFT) return false;
+    const uint64_t from = tab.column + 1;
+    uint64_t end = from, before = UINT64_MAX;
+    for (size_t k = i + 1; k < spans.size() && spans[k].kind != Span::tab; ++k) {
+        const Span &s = spans[k];
+        if (before == UINT64_MAX && stop->kind == SO_TAB_CHAR && s.kind == Span::text) {
+            const size_t at = s.utf8.find(static_cast<char>(stop->align_char));
+            if (at != std::string_view::npos) before = s.column + utf8_length(s.utf8.substr(0, at)) - from;
+        }
+        end = s.column + s.width;
+    }
+    const uint64_t width = end - from;
+    const uint64_t back = stop->kind == SO_TAB_RIGHT    ? width
+                          : stop->kind == SO_TAB_CENTER ? width / 2
+                                                        : (before == UINT64_MAX ? width : before);
+    const uint64_t at = column_of(stop->position);
+    return back >= at || at - back <= tab.column;
+}
+
+LinePlan plan_lines(const Paragraph &p, LineLayout &layout) {
+    LinePlan plan;
+    if (p.kind == Paragraph::empty) return plan;
+    // The left indent, where a hanging first line stops a tab in LibreOffice.
+    const uint64_t indent = column_of(p.rest_left);
+    const bool hanging = column_of(p.format.first) < indent;
+    layout.start(p);
+    std::vector<Span> spans;  // a whole line's, its parts joined
+    Line line;
+    uint64_t tab_ordinal = 0;
+    bool previous_one_word = false;
+    const auto finish = [&](uint64_t shown_before) {
+        // The first word: up to a blank within a text span or a gap between spans.
+        bool one_word = !spans.empty(), first_has_tab = false, in_first = true;
+        uint64_t end = spans.empty() ? 0 : spans.front().column;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const Span &s = spans[i];
+            const bool gap = s.column > end;
+            const bool blank = (s.kind == Span::text || s.kind == Span::command) && s.utf8.find(' ') != std::string_view::npos;
+            if (gap) in_first = false;
+            if (in_first && s.kind == Span::tab) first_has_tab = true;
+            if (blank) in_first = false;
+            if (gap || blank) one_word = false;
+            end = s.column + s.width;
+            if (s.kind == Span::tab) {
+                if (roomless_tab(spans, i, p.format)) plan.roomless.push_back(tab_ordinal);
+                if (hanging && line.number == 0 && s.column < indent && s.column + s.width > indent)
+                    plan.doubled.push_back(tab_ordinal);
+                tab_ordinal += s.tabs;
+            }
+        }
+        if (line.number > 0 && (first_has_tab || previous_one_word)) plan.breaks.push_back(shown_before);
+        previous_one_word = one_word;
+    };
+    // The characters before a line are told before it is taken.
+    uint64_t shown = layout.shown();
+    while (layout.next(line)) {
+        if (line.begins) spans.clear();
+        spans.insert(spans.end(), line.spans.begin(), line.spans.end());
+        if (line.ends) {
+            finish(shown);
+            shown = layout.shown();
+        }
+    }
+    return plan;
+}
+
+// The text of one paragraph on its way to insertText, insertSpace,
+// insertTab and insertLineBreak. ODF folds a run of blanks into one and
+// drops a blank that starts a paragraph, so such blanks go out as
+// insertSpace (text:s). The blanks where the plan breaks the line are a
+// line break instead.
 class TextOut {
 public:
-    explicit TextOut(librevenge::RVNGTextInterface &out) : out_(out) {}
+    TextOut(librevenge::RVNGTextInterface &out, const LinePlan &plan) : out_(out), plan_(plan) {}
 
     void text(std::string_view t, bool drop_controls) {
         size_t i = 0;
@@ -60,6 +186,14 @@ public:
             size_t j = i;
             while (j < t.size() && t[j] != ' ') ++j;
             if (j > i) word(t.substr(i, j - i), drop_controls);
+            if (j < t.size() && next_break_ < plan_.breaks.size() && plan_.breaks[next_break_] == shown_) {
+                ++next_break_;
+                flush();
+                out_.insertLineBreak();
+                fold_ = true;
+                for (i = j; i < t.size() && t[i] == ' ';) ++i;
+                continue;
+            }
             for (i = j; i < t.size() && t[i] == ' '; ++i) {
                 if (fold_) {
                     flush();
@@ -76,11 +210,24 @@ public:
             pending_ += utf8;
             if (pending_.size() >= kSlice) flush();
         }
+        shown_ += count;
         fold_ = false;
     }
     void tabs(uint32_t count) {
         flush();
-        for (uint32_t k = 0; k < count; ++k) out_.insertTab();
+        for (uint32_t k = 0; k < count; ++k, ++tab_) {
+            if (next_doubled_ < plan_.doubled.size() && plan_.doubled[next_doubled_] == tab_) {
+                ++next_doubled_;
+                out_.insertTab();
+            }
+            out_.insertTab();
+            // After the tab, so that the text before it, which a centre or
+            // right stop before may align, keeps its width.
+            if (next_roomless_ < plan_.roomless.size() && plan_.roomless[next_roomless_] == tab_) {
+                ++next_roomless_;
+                out_.insertSpace();
+            }
+        }
         fold_ = true;
     }
     void flush() {
@@ -92,6 +239,7 @@ public:
 private:
     void word(std::string_view w, bool drop_controls) {
         fold_ = false;
+        shown_ += utf8_length(w);
         while (!w.empty()) {
             size_t n = std::min(w.size(), kSlice);
             while (n < w.size() && (static_cast<unsigned char>(w[n]) & 0xC0) == 0x80) ++n;
@@ -108,8 +256,12 @@ private:
     }
 
     librevenge::RVNGTextInterface &out_;
+    const LinePlan &plan_;
     std::string pending_;
     bool fold_ = true;  // a blank here would be folded away
+    uint64_t shown_ = 0;  // characters written, as the line layout counts them
+    uint64_t tab_ = 0;    // tabs written
+    size_t next_break_ = 0, next_roomless_ = 0, next_doubled_ = 0;
 };
 
 // What a span is made of; a change of any of it opens a new span.
@@ -174,6 +326,13 @@ void Adapter::document_begins(const DocumentInfo &info) {
     if (begun_) return;
     begun_ = true;
     info_ = info;
+    if (options_.paper) info_.use(*options_.paper);
+    // Lines as the text format sets them on this sheet.
+    LayoutOptions lo;
+    lo.margin_right = info_.margin_right;
+    lo.show_commands = options_.show_commands;
+    lo.max_columns = static_cast<uint32_t>(std::max<int64_t>(area_width() / TWFILTER_COLUMN_TWIPS, 1));
+    layout_.set_options(lo);
     RVNGPropertyList meta;
     if (!source_name_.empty()) meta.insert("dc:source", base_name(source_name_).c_str());
     out_.setDocumentMetaData(meta);
@@ -221,15 +380,15 @@ void Adapter::document_ends() {
 }
 
 void Adapter::open_span(const Paragraph *header, const Paragraph *footer) {
-    // The library's sheet, its text area the filter's margins.
-    const int64_t side = std::max<int64_t>(0, info_.page_margin_side);
-    const int64_t top = std::max<int64_t>(0, info_.page_margin_top);
-    const int64_t width = std::max<int64_t>(info_.page_width, side + text_width());
+    // The sheet with column 0 at its left margin; the text area reaches to
+    // the sheet's right edge, or the filter's right margin before it.
+    const int64_t left = std::clamp<int64_t>(info_.page_margin_left, 0, info_.page_width - TWFILTER_TWIPS_PER_INCH);
+    const int64_t top = std::clamp<int64_t>(info_.page_margin_top, 0, info_.page_height / 4);
     RVNGPropertyList props;
-    props.insert("fo:page-width", inches(width));
-    props.insert("fo:page-height", inches(std::max<int64_t>(info_.page_height, 2 * top + TWFILTER_TWIPS_PER_INCH)));
-    props.insert("fo:margin-left", inches(side));
-    props.insert("fo:margin-right", inches(width - side - text_width()));
+    props.insert("fo:page-width", inches(info_.page_width));
+    props.insert("fo:page-height", inches(info_.page_height));
+    props.insert("fo:margin-left", inches(left));
+    props.insert("fo:margin-right", inches(info_.page_width - left - area_width()));
     props.insert("fo:margin-top", inches(top));
     props.insert("fo:margin-bottom", inches(top));
     out_.openPageSpan(props);
@@ -264,25 +423,43 @@ void Adapter::close_span() {
 
 void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) const {
     const ParagraphFormat &f = p.format;
-    // Indents count from the filter's margins, which are the page's, and
-    // nothing starts left of the margin, as in the text format. Only a
+    // Indents count from the filter's margins, which are the text area's,
+    // and nothing starts left of the margin, as in the text format. Only a
     // paragraph with text has indents of its own for the lines after the
-    // first; an empty one keeps the layout's.
+    // first; an empty one keeps the layout's. Lines end at the right indent
+    // (the layout's, as the text format ends them), at most at the sheet's
+    // edge.
     const bool text = p.kind == Paragraph::text || p.role != Paragraph::body;
     const int64_t left = std::max<int64_t>(0, text ? p.rest_left : f.left);
-    const int64_t first = std::max<int64_t>(0, f.first);
-    int64_t right_edge = text_width() - (text ? p.rest_right : f.right);
+    // The blanks the text begins with indent its first line.
+    const size_t lead = p.kind == Paragraph::empty ? 0 : leading_blanks(p, options_.show_commands);
+    const int64_t first = std::max<int64_t>(0, f.first) + static_cast<int64_t>(lead) * TWFILTER_COLUMN_TWIPS;
+    int64_t right_edge = text_width() - f.right;
     right_edge = std::max(right_edge, std::max(left, first) + kMinLine);
-    props.insert("fo:margin-left", inches(left));
-    props.insert("fo:margin-right", inches(text_width() - right_edge));
-    props.insert("fo:text-indent", inches(first - left));
+    // The text format never moves a line with a tab: a paragraph of such
+    // lines (a row of a table, a running header with a tab) stays at its
+    // indent; justified it may stay, since stretching moves no line's start.
+    const bool moved = !text || !has_tab(p);
     const char *align = "start";
+    // The room a line is given goes where it moves no line: to the right of
+    // a line that starts at its indent, to the left of one that ends at the
+    // right indent, half to either side of a centred one.
+    int64_t room_left = 0;
     switch (f.align) {
-        case SO_ALIGN_RIGHT: align = "end"; break;
-        case SO_ALIGN_CENTER: align = "center"; break;
+        case SO_ALIGN_RIGHT:
+            align = moved ? "end" : "start";
+            if (moved) room_left = kSlack;
+            break;
+        case SO_ALIGN_CENTER:
+            align = moved ? "center" : "start";
+            if (moved) room_left = kSlack / 2;
+            break;
         case SO_ALIGN_JUSTIFY: align = "justify"; break;
         default: break;
     }
+    props.insert("fo:margin-left", inches(left - room_left));
+    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge) - (kSlack - room_left)));
+    props.insert("fo:text-indent", inches(first - left));
     props.insert("fo:text-align", align);
     // A line no higher than the page.
     if (f.line_height > 0)
@@ -301,8 +478,9 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
                     break;
                 default: stop.insert("style:type", "left"); break;
             }
-            // From the paragraph's left margin, as an office suite reads them.
-            stop.insert("style:position", inches(int64_t{t.position} - left));
+            // From the paragraph's left margin, as an office suite reads
+            // them, or as the document has them.
+            stop.insert("style:position", inches(int64_t{t.position} - (options_.tabs_from_text_area ? 0 : left)));
             tabs.append(stop);
         }
         props.insert("style:tab-stops", tabs);
@@ -319,7 +497,9 @@ void Adapter::write(const Paragraph &p, bool break_before) {
 }
 
 void Adapter::write_content(const Paragraph &p) {
-    TextOut text(out_);
+    const LinePlan plan = plan_lines(p, layout_);
+    TextOut text(out_, plan);
+    BlankSkipper skip(leading_blanks(p, options_.show_commands));  // the first line's indent
     bool open = false;
     SpanKey key;
     const auto span = [&](const Piece &piece) {
@@ -334,6 +514,11 @@ void Adapter::write_content(const Paragraph &p) {
         s.insert("style:font-name", options_.font.c_str());
         const int size = key.size > 0 ? std::min(key.size, kMaxSize) : kDefaultSize;
         s.insert("fo:font-size", static_cast<double>(size), librevenge::RVNG_POINT);
+        // Every character a column wide, as the text format sets them, where
+        // the type is smaller than that (superscript and subscript too).
+        const bool raised = has(key.attrs, SO_ATTR_SUPERSCRIPT) || has(key.attrs, SO_ATTR_SUBSCRIPT);
+        const double spacing = kColumnPoints - kAdvanceEm * size * (raised ? kRaisedScale : 1.0);
+        if (spacing > 0.005) s.insert("fo:letter-spacing", spacing, librevenge::RVNG_POINT);
         if (has(key.attrs, SO_ATTR_BOLD)) s.insert("fo:font-weight", "bold");
         if (has(key.attrs, SO_ATTR_ITALIC)) s.insert("fo:font-style", "italic");
         const bool twice = has(key.attrs, SO_ATTR_DOUBLE_UNDERLINE);
@@ -346,13 +531,14 @@ void Adapter::write_content(const Paragraph &p) {
         if (has(key.attrs, SO_ATTR_SUPERSCRIPT))
             s.insert("style:text-position", "super 58%");
         else if (has(key.attrs, SO_ATTR_SUBSCRIPT))
-            s.insert("style:text-position", "sub 58%");
+            s.insert("style:text-position", "sub 58%");  // kRaisedScale
         if (key.command) s.insert("fo:color", "#999999");
         out_.openSpan(s);
     };
     Piece piece;
     for (Content::Cursor c = p.content.cursor(); c.next(piece);) {
         if (piece.kind == Piece::command && !options_.show_commands) continue;
+        if (!skip.trim(piece, true)) continue;
         span(piece);
         switch (piece.kind) {
             case Piece::text: text.text(piece.utf8, false); break;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <twfilter/layout.hpp>
 #include <twfilter/revenge.hpp>
 
 namespace librevenge {
@@ -38,8 +39,13 @@ private:
     void write(const Paragraph &p, bool break_before);
     void paragraph_properties(const Paragraph &p, librevenge::RVNGPropertyList &props) const;
     void write_content(const Paragraph &p);
-    // The filter's right margin from its left one: the page's text width.
+    // The filter's right margin from its left one: the line the indents
+    // count in.
     int64_t text_width() const { return std::max<int64_t>(info_.margin_right, TWFILTER_TWIPS_PER_INCH); }
+    // The page's text area: that line, cut at the sheet's right edge.
+    int64_t area_width() const {
+        return std::clamp<int64_t>(info_.page_width - info_.page_margin_left, TWFILTER_TWIPS_PER_INCH, text_width());
+    }
 
     librevenge::RVNGTextInterface &out_;
     Options options_;
@@ -52,6 +58,7 @@ private:
     // storage for the next page).
     std::vector<Paragraph> page_;
     size_t held_ = 0;
+    LineLayout layout_;  // the text format's lines, where ODF is told how to keep them
 };
 
 }  // namespace twdoc::revenge
