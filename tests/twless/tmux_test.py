@@ -84,6 +84,10 @@ class Tmux:
     def kill(self):
         if self.started:
             # A twless that failed to end is not left behind.
+            try:
+                self.pids += self.twless_children()
+            except Failure:
+                pass
             for pid in self.pids:
                 try:
                     os.kill(pid, signal.SIGKILL)
@@ -142,26 +146,32 @@ class Tmux:
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
-    def twless_pid(self):
-        """The program run.sh started (the child that runs twless, not the
-        stty before it)."""
+    def twless_children(self):
+        """The pane's children that run twless (not the stty before it)."""
         shell = self.pane_pid()
+        try:
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                kids = [int(k) for k in f.read().split()]
+        except OSError:
+            return []
+        found = []
+        for kid in kids:
+            try:
+                with open("/proc/%d/cmdline" % kid, "rb") as f:
+                    if b"twless" in f.read():
+                        found.append(kid)
+            except OSError:
+                pass
+        return found
+
+    def twless_pid(self):
+        """The program run.sh started."""
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
-            try:
-                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-                    kids = [int(k) for k in f.read().split()]
-            except OSError:
-                kids = []
-            for kid in kids:
-                try:
-                    with open("/proc/%d/cmdline" % kid, "rb") as f:
-                        if b"twless" not in f.read():
-                            continue
-                except OSError:
-                    continue
-                self.pids.append(kid)
-                return kid
+            kids = self.twless_children()
+            if kids:
+                self.pids.append(kids[0])
+                return kids[0]
             time.sleep(0.05)
         raise Failure("no twless process under the pane's shell")
 
