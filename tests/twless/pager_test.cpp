@@ -333,6 +333,42 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
     EXPECT_EQ(hits[1].from, 0u);
 }
 
+TEST_F(PagerTest, AWordIsFoundWhereTheExpressionFindsIt) {
+    // A pattern without special characters is matched without regexec:
+    // the same hits as an expression that means the same.
+    Opened o(numbered(60));
+    auto p = o.pager(Geometry{37, 40});
+    const auto shown = p->screen();
+    ASSERT_FALSE(shown.empty());
+    struct Pair {
+        const char *word, *expression;
+        Case c;
+    };
+    const Pair pairs[] = {{"der", "de[r]", Case::exact},   {"fett1", "fett[1]", Case::exact},
+                          {"mit einer", "mit[ ]einer", Case::exact}, {"ABSATZ", "ABSAT[Z]", Case::ignore},
+                          {"zahl", "zah[l]", Case::smart},  {"Zahl", "Zah[l]", Case::smart}};
+    uint64_t generation = 1;
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(pair.word);
+        std::string error;
+        auto word = Pattern::compile(pair.word, pair.c, ++generation, error);
+        auto expression = Pattern::compile(pair.expression, pair.c, ++generation, error);
+        ASSERT_TRUE(word && expression) << error;
+        size_t hits = 0;
+        for (const Pager::Shown &s : shown) {
+            const std::vector<Hit> a = word->hits(*s.block), b = expression->hits(*s.block);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(a[k].row, b[k].row);
+                EXPECT_EQ(a[k].from, b[k].from);
+                EXPECT_EQ(a[k].to, b[k].to);
+            }
+            hits += a.size();
+        }
+        EXPECT_GT(hits, 0u);
+    }
+}
+
 TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
     Opened o(numbered(2000));
     auto p = o.pager(Geometry{80, 23});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cwchar>
 #include <cwctype>
@@ -212,7 +213,26 @@ private:
 // Patterns
 
 Pattern::Pattern(std::string text, int flags, uint64_t generation)
-    : text_(std::move(text)), flags_(flags), generation_(generation) {}
+    : text_(std::move(text)), flags_(flags), generation_(generation) {
+    // No character an extended expression gives a meaning, and either case
+    // only for ASCII, where folding is a byte's.
+    literal_ = !text_.empty() && text_.find_first_of(".[]()*+?{}|^$\\") == std::string::npos;
+    if (literal_ && (flags_ & REG_ICASE)) {
+        for (const char c : text_) literal_ = literal_ && static_cast<unsigned char>(c) < 0x80;
+        for (char &c : folded_ = text_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+}
+
+size_t Pattern::find_literal(std::string_view flat, size_t from) const {
+    if (!(flags_ & REG_ICASE)) return flat.find(text_, from);
+    const size_t n = folded_.size();
+    for (size_t at = from; at + n <= flat.size(); ++at) {
+        size_t k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(flat[at + k])) == folded_[k]) ++k;
+        if (k == n) return at;
+    }
+    return std::string_view::npos;
+}
 
 std::unique_ptr<Pattern> Pattern::compile(const std::string &text, Case c, uint64_t generation, std::string &error) {
     int flags = REG_EXTENDED;
@@ -257,17 +277,24 @@ bool Pattern::find(Block &block, Progress &progress) const {
         return true;
     }
     std::vector<Worker::Match> matches;
-    if (!worker_) {
-        auto worker = std::make_unique<Worker>();
-        std::string ignored;
-        if (!worker->compile(text_, flags_, ignored)) return false;  // it compiled before
-        worker_ = std::move(worker);
-    }
-    // A slice of a paragraph is neither its beginning nor its end.
-    if (!worker_->run(std::move(flat), block.first > 0, !block.last, matches, progress)) {
-        worker_.reset();
-        stopped_once_ = true;
-        return false;
+    if (literal_) {
+        // A word or phrase, as most searches are: found here at once, each
+        // occurrence left to right as regexec would.
+        for (size_t at = 0; (at = find_literal(flat, at)) != std::string::npos; at += text_.size())
+            matches.push_back(Worker::Match{at, at + text_.size()});
+    } else {
+        if (!worker_) {
+            auto worker = std::make_unique<Worker>();
+            std::string ignored;
+            if (!worker->compile(text_, flags_, ignored)) return false;  // it compiled before
+            worker_ = std::move(worker);
+        }
+        // A slice of a paragraph is neither its beginning nor its end.
+        if (!worker_->run(std::move(flat), block.first > 0, !block.last, matches, progress)) {
+            worker_.reset();
+            stopped_once_ = true;
+            return false;
+        }
     }
     // The cell a byte of `flat` stands for; past a row's part, its end.
     const auto cell_of = [&](size_t at, uint32_t &row) {

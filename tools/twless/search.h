@@ -10,8 +10,9 @@
 // matching runs on a thread of the pattern's own, with its own compiled
 // copy, while the caller waits and asks its Progress whether to stop; asked
 // to, it leaves the thread to finish on its own and goes on without the
-// hits. The hand-over is a spin on one atomic, so the thread costs a search
-// next to nothing.
+// hits. The hand-over is a spin on one atomic, a fraction of a microsecond a
+// paragraph. A pattern without special characters (a word, a phrase) takes
+// no thread: it is found as the text it is, at once.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +53,14 @@ private:
     class Worker;
     Pattern(std::string text, int flags, uint64_t generation);
     bool find(Block &block, Progress &progress) const;
+    // The first occurrence of the literal pattern in `flat` at `from` or
+    // later, or npos.
+    size_t find_literal(std::string_view flat, size_t from) const;
 
     std::string text_;
     int flags_;
+    bool literal_ = false;  // matched without regexec
+    std::string folded_;    // a literal in lower case, for REG_ICASE
     uint64_t generation_;
     mutable std::unique_ptr<Worker> worker_;  // made at the first match, anew after a stop
     mutable bool stopped_once_ = false;
