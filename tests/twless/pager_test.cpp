@@ -369,6 +369,30 @@ TEST_F(PagerTest, AWordIsFoundWhereTheExpressionFindsIt) {
     }
 }
 
+TEST_F(PagerTest, AMatchThatTakesMinutesIsLeftBehindWhenAskedToStop) {
+    // An expression that backtracks over a long line of one letter.
+    Opened o("..LAYOUT001\r\nAnfang.\x14\r\n" + std::string(3000, 'a') + "\x14\r\nEnde.\x14\r\n" + kArea);
+    auto p = o.pager(Geometry{80, 50});
+    std::string error;
+    auto slow = Pattern::compile("(.*)(.*)(.*)(.*)(.*)\\5\\4\\3\\2\\1x", Case::exact, 1, error);
+    ASSERT_TRUE(slow) << error;
+    struct Soon final : Progress {
+        int asked = 0;
+        bool stop(double) override { return ++asked > 3; }
+    } soon;
+    EXPECT_EQ(p->search(*slow, true, true, soon), Pager::Outcome::stopped);
+    EXPECT_TRUE(slow->stopped_once());
+    EXPECT_EQ(screen_text(*p).front(), "Anfang.") << "a stopped search moved the screen";
+    // Other patterns, a word and an expression, match while the thread
+    // left behind goes on with its own compile of the slow one.
+    auto end = Pattern::compile("Ende", Case::exact, 2, error);
+    Never never;
+    EXPECT_EQ(p->search(*end, true, false, never), Pager::Outcome::done);
+    auto expression = Pattern::compile("E(nd)e", Case::exact, 3, error);
+    p->home();
+    EXPECT_EQ(p->search(*expression, true, false, never), Pager::Outcome::done);
+}
+
 TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
     Opened o(numbered(2000));
     auto p = o.pager(Geometry{80, 23});
