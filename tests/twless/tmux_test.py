@@ -618,7 +618,8 @@ def case_filter_exit(args, t):
 def case_force_pass(args, t):
     """-f on a file of 3 GiB that holds no layout area: the filter's first
     pass over it, before the first screen, ends at Ctrl-C (and the same for
-    SIGTERM), with the terminal as it was."""
+    SIGTERM), with the terminal as it was; the same pass for :e stops at
+    Ctrl-C and twless goes on."""
     huge = os.path.join(args.work, "huge.tw")
     with open(huge, "wb") as f:
         f.truncate(3 << 30)  # sparse: no space taken
@@ -634,6 +635,20 @@ def case_force_pass(args, t):
         check(status == 128 + sig, "%s in the first pass: exit status %d, not %d" % (how, status, 128 + sig))
         t.assert_restored()
         t.kill()
+    # Opened with :e while another is shown: Ctrl-C stops the opening, and
+    # twless goes on with the one it showed.
+    letter = os.path.join(args.samples, "letter.tw")
+    t.start([args.twless, "-f", letter], env={"ASAN_OPTIONS": "detect_leaks=0"})
+    t.wait(lambda s: "(END)" in s, "the letter")
+    t.literal(":e" + huge)
+    t.keys("Enter")
+    still_running(t, "while it opened the file")
+    t.keys("C-c")
+    s = t.wait(lambda s: "huge.tw: stopped" in status_line(s, t.rows), "the opening stopped")
+    check("Strasbourg" in s, "the letter is no longer shown")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+    t.assert_restored()
     os.remove(huge)
 
 

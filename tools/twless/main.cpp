@@ -53,6 +53,14 @@ void write_lines(const std::vector<std::string> &lines) {
     std::fflush(stdout);
 }
 
+// A Ctrl-C while a document is opened in the session stops the opening,
+// and twless goes on.
+bool interrupted() {
+    if (Terminal::signal() != SIGINT) return false;
+    Terminal::forget_interrupt();
+    return true;
+}
+
 // The interactive session; its result is the program's.
 int show(const Options &o, const OpenWith &with) {
     const char *codeset = nl_langinfo(CODESET);
@@ -124,6 +132,7 @@ int run(const Options &o) {
     }
     with.force = o.force;
     with.running_texts = o.running_texts;
+    with.stop = interrupted;
     if (!isatty(STDOUT_FILENO)) {
         // As a pager does in a pipe: the whole text, laid out, of each.
         int status = 0;

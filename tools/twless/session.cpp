@@ -56,11 +56,17 @@ Session *Files::open(size_t k, Geometry geometry, std::string &error) {
         sessions_[k]->pager().resize(geometry);
         return sessions_[k].get();
     }
-    OpenedDocument o = open_document(names_[k], with_, error);
-    if (!o.doc) return nullptr;
     const std::string name = shown_name(names_[k]);
     try {
+        OpenedDocument o = open_document(names_[k], with_, error);
+        if (!o.doc) return nullptr;
+        NotingSource &source = *o.source;
+        source.set_stop(with_.stop);
         sessions_[k] = std::make_unique<Session>(std::move(o), layouter_, geometry, with_.running_texts);
+        source.set_stop(nullptr);
+    } catch (const Stopped &) {
+        error = name + ": stopped before its first screen";
+        return nullptr;
     } catch (const twdoc::Error &e) {
         error = e.what();
         return nullptr;

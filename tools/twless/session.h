@@ -24,6 +24,9 @@ struct OpenWith {
     std::shared_ptr<const twdoc::CodePage> code_page;
     bool force = false;
     bool running_texts = false;
+    // Asked while a document is opened and its first screen read: true
+    // stops it (Files::open then says so).
+    bool (*stop)() = nullptr;
 };
 
 // A document open, without a pager yet: for writing it out as text.

@@ -22,6 +22,10 @@
 
 namespace twless {
 
+// What a NotingSource throws when it is asked to stop: out of the call that
+// read, after the filter has returned.
+struct Stopped {};
+
 // A Source that notes how far the reading of the text went (reads that begin
 // in the layout area, where each read looks up its layout, do not count) and
 // how much was read in all.
@@ -29,6 +33,12 @@ class NotingSource final : public twdoc::Source {
 public:
     explicit NotingSource(std::unique_ptr<twdoc::Source> inner) : inner_(std::move(inner)) {}
     size_t read(void *into, size_t size) override {
+        // Once asked, every read fails: the filter may read on after a read
+        // that failed, and only then does the call end.
+        if (stopping_ || (stop_ && stop_())) {
+            stopping_ = true;
+            throw Stopped{};
+        }
         const uint64_t at = inner_->tell();
         const size_t n = inner_->read(into, size);
         bytes_read_ += n;
@@ -39,11 +49,20 @@ public:
     uint64_t tell() override { return inner_->tell(); }
 
     void set_text_end(uint64_t at) { text_end_ = at; }
+    // While set, each read asks `stop` first, and throws Stopped when it
+    // answers true: for a document being opened, whose first pass is long
+    // (a reading that goes on must not be cut short so).
+    void set_stop(bool (*stop)()) {
+        stop_ = stop;
+        stopping_ = false;
+    }
     uint64_t last_end() const { return last_end_; }
     uint64_t bytes_read() const { return bytes_read_; }
 
 private:
     std::unique_ptr<twdoc::Source> inner_;
+    bool (*stop_)() = nullptr;
+    bool stopping_ = false;
     uint64_t text_end_ = UINT64_MAX;
     uint64_t last_end_ = 0, bytes_read_ = 0;
 };
