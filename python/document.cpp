@@ -104,15 +104,16 @@ std::shared_ptr<Doc> make_doc(twdoc::Document &&doc, PythonStop *stopper, FileOb
     d->title = base_name(d->name);
     d->size = doc.size();
     d->identity = doc.identity();
+    d->mended = doc.mended();
     d->stopper = stopper;
     d->file = file;
     d->doc.emplace(std::move(doc));
     return d;
 }
 
-std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &encoding, bool force) {
+std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &encoding, bool force, bool mend) {
     const std::string path = path_bytes;
-    twdoc::OpenOptions options = open_options(encoding, force);
+    twdoc::OpenOptions options = open_options(encoding, force, mend);
     const std::shared_ptr<InterruptibleFile> source = path_source(path);
     std::optional<twdoc::Document> doc;
     reading_file(*source, [&] {
@@ -123,14 +124,14 @@ std::shared_ptr<Doc> open_path(const py::bytes &path_bytes, const std::string &e
 }
 
 std::shared_ptr<Doc> open_buffer(const py::object &data, const std::string &name, const std::string &encoding,
-                                 bool force) {
-    twdoc::OpenOptions options = open_options(encoding, force);
+                                 bool force, bool mend) {
+    twdoc::OpenOptions options = open_options(encoding, force, mend);
     return make_doc(twdoc::Document::open(buffer_source(data), name, std::move(options)), nullptr, nullptr);
 }
 
 std::shared_ptr<Doc> open_file(const py::object &file, const std::string &name, const std::string &encoding,
-                               bool force) {
-    twdoc::OpenOptions options = open_options(encoding, force);
+                               bool force, bool mend) {
+    twdoc::OpenOptions options = open_options(encoding, force, mend);
     const std::shared_ptr<FileObjectSource> source = file_source(file, name);
     return make_doc(reading_file(*source, [&] {
                         return twdoc::Document::open(shared_source(source), name, std::move(options));
@@ -165,10 +166,11 @@ py::object identify_file(const py::object &file, const std::string &name) {
 }  // namespace
 
 void bind_opening(py::module_ &m) {
-    m.def("open_path", &open_path, "path"_a, "encoding"_a, "force"_a,
+    m.def("open_path", &open_path, "path"_a, "encoding"_a, "force"_a, "mend"_a = true,
           "A document from a file system path (bytes, as os.fsencode gives).");
-    m.def("open_buffer", &open_buffer, "data"_a, "name"_a, "encoding"_a, "force"_a, "A document from bytes or a buffer.");
-    m.def("open_file", &open_file, "file"_a, "name"_a, "encoding"_a, "force"_a,
+    m.def("open_buffer", &open_buffer, "data"_a, "name"_a, "encoding"_a, "force"_a, "mend"_a = true,
+          "A document from bytes or a buffer.");
+    m.def("open_file", &open_file, "file"_a, "name"_a, "encoding"_a, "force"_a, "mend"_a = true,
           "A document from a seekable binary file object.");
     m.def("identify_path", &identify_path, "path"_a, "What the file at a path (bytes) is, as a twfilter.Identity.");
     m.def("identify_buffer", &identify_buffer, "data"_a, "What bytes or a buffer are, as a twfilter.Identity.");

@@ -56,6 +56,7 @@ struct Doc {
     std::string name, title;
     uint64_t size = 0;
     twdoc::Identity identity;
+    bool mended = false;  // read with its text-mode line ends mended
     // The last paragraph format made into a Python object, which the next
     // paragraphs mostly share. Touched only with the GIL.
     std::optional<FormatKey> format_key;

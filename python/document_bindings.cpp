@@ -107,6 +107,10 @@ void bind_document(py::module_ &m) {
             "identity", [](const Doc &d) { return identity_object(d.identity); },
             "What it is, a twfilter.Identity: a document, or what else when opened with force=True.")
         .def_property_readonly(
+            "mended", [](const Doc &d) { return d.mended; },
+            R"(True when its CR LF line ends had become LF (a text-mode transfer) and
+it is read with CR LF put back, as the document it was (open()'s mend).)")
+        .def_property_readonly(
             "closed", [](Doc &d) { return !d.doc.has_value(); }, "Whether close() was called.")
         .def(
             "text",

@@ -29,11 +29,12 @@ Shared &shared() {
 
 }  // namespace
 
-twdoc::OpenOptions open_options(const std::string &encoding, bool force) {
+twdoc::OpenOptions open_options(const std::string &encoding, bool force, bool mend) {
     Shared &s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
     twdoc::OpenOptions o;
     o.force = force;
+    o.mend_line_ends = mend;
     if (!s.filter) s.filter = twdoc::Filter::find();
     o.filter = s.filter;
     auto &page = s.code_pages[encoding];
@@ -50,11 +51,11 @@ twdoc::OpenOptions open_options(const std::string &encoding, bool force) {
 }
 
 twdoc::Format format_named(const std::string &name) {
+    const twdoc::FormatInfo *f = twdoc::format_by_name(name);
+    if (!f && !name.empty()) f = twdoc::format_by_extension(name);
+    if (f) return f->format;
     std::string known;
-    for (const twdoc::FormatInfo &f : twdoc::formats()) {
-        if (f.name == name) return f.format;
-        known += (known.empty() ? "" : ", ") + std::string(f.name);
-    }
+    for (const twdoc::FormatInfo &g : twdoc::formats()) known += (known.empty() ? "" : ", ") + std::string(g.name);
     throw py::value_error("unknown format '" + name + "' (one of " + known + ")");
 }
 
@@ -76,6 +77,18 @@ void bind_library(py::module_ &m) {
             return out;
         },
         "The library's output formats as (name, file extension) pairs.");
+    m.def(
+        "format_name", [](const std::string &name) { return std::string(twdoc::format_name(format_named(name))); },
+        "name"_a, "The library's name of the format of that name or extension, in any case (ValueError for none).");
+    m.def(
+        "output_name",
+        [](const py::bytes &path, const std::string &format) {
+            return filename_object(twdoc::output_name(static_cast<std::string>(path), format_named(format)));
+        },
+        "path"_a, "format"_a, "The library's name for the output of `path` (bytes) in a directory.");
+    m.def(
+        "mended_notice", [] { return std::string(twdoc::mended_notice()); },
+        "What a person is told of a document whose line ends are read mended.");
     m.def(
         "filter_identity",
         [](const std::string &encoding) {

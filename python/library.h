@@ -17,16 +17,18 @@ namespace py = pybind11;
 
 // The options a document is opened with: the shared filter (found at the
 // first call) and the code page of `encoding` (ValueError for an unknown one).
-twdoc::OpenOptions open_options(const std::string &encoding, bool force = false);
+twdoc::OpenOptions open_options(const std::string &encoding, bool force = false, bool mend = true);
 
-// The format of that name (ValueError for none).
+// The format of that name or file extension, in any case ("HTML", ".htm",
+// "markdown", ".TXT"), as the library's table has them (ValueError for none).
 twdoc::Format format_named(const std::string &name);
 
 // The paper of that name, "letter" or "a4" as the library names them
 // (ValueError for any other); none for none, the library's default.
 std::optional<twdoc::Paper> paper_named(const std::optional<std::string> &name);
 
-// formats(), filter_identity() and paper().
+// formats(), format_name(), output_name(), mended_notice(),
+// filter_identity() and paper().
 void bind_library(py::module_ &m);
 
 }  // namespace twpy

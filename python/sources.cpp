@@ -182,6 +182,7 @@ public:
     size_t read(void *into, size_t size) override { return s_->read(into, size); }
     uint64_t seek(int64_t offset, Whence whence) override { return s_->seek(offset, whence); }
     uint64_t tell() override { return s_->tell(); }
+    std::optional<twdoc::FileId> file_id() const override { return s_->file_id(); }
 
 private:
     std::shared_ptr<twdoc::Source> s_;

@@ -83,6 +83,7 @@ public:
     size_t read(void *into, size_t size) override;
     uint64_t seek(int64_t offset, Whence whence) override { return file_->seek(offset, whence); }
     uint64_t tell() override { return file_->tell(); }
+    std::optional<twdoc::FileId> file_id() const override { return file_->file_id(); }
 
 private:
     std::unique_ptr<twdoc::Source> file_;

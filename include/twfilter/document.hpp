@@ -235,6 +235,14 @@ private:
 // ---------------------------------------------------------------------------
 // Where a document comes from
 
+// A file as the system knows it: the same under every name and link.
+struct TWDOC_API FileId {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileId &) const = default;
+    static std::optional<FileId> of(const std::filesystem::path &path);  // following links; none if absent
+    static std::optional<FileId> of(int fd);
+};
+
 // A seekable stream of bytes (what the filter reads as its BlockFile). Any
 // stream a program has can be one: implement these three (a Python file
 // object maps onto them directly). Failures are thrown; the library catches
@@ -256,6 +264,10 @@ public:
     // Moves the position; returns the new one, from the start.
     virtual uint64_t seek(int64_t offset, Whence whence) = 0;
     virtual uint64_t tell() = 0;
+    // The file it reads in place, if any: what Document::file_id() tells and
+    // a conversion never writes onto. A Source that reads through another
+    // passes the other's on.
+    virtual std::optional<FileId> file_id() const { return std::nullopt; }
 
     // A file by name: a seekable regular file is read in place through a few
     // 64 KiB windows; anything else (a pipe, a FIFO, a device) is read to its
@@ -332,10 +344,22 @@ struct Identity {
     std::string reason;
     uint64_t size = 0;         // of the whole file
     uint64_t layout_area = 0;  // where "+++LIFETREE" begins; the size without one
+    // Its lines end in a bare line feed where a TotalWord document has CR LF
+    // (after its paragraph ends, byte 20, and the lines of its layout area),
+    // and no CR LF is in the parts read: a text-mode transfer (an ASCII-mode
+    // FTP, dos2unix, a text-mode copy) took its CRs away. Document::open
+    // reads such a file with a CR before every line feed that has none,
+    // which gives the document it was, unless OpenOptions::mend_line_ends
+    // is false.
+    bool text_mode_line_ends = false;
     explicit operator bool() const { return kind == Kind::document; }
 };
 // "document", "empty", "truncated", "not a document".
 TWDOC_API const char *kind_name(Identity::Kind kind);
+// What a front-end tells a person once of a document whose line ends it
+// mends (Document::mended()), after the file's name:
+// "its CR LF line ends had become LF (a text-mode transfer): read with CR LF"
+TWDOC_API const char *mended_notice();
 
 // The source's position goes back to its start; what it throws comes out.
 TWDOC_API Identity identify(Source &source);
@@ -520,33 +544,47 @@ public:
     virtual void write(std::string_view bytes) = 0;  // throws on failure
 };
 
-// How a FileSink makes, renames and removes its temporary file, for a
-// program that has to know every such name while it exists (twview removes
-// them all when a signal ends it). The library's own does each plainly.
+// How a FileSink names, renames and removes a temporary, for a program that
+// has to know every such name while it exists (twview removes them all when
+// a signal ends it): it overrides these, calls the library's own (these
+// bodies) under its lock and notes the names. Each acts on a name in the
+// directory `dir`, an open descriptor, so that moving the directory changes
+// nothing.
 class TWDOC_API TemporaryFiles {
 public:
     virtual ~TemporaryFiles() = default;
-    // mkostemp(templ, O_CLOEXEC) ("...XXXXXX", rewritten to the name made):
-    // the descriptor, or -1 with errno set.
-    virtual int create(std::string &templ) = 0;
+    // A new file `name` ("...XXXXXX", rewritten to the name made), open for
+    // writing: its descriptor, or -1 with errno set.
+    virtual int create(int dir, std::string &name);
+    // Gives the unnamed file `fd` (O_TMPFILE) the new name `name`
+    // ("...XXXXXX", rewritten to the name made): 0, or the errno.
+    virtual int link(int dir, int fd, std::string &name);
     // Renames `name` to `target`: 0, or the errno, `name` then removed.
-    virtual int commit(const std::string &name, const std::string &target) = 0;
-    virtual void remove(const std::string &name) = 0;
+    virtual int commit(int dir, const std::string &name, const std::string &target);
+    virtual void remove(int dir, const std::string &name);
 };
 
 // A file as every front-end writes one (Document::convert into a path,
-// twview's outputs), by one rule:
+// twview's outputs, the Python module's save()), by one rule:
 // - the file that standard output is (-o /dev/stdout) is written through
 //   descriptor 1, so that a redirection that appends still appends;
 // - an existing FIFO, terminal or device is written into;
-// - anything else appears under its name only once complete: a temporary
-//   beside it (".NAME.XXXXXX"), renamed over it by commit(). A symbolic link
-//   is kept and the file it names replaced; a replaced file keeps its
-//   permission bits, a new one gets creat()'s (0666 less the umask).
+// - a directory is refused (EISDIR), and so is the file protect() names;
+// - anything else appears under its name only once complete: written
+//   unnamed (O_TMPFILE, so that even a killed process leaves nothing; where
+//   the file system has none, a temporary ".NAME.XXXXXX" beside it), then
+//   linked or renamed into place by commit(), within the directory held
+//   open since the first write, wherever it is moved meanwhile. A symbolic
+//   link is kept and the file it names written, created if it does not
+//   exist; a link in a sticky directory that others may write (/tmp) is
+//   followed only if its owner is this process's or the directory's, as
+//   fs.protected_symlinks has it (EACCES). A replaced file keeps its
+//   permission bits and, as far as the process may set them, its owner and
+//   group (as cp -p does); a new one gets creat()'s mode (0666 less the
+//   umask).
 // The file is opened, or the temporary made, at the first write (or open()).
-// A sink destroyed without commit() removes its temporary and leaves the
-// file as it was. Failures throw Error(system, path, "cannot write: ...")
-// with the errno.
+// A sink destroyed without commit() leaves the file as it was. Failures throw
+// Error(system, path, "cannot write: ...") with the errno.
 class TWDOC_API FileSink final : public ByteSink {
 public:
     explicit FileSink(std::filesystem::path path, TemporaryFiles *temporaries = nullptr);
@@ -556,21 +594,32 @@ public:
     FileSink(const FileSink &) = delete;
     FileSink &operator=(const FileSink &) = delete;
 
+    // Never writes onto this file (the input of the conversion), by whatever
+    // name or link: open() throws Error(other, path, "cannot write: it is
+    // the input itself; nothing written"). Call before open().
+    void protect(FileId input);
     void write(std::string_view bytes) override;
     void open();
     // Opens the file if nothing was written (an empty output is a file too),
-    // then closes it and, for a temporary, renames it into place.
+    // then closes it and, for a new file, puts it into place.
     void commit();
-    // Removes the temporary, if any: the file stays as it was.
+    // Drops what was written: the file stays as it was.
     void discard();
 
 private:
     [[noreturn]] TWDOC_LOCAL void fail(int error_number);
+    [[noreturn]] TWDOC_LOCAL void refuse();
+    TWDOC_LOCAL void open_file();
     std::filesystem::path path_;
-    std::string final_, temp_;  // final_: path_ with a symbolic link resolved
+    std::string name_;  // of the file in dir_: path_'s, or its link's target
     TemporaryFiles *temporaries_;
+    std::optional<FileId> protected_;
     int fd_ = -1;
+    int dir_ = -1;        // the directory held open, for a new file
+    std::string temp_;    // a named temporary's name in dir_, or ""
+    bool unnamed_ = false;  // fd_ is an O_TMPFILE
     bool own_fd_ = true;  // not the caller's descriptor, nor standard output
+    bool opened_ = false;
     bool done_ = false;
 };
 
@@ -609,6 +658,15 @@ TWDOC_API const char *format_name(Format format);
 // The file extension written for it: "txt", "html", "md", "trace", "odt",
 // "fodt"; "out" for a value of none.
 TWDOC_API const char *extension(Format format);
+// The name of the file a conversion of `input` into a directory writes
+// (twview -o DIR, the Python module's convert(), the Dask example): the
+// input's file name with a ".tw" extension (in any case) replaced by the
+// format's ("letter.tw" -> "letter.txt"), and any other extension kept, so
+// that names as DOS archives have them stay apart ("BRIEF.001" ->
+// "BRIEF.001.txt", "notes" -> "notes.txt"). Standard input ("-") is
+// "stdin". Names that still meet ("a.tw" and "a.TW") are the caller's to
+// refuse.
+TWDOC_API std::string output_name(std::string_view input, Format format);
 
 struct ConvertOptions {
     bool show_commands = false;      // text, HTML, Markdown, ODT: keep dot-command echoes
@@ -731,6 +789,10 @@ struct OpenOptions {
     // Open a file that identify() finds no document (a fragment, a damaged
     // file) anyway; the filter reads whatever bytes it is given.
     bool force = false;
+    // Read a file whose CR LF line ends became LF (Identity::
+    // text_mode_line_ends) as the document it was; false reads its bytes
+    // as they are.
+    bool mend_line_ends = true;
 };
 
 class TWDOC_API Document {
@@ -749,9 +811,18 @@ public:
     ~Document();
 
     const std::string &name() const;
+    // Of the bytes the filter reads: the file's size, and one more for each
+    // CR put back when its line ends are mended.
     uint64_t size() const;
-    // What identify() said at open (a forced open may hold no document).
+    // What identify() said at open (a forced open may hold no document);
+    // its sizes and offsets are the file's.
     const Identity &identity() const;
+    // Its line ends are read mended: the filter gets CR LF where the file
+    // has a bare line feed (Identity::text_mode_line_ends).
+    bool mended() const;
+    // The file it was opened from (by path, or a descriptor of a regular
+    // file); none for bytes, a pipe read through, or a program's Source.
+    std::optional<FileId> file_id() const;
     // A hash of the document's size and its first and last 64 KiB: what a
     // Position is checked against.
     uint64_t fingerprint() const;
@@ -767,7 +838,8 @@ public:
     // Into a file, by FileSink's rule: it appears under its name only once
     // complete (a temporary beside it is renamed over it; a symbolic link is
     // kept and the file it names replaced); an existing FIFO or device is
-    // written into. The file is made before the document is read.
+    // written into; the document's own file is never written (FileSink::
+    // protect). The file is made before the document is read.
     void convert(Format format, const std::filesystem::path &path, const ConvertOptions &options = {}) const;
     std::string convert(Format format, const ConvertOptions &options = {}) const;
 

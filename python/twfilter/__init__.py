@@ -22,6 +22,11 @@ convert it or read it paragraph by paragraph:
 A viewer pages back and forth with positions: Document.tell() gives the
 position of the next paragraph as bytes, Document.seek() returns to it.
 
+A document whose CR LF line ends became LF on the way (an ASCII-mode FTP,
+dos2unix, a text-mode copy) is read with CR LF put back, which is the
+document it was; open() says so with a twfilter.MendedWarning, and
+mend=False reads the bytes as they are.
+
 Only TotalWord documents are opened: a TotalWord document ends with its
 layout area, and an empty file, a truncated document or another kind of
 file (a PDF, an image, plain text) raises twfilter.NotADocumentError,
@@ -49,6 +54,7 @@ are twips (1/1440 inch), type sizes points.
 import concurrent.futures as _futures
 import io as _io
 import os as _os
+import warnings as _warnings
 from typing import NamedTuple, Optional, Tuple
 
 __all__ = [
@@ -57,6 +63,7 @@ __all__ = [
     "Error",
     "FORMATS",
     "Identity",
+    "MendedWarning",
     "NotADocumentError",
     "Paragraph",
     "ParagraphFormat",
@@ -115,6 +122,12 @@ _field_docs(
     reason=""""" for a document, else the line a person is told, such as
     "truncated: its last layout definition is cut off".""",
 )
+
+
+class MendedWarning(UserWarning):
+    """A document whose CR LF line ends had become LF (a text-mode transfer)
+    was opened and is read with CR LF put back, as the document it was.
+    open(..., mend=False) reads its bytes as they are."""
 
 
 class NotADocumentError(Error):
@@ -267,9 +280,21 @@ ParagraphIterator = _twfilter.ParagraphIterator
 _FORMATS = tuple(_twfilter.formats())
 FORMATS: Tuple[str, ...] = tuple(name for name, _ in _FORMATS)
 """The output formats, as the library names them ("text", "html", ...)."""
-_EXTENSIONS = {ext: name for name, ext in _FORMATS}
-_EXTENSION_OF = {name: ext for name, ext in _FORMATS}
 _DEFAULT_ENCODING = "CP437"
+
+
+def _format(format) -> str:
+    """The library's name of a format given by its name or a file extension,
+    in any case ("HTML", ".htm", "markdown", ".TXT"); ValueError for none."""
+    if not isinstance(format, str):
+        raise TypeError(f"a format is a name such as 'html', not {type(format).__name__}")
+    return _twfilter.format_name(format)
+
+
+def _mended(doc):
+    if doc.mended:
+        _warnings.warn(f"{doc.name}: {_twfilter.mended_notice()}", MendedWarning, stacklevel=3)
+    return doc
 
 
 def _file_object(source, name: Optional[str], what: str):
@@ -288,7 +313,12 @@ def _file_object(source, name: Optional[str], what: str):
 
 
 def open(
-    source, *, encoding: str = _DEFAULT_ENCODING, name: Optional[str] = None, force: bool = False
+    source,
+    *,
+    encoding: str = _DEFAULT_ENCODING,
+    name: Optional[str] = None,
+    force: bool = False,
+    mend: bool = True,
 ) -> Document:
     """Opens a TotalWord document.
 
@@ -301,6 +331,10 @@ def open(
     object's own .name by default).
     force: open a file that is no TotalWord document too (see identify());
     the filter reads whatever bytes it is given.
+    mend: read a document whose CR LF line ends became LF (a text-mode
+    transfer: bare line feeds where a TotalWord document has CR LF) with CR
+    LF put back, as the document it was (Document.mended), with a
+    twfilter.MendedWarning; False reads its bytes as they are.
 
     Raises twfilter.NotADocumentError for a file that is empty, truncated
     or no TotalWord document (unless force); FileNotFoundError,
@@ -308,12 +342,12 @@ def open(
     for an unknown encoding.
     """
     if isinstance(source, (str, _os.PathLike)):
-        return _twfilter.open_path(_os.fsencode(source), encoding, force)
+        return _mended(_twfilter.open_path(_os.fsencode(source), encoding, force, mend))
     if isinstance(source, (bytes, bytearray, memoryview)):
-        return _twfilter.open_buffer(source, _os.fsencode(name or ""), encoding, force)
+        return _mended(_twfilter.open_buffer(source, _os.fsencode(name or ""), encoding, force, mend))
     file_name = _file_object(source, name, "open")
     if file_name is not None:
-        return _twfilter.open_file(source, file_name, encoding, force)
+        return _mended(_twfilter.open_file(source, file_name, encoding, force, mend))
     raise TypeError(f"twfilter.open takes a path, bytes or a binary file object, not {type(source).__name__}")
 
 
@@ -356,19 +390,34 @@ def _save(
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
-    format: by default the one whose extension the path has (".txt",
-    ".html", ".md", ...). The file appears under its name only once
-    complete: a failure leaves no partial file, and a replaced file keeps
-    its permissions. Options as for text(), html() and markdown(); font:
-    the typeface of "odt" and "fodt" (default: Liberation Mono); paper:
-    the sheet of "html", "odt" and "fodt", "letter" or "a4" (default: the
-    locale's, LC_PAPER).
+    format: a name of twfilter.FORMATS or a file extension, in any case
+    ("HTML", ".htm"); by default the one the path's extension names (".txt",
+    ".html" or ".htm", ".md" or ".markdown", ".odt", ...; any case). An
+    extension that names another format than `format` is a ValueError.
+
+    The file appears under its name only once complete: a failure leaves no
+    partial file, and a replaced file keeps its permissions and, as far as
+    the process may set them, its owner and group. The document's own file
+    is never written (twfilter.Error), nor a directory (IsADirectoryError).
+    Options as for text(), html() and markdown(); font: the typeface of
+    "odt" and "fodt" (default: Liberation Mono); paper: the sheet of
+    "html", "odt" and "fodt", "letter" or "a4" (default: the locale's,
+    LC_PAPER).
     """
+    fspath = _os.fsdecode(path)
+    ext = _os.path.splitext(fspath)[1] if not fspath.endswith("/") else ""
+    try:
+        named = _format(ext) if ext not in ("", ".") else None
+    except ValueError:
+        named = None
     if format is None:
-        ext = _os.path.splitext(_os.fsdecode(path))[1].lstrip(".")
-        format = _EXTENSIONS.get(ext)
-        if format is None:
-            raise ValueError(f"no format has the extension '{ext}': give one of {', '.join(FORMATS)}")
+        if named is None:
+            raise ValueError(f"no format has the extension '{ext.lstrip('.')}': give one of {', '.join(FORMATS)}")
+        format = named
+    else:
+        format = _format(format)
+        if named is not None and named != format:
+            raise ValueError(f"{fspath} names a file of format {named}, not {format}")
     self._save(
         _os.fsencode(path),
         format,
@@ -398,15 +447,12 @@ def paper(name: Optional[str] = None) -> str:
 
 
 def output_name(path, format: str) -> str:
-    """The file name convert() writes for the input `path` in `format`:
-    its file name with the extension replaced ("a/letter.tw" -> "letter.md")."""
-    if format not in _EXTENSION_OF:
-        raise ValueError(f"unknown format '{format}' (one of {', '.join(FORMATS)})")
-    base = _os.path.basename(_os.fspath(path))
-    stem, dot, _ = base.rpartition(".")
-    if dot and stem:
-        base = stem
-    return f"{base}.{_EXTENSION_OF[format]}"
+    """The file name convert() writes for the input `path` in `format`, as
+    twview -o DIR names it: the input's file name with its extension .tw (in
+    any case) replaced by the format's, and any other extension kept, so that
+    names as DOS archives have them stay apart ("a/letter.tw" ->
+    "letter.md", "BRIEF.001" -> "BRIEF.001.md")."""
+    return _twfilter.output_name(_os.fsencode(path), _format(format))
 
 
 def _file_id(path: str):
@@ -430,28 +476,41 @@ def convert(
     font: Optional[str] = None,
     paper: Optional[str] = None,
     force: bool = False,
+    mend: bool = True,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
 
-    Each output is named as twview -o names it: the input's file name with
-    its extension replaced by the format's ("letter.tw" -> "letter.html").
-    An output that would replace one of the inputs, or the output of an
-    earlier input of the batch, is refused. One document's failure does not
-    stop the others: the result has one Conversion per path, in order, with
-    the file written or the error. A file that is no TotalWord document
-    fails with twfilter.NotADocumentError, unless force=True converts it
-    all the same. jobs: threads (default: one per CPU). The other options
-    are those of Document.save.
+    paths: an iterable of paths (str or os.PathLike), or one path, a batch
+    of one. format: a name of twfilter.FORMATS or a file extension, in any
+    case ("HTML", ".htm"). Each output is named as twview -o names it
+    (twfilter.output_name): the input's file name with its extension .tw
+    replaced by the format's ("letter.tw" -> "letter.html"), any other
+    extension kept ("BRIEF.001" -> "BRIEF.001.html"). An output that would
+    replace one of the inputs, or the output of an earlier input of the
+    batch, is refused. One document's failure does not stop the others: the
+    result has one Conversion per path, in order, with the file written or
+    the error. A file that is no TotalWord document fails with
+    twfilter.NotADocumentError, unless force=True converts it all the same;
+    mend as for open(). jobs: threads (default: one per CPU). The other
+    options are those of Document.save.
 
-    Raises ValueError for an unknown format, encoding or paper, OSError when
+    Raises ValueError for an unknown format, encoding or paper, TypeError
+    for paths that are neither a path nor an iterable of them, OSError when
     out_dir cannot be made.
     """
-    if format not in _EXTENSION_OF:
-        raise ValueError(f"unknown format '{format}' (one of {', '.join(FORMATS)})")
+    format = _format(format)
     if jobs is None:
         jobs = _os.cpu_count() or 1
     if jobs < 1:
         raise ValueError("jobs must be at least 1")
+    if isinstance(paths, (str, bytes, _os.PathLike)):
+        paths = [paths]  # one document, not its name's characters
+    try:
+        paths = iter(paths)
+    except TypeError:
+        raise TypeError(
+            f"twfilter.convert takes a path or an iterable of paths, not {type(paths).__name__}"
+        ) from None
     paths = [_os.fspath(p) for p in paths]
     out_dir = _os.fspath(out_dir)
     _os.makedirs(out_dir, exist_ok=True)
@@ -478,7 +537,8 @@ def convert(
         if refused[i] is not None:
             return Conversion(paths[i], None, refused[i])
         try:
-            with open(paths[i], encoding=encoding, force=force) as doc:
+            # A bytes path is a path here, not a document's bytes.
+            with open(_os.fsdecode(paths[i]), encoding=encoding, force=force, mend=mend) as doc:
                 doc.save(
                     targets[i],
                     format,

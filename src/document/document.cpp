@@ -7,6 +7,7 @@
 
 #include "host/driver.h"
 #include "host/filter_access.h"
+#include "input/line_ends.h"
 #include "input/sources.h"
 #include "model/builder.h"
 #include "model/document_impl.h"
@@ -51,6 +52,13 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
         if (impl->size >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
         impl->identity = identify(*source);
         if (!impl->identity && !options.force) throw NotADocumentError(impl->name, impl->identity);
+        impl->file = source->file_id();
+        if (impl->identity.text_mode_line_ends && options.mend_line_ends) {
+            source = std::make_unique<MendedSource>(std::move(source));
+            impl->size = source->seek(0, Source::Whence::end);
+            source->seek(0, Source::Whence::start);
+            impl->mended = true;
+        }
         impl->source = std::move(source);
     } catch (...) {
         impl->rethrow();
@@ -61,6 +69,8 @@ Document Document::open(std::unique_ptr<Source> source, std::string name, OpenOp
 const std::string &Document::name() const { return impl_->name; }
 uint64_t Document::size() const { return impl_->size; }
 const Identity &Document::identity() const { return impl_->identity; }
+bool Document::mended() const { return impl_->mended; }
+std::optional<FileId> Document::file_id() const { return impl_->file; }
 const Filter &Document::filter() const { return *impl_->filter; }
 
 uint64_t Document::fingerprint() const { return impl_->fingerprint(); }
@@ -117,6 +127,7 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
     try {
         FileSink sink(path);
+        if (impl_->file) sink.protect(*impl_->file);
         sink.open();  // before the document is read
         convert(format, sink, options);
         sink.commit();

@@ -409,26 +409,41 @@ TEST(Formats, OneTableFindsEachByNameAndExtension) {
 
 // A counting FileSink hook: twview registers its temporaries so.
 struct CountedTemporaries final : twdoc::TemporaryFiles {
-    std::vector<std::string> made, committed, removed;
-    int create(std::string &templ) override {
-        const int fd = mkostemp(templ.data(), O_CLOEXEC);
-        if (fd >= 0) made.push_back(templ);
+    std::vector<std::string> made, linked, committed, removed;
+    int create(int dir, std::string &name) override {
+        const int fd = TemporaryFiles::create(dir, name);
+        if (fd >= 0) made.push_back(name);
         return fd;
     }
-    int commit(const std::string &name, const std::string &target) override {
-        committed.push_back(name);
-        return rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
+    int link(int dir, int fd, std::string &name) override {
+        const int error = TemporaryFiles::link(dir, fd, name);
+        if (error == 0) linked.push_back(name);
+        return error;
     }
-    void remove(const std::string &name) override {
+    int commit(int dir, const std::string &name, const std::string &target) override {
+        committed.push_back(name);
+        return TemporaryFiles::commit(dir, name, target);
+    }
+    void remove(int dir, const std::string &name) override {
         removed.push_back(name);
-        unlink(name.c_str());
+        TemporaryFiles::remove(dir, name);
     }
 };
 
-// The one rule for where an output goes: a hidden temporary beside the
-// file, made through the program's hook, renamed into place once complete
-// or removed, and a new file has the mode creat() gives under the umask.
-TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
+// Names in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path &dir) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The one rule for where an output goes: written unnamed and linked in
+// once complete, or put over the file it replaces through a temporary name
+// the program's hook knows of; never a name that would outlive a killed
+// process while the output is written; a new file has the mode creat()
+// gives under the umask.
+TEST(FileSinks, OutputsAppearWholeWithTemporariesNamedOnlyThroughTheHook) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(testing::TempDir()) / "twdoc-sinks";
     fs::remove_all(dir);
@@ -437,31 +452,38 @@ TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
     const std::string text = doc.convert(Format::text);
 
     CountedTemporaries hook;
-    {
+    {  // A new file: unnamed while written, then linked in.
         twdoc::FileSink sink(dir / "out.txt", &hook);
         doc.convert(Format::text, sink);
-        EXPECT_FALSE(fs::exists(dir / "out.txt"));
-        ASSERT_EQ(hook.made.size(), 1u);
-        EXPECT_EQ(fs::path(hook.made[0]).parent_path(), dir);
-        EXPECT_EQ(fs::path(hook.made[0]).filename().string().rfind(".out.txt.", 0), 0u) << hook.made[0];
+        EXPECT_TRUE(names_in(dir).empty());
         sink.commit();
     }
     EXPECT_EQ(slurp((dir / "out.txt").string()), text);
-    EXPECT_EQ(hook.committed, hook.made);
-    EXPECT_TRUE(hook.removed.empty());
+    EXPECT_TRUE(hook.made.empty());
+    EXPECT_TRUE(hook.linked.empty());
 
-    {  // Not committed: removed, the file as it was.
+    {  // Replacing one: a name beside it for the moment of the rename.
+        twdoc::FileSink sink(dir / "out.txt", &hook);
+        sink.write("new");
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"out.txt"});
+        sink.commit();
+    }
+    EXPECT_EQ(slurp((dir / "out.txt").string()), "new");
+    ASSERT_EQ(hook.linked.size(), 1u);
+    EXPECT_EQ(hook.linked[0].rfind(".out.txt.", 0), 0u) << hook.linked[0];
+    EXPECT_EQ(hook.committed, hook.linked);
+
+    {  // Not committed: the file as it was, nothing left.
         twdoc::FileSink sink(dir / "out.txt", &hook);
         sink.write("partial");
     }
-    ASSERT_EQ(hook.removed.size(), 1u);
-    EXPECT_EQ(hook.removed[0], hook.made[1]);
-    EXPECT_EQ(slurp((dir / "out.txt").string()), text);
-
+    EXPECT_EQ(slurp((dir / "out.txt").string()), "new");
     {  // Nothing written yet: nothing made.
         twdoc::FileSink sink(dir / "never.txt", &hook);
     }
-    EXPECT_EQ(hook.made.size(), 2u);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_TRUE(hook.made.empty());
+    EXPECT_TRUE(hook.removed.empty());
 
     const mode_t before = umask(077);
     doc.convert(Format::text, dir / "private.txt");
@@ -472,8 +494,7 @@ TEST(FileSinks, TemporariesGoThroughTheHookAndModesFollowTheUmask) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(dir / "group.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    for (const auto &e : fs::directory_iterator(dir))  // no temporary left
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"group.txt", "out.txt", "private.txt"}));
     fs::remove_all(dir);
 }
 
@@ -1194,3 +1215,314 @@ TEST(Identify, TellsADocumentFromEmptyTruncatedAndOtherFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a text-mode transfer (an ASCII-mode FTP, dos2unix) makes of a file:
+// every CR LF a line feed; a CR alone stays.
+std::string text_mode(const std::string &dos) {
+    std::string out;
+    for (size_t i = 0; i < dos.size(); ++i)
+        if (!(dos[i] == '\r' && i + 1 < dos.size() && dos[i + 1] == '\n')) out += dos[i];
+    return out;
+}
+
+std::span<const uint8_t> bytes_of(const std::string &s) {
+    return {reinterpret_cast<const uint8_t *>(s.data()), s.size()};
+}
+
+}  // namespace
+
+// A document that went through a text-mode transfer reads as the document it
+// was, in every format, with its fingerprint and positions; one left as it
+// is loses the first character after every paragraph end.
+TEST(TextMode, TransferredDocumentsReadAsTheyWere) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-text-mode";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char *name : kSamples) documents.emplace_back(name, slurp(sample(name)));
+    documents.emplace_back("long", long_document(3000));  // windows after the first
+    // A line end at the edges of the blocks the mending counts in (64 KiB of
+    // the file) and of the windows it is read through (64 KiB of the
+    // mended bytes).
+    for (const int shift : {-2, -1, 0, 1, 2}) {
+        std::string unix_bytes = "..LAYOUT001\n";
+        unix_bytes.append(static_cast<size_t>(65536 + shift - 1) - unix_bytes.size(), 'x');
+        unix_bytes += "\x14\n";
+        unix_bytes.append(static_cast<size_t>(2 * 65536 + shift - 1) - unix_bytes.size(), 'y');
+        unix_bytes += "\x14\nEnd.\x14\n..LYT ++\n+++LIFETREE\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\n";
+        std::string dos;
+        for (const char c : unix_bytes) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        documents.emplace_back("edge" + std::to_string(shift), dos);
+    }
+    for (const auto &[name, dos] : documents) {
+        SCOPED_TRACE(name);
+        const std::string unix_bytes = text_mode(dos);
+        ASSERT_LT(unix_bytes.size(), dos.size());
+        const fs::path path = dir / (name + ".tw");
+        std::ofstream(path, std::ios::binary) << unix_bytes;
+        const twdoc::Identity id = twdoc::identify(path);
+        EXPECT_EQ(id.kind, twdoc::Identity::Kind::document);
+        EXPECT_TRUE(id.text_mode_line_ends);
+        EXPECT_EQ(id.size, unix_bytes.size());
+        EXPECT_FALSE(twdoc::identify(bytes_of(dos)).text_mode_line_ends);
+
+        const Document original = Document::from_bytes(bytes_of(dos), name + ".tw", {filter(), nullptr});
+        const Document mended = Document::open(path, {filter(), nullptr});
+        EXPECT_FALSE(original.mended());
+        EXPECT_TRUE(mended.mended());
+        EXPECT_EQ(mended.size(), dos.size());
+        EXPECT_EQ(mended.fingerprint(), original.fingerprint());
+        twdoc::ConvertOptions o;
+        o.title = name + ".tw";
+        for (const twdoc::FormatInfo &f : twdoc::formats()) {
+            if (!f.available) continue;
+            SCOPED_TRACE(f.name);
+            for (const bool show : {false, true}) {
+                o.show_commands = show;
+                EXPECT_EQ(mended.convert(f.format, o), original.convert(f.format, o));
+            }
+        }
+        // A position of the original reads the same in the mended copy.
+        twdoc::Reader r = original.reader();
+        for (int i = 0; i < 5 && r.next(); ++i) {
+        }
+        twdoc::Reader m = mended.reader(r.position());
+        EXPECT_EQ(pull_all(m), pull_all(r));
+
+        // Read as its bytes are, it is another text.
+        const Document as_is = Document::open(path, {filter(), nullptr, false, false});
+        EXPECT_FALSE(as_is.mended());
+        EXPECT_EQ(as_is.size(), unix_bytes.size());
+        EXPECT_NE(as_is.convert(Format::text), original.convert(Format::text));
+    }
+    // Files that have CR LF, or no line end where a document has one, are
+    // taken as they are.
+    const std::string letter = slurp(sample("letter"));
+    const std::string mixed = text_mode(letter.substr(0, letter.size() / 2)) + letter.substr(letter.size() / 2);
+    for (const std::string &bytes : {letter, mixed, std::string("Dear Sir,\nthank you.\n"), std::string()}) {
+        EXPECT_FALSE(twdoc::identify(bytes_of(bytes)).text_mode_line_ends) << bytes;
+        EXPECT_FALSE(Document::from_bytes(bytes_of(bytes), "x", {filter(), nullptr, true}).mended());
+    }
+    // A truncated one is told as truncated, and mended when forced.
+    const std::string cut = text_mode(letter.substr(0, letter.find("..LYT ")));
+    const twdoc::Identity cut_id = twdoc::identify(bytes_of(cut));
+    EXPECT_EQ(cut_id.kind, twdoc::Identity::Kind::truncated);
+    EXPECT_TRUE(cut_id.text_mode_line_ends);
+    EXPECT_TRUE(Document::from_bytes(bytes_of(cut), "x", {filter(), nullptr, true}).mended());
+    EXPECT_NE(std::string(twdoc::mended_notice()).find("text-mode transfer"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// Output names keep what tells the inputs apart: only the documents' own
+// extension gives way to the format's.
+TEST(Names, OutputsKeepEveryExtensionButTheDocumentsOwn) {
+    const struct {
+        const char *input;
+        Format format;
+        const char *output;
+    } cases[] = {
+        {"letter.tw", Format::text, "letter.txt"},
+        {"docs/letter.tw", Format::html, "letter.html"},
+        {"LETTER.TW", Format::markdown, "LETTER.md"},
+        {"a.Tw", Format::odt, "a.odt"},
+        {"BRIEF.001", Format::text, "BRIEF.001.txt"},
+        {"/old/BRIEF.002", Format::text, "BRIEF.002.txt"},
+        {"notes", Format::trace, "notes.trace"},
+        {"report.doc", Format::fodt, "report.doc.fodt"},
+        {"archive.tw.bak", Format::text, "archive.tw.bak.txt"},
+        {".tw", Format::text, ".tw.txt"},
+        {"dir.d/file", Format::text, "file.txt"},
+        {"-", Format::html, "stdin.html"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(twdoc::output_name(c.input, c.format), c.output) << c.input;
+}
+
+// Each command line of the document is a command of its own, in the model
+// and in every format that shows them.
+TEST(Commands, EachCommandLineIsOneCommand) {
+    const Document letter = open("letter");
+    twdoc::Reader r = letter.reader();
+    std::vector<std::string> commands;
+    while (const Paragraph *p = r.next()) {
+        if (p->kind != Paragraph::command) continue;
+        for (const twdoc::Piece &piece : p->content.pieces()) commands.emplace_back(piece.utf8);
+        break;
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"..HEAD1ER", "..FOOT1EC", "..LAYOUT002"}));
+    twdoc::ConvertOptions o;
+    o.show_commands = true;
+    EXPECT_NE(letter.convert(Format::text, o).find("\n..HEAD1ER\n..FOOT1EC\n..LAYOUT002\n"), std::string::npos);
+    EXPECT_NE(letter.convert(Format::html, o)
+                  .find("<span class=\"l\"><span class=\"cmd\">..HEAD1ER</span></span><span class=\"l\"><span "
+                        "class=\"cmd\">..FOOT1EC</span></span><span class=\"l\"><span class=\"cmd\">..LAYOUT002<"),
+              std::string::npos);
+    if (twdoc::format_by_name("markdown")->available) {
+        EXPECT_NE(letter.convert(Format::markdown, o).find("..HEAD1ER  \n..FOOT1EC  \n..LAYOUT002\n"), std::string::npos);
+    }
+    if (twdoc::format_by_name("fodt")->available) {
+        const std::string fodt = letter.convert(Format::fodt, o);
+        EXPECT_NE(fodt.find("..HEAD1ER</text:span><text:line-break/>"), std::string::npos);
+        EXPECT_NE(fodt.find("..FOOT1EC</text:span><text:line-break/>"), std::string::npos);
+    }
+    // A triple-dot line echoes its eight bytes as one command.
+    const Document pages = open("headers-and-pages");
+    twdoc::Reader h = pages.reader();
+    const Paragraph *first = h.next();
+    ASSERT_NE(first, nullptr);
+    const auto pieces = first->content.pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].utf8, "...ABLAGE07");
+}
+
+// An output never replaces the document's own file, by its name or through
+// links; a directory is no output.
+TEST(FileSinks, NeverWriteOntoTheInputNorADirectory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-own";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "empty");
+    const std::string letter = slurp(sample("letter"));
+    std::ofstream(dir / "v.tw", std::ios::binary) << letter;
+    fs::create_hard_link(dir / "v.tw", dir / "hard.html");
+    fs::create_symlink("v.tw", dir / "soft.html");
+    const Document doc = Document::open(dir / "v.tw", {filter(), nullptr});
+    ASSERT_TRUE(doc.file_id());
+    EXPECT_EQ(doc.file_id(), twdoc::FileId::of(dir / "hard.html"));
+    for (const char *name : {"v.tw", "hard.html", "soft.html"}) {
+        SCOPED_TRACE(name);
+        try {
+            doc.convert(Format::html, dir / name);
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), (dir / name).string());
+            EXPECT_EQ(e.reason(), "cannot write: it is the input itself; nothing written");
+            EXPECT_EQ(e.kind(), twdoc::ErrorKind::other);
+        }
+        EXPECT_EQ(slurp((dir / "v.tw").string()), letter);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "soft.html")));
+    // Another document may be written there.
+    const Document bytes = Document::from_bytes(bytes_of(letter), "v.tw", {filter(), nullptr});
+    EXPECT_FALSE(bytes.file_id());
+    for (const char *name : {"empty", "empty/", "nowhere/"}) {
+        SCOPED_TRACE(name);
+        try {
+            bytes.convert(Format::text, dir / name);
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.reason(), "cannot write: Is a directory");
+            EXPECT_EQ(e.error_number(), EISDIR);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "empty"));
+    fs::remove_all(dir);
+}
+
+// Links as outputs: a dangling one is kept and its file made; one that
+// anyone could have planted in a shared sticky directory is followed only
+// when it is the process's own or the directory owner's.
+TEST(FileSinks, LinksAreFollowedOnlyWhereTheyAreTrusted) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-links";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    const Document doc = open("letter");
+    const std::string text = doc.convert(Format::text);
+
+    fs::create_symlink("made.txt", dir / "dangling.txt");
+    doc.convert(Format::text, dir / "dangling.txt");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.txt")));
+    EXPECT_EQ(slurp((dir / "made.txt").string()), text);
+    fs::create_symlink("dangling.txt", dir / "chain.txt");  // through a link to a link
+    doc.convert(Format::text, dir / "chain.txt");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"chain.txt", "dangling.txt", "made.txt", "shared"}));
+
+    // A sticky directory that others may write, as /tmp; the process's own
+    // link there is followed.
+    const fs::path shared = dir / "shared";
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    { std::ofstream(dir / "victim") << "keep"; }
+    fs::create_symlink("../victim", shared / "mine.txt");
+    doc.convert(Format::text, shared / "mine.txt");
+    EXPECT_EQ(slurp((dir / "victim").string()), text);
+    { std::ofstream(dir / "victim") << "keep"; }
+    if (geteuid() != 0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "a link owned by another user needs the superuser to make";
+    }
+    fs::create_symlink("../victim", shared / "planted.txt");
+    ASSERT_EQ(lchown((shared / "planted.txt").c_str(), 65534, 65534), 0);
+    try {
+        doc.convert(Format::text, shared / "planted.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const twdoc::Error &e) {
+        EXPECT_EQ(e.error_number(), EACCES);
+    }
+    EXPECT_EQ(slurp((dir / "victim").string()), "keep");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared / "planted.txt")));
+    // The directory's owner's link is trusted as the kernel trusts it.
+    ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+    doc.convert(Format::text, shared / "planted.txt");
+    EXPECT_EQ(slurp((dir / "victim").string()), text);
+    fs::remove_all(dir);
+}
+
+// A replaced file keeps its owner and group where the process may set them
+// (the superuser: any; only it can make files of other users to test with).
+TEST(FileSinks, ReplacedFilesKeepTheirOwner) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "files of other users need the superuser";
+    const fs::path dir = fs::path(testing::TempDir()) / "twdoc-owner";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir / "theirs.txt";
+    { std::ofstream(out) << "old"; }
+    ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0600), 0);
+    const Document doc = open("letter");
+    doc.convert(Format::text, out);
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(slurp(out.string()), doc.convert(Format::text));
+    doc.convert(Format::text, dir / "new.txt");  // a new one is the process's
+    ASSERT_EQ(stat((dir / "new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    fs::remove_all(dir);
+}
+
+// The output's directory is held from the first write: moved meanwhile, it
+// gets the output all the same, and no temporary is left anywhere.
+TEST(FileSinks, AMovedDirectoryGetsTheOutputAndKeepsNoTemporary) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(testing::TempDir()) / "twdoc-moved";
+    fs::remove_all(base);
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "new");
+        fs::create_directories(base / "out");
+        if (replace) std::ofstream(base / "out" / "a.txt") << "old";
+        CountedTemporaries hook;
+        {
+            twdoc::FileSink sink(base / "out" / "a.txt", &hook);
+            sink.write("first half, ");
+            fs::rename(base / "out", base / "moved");
+            sink.write("second half");
+            sink.commit();
+        }
+        EXPECT_FALSE(fs::exists(base / "out"));
+        EXPECT_EQ(slurp((base / "moved" / "a.txt").string()), "first half, second half");
+        EXPECT_EQ(names_in(base / "moved"), std::vector<std::string>{"a.txt"});
+        {  // Dropped after the move: nothing left either.
+            twdoc::FileSink sink(base / "moved" / "b.txt", &hook);
+            sink.write("partial");
+            fs::rename(base / "moved", base / "again");
+        }
+        EXPECT_EQ(names_in(base / "again"), std::vector<std::string>{"a.txt"});
+        fs::remove_all(base);
+    }
+}

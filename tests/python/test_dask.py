@@ -8,7 +8,6 @@ The batch cannot end before the test lets it: one input is a FIFO, which
 its task opens and waits on until the test writes the document into it,
 after the kill."""
 
-import importlib.util
 import io
 import os
 import signal
@@ -20,17 +19,13 @@ import time
 import pytest
 
 import twfilter
-from conftest import SOURCE_DIR, many_paragraphs, twview
+from conftest import SOURCE_DIR, load_module, many_paragraphs, twview
 
 EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
 
 
 def load_example():
-    module_file = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
-    module = importlib.util.module_from_spec(module_file)
-    sys.modules["dask_convert"] = module
-    module_file.loader.exec_module(module)
-    return module
+    return load_module("dask_convert", EXAMPLE)
 
 
 def wait_for(condition, what, timeout=60):
@@ -72,9 +67,25 @@ class _HeldFile(io.BytesIO):
         return super().readinto(buffer)
 
 
-def test_a_temporary_of_the_library_is_known_for_one(tmp_path):
-    # What a worker killed mid-write leaves is the temporary that the
-    # library writes an output as: made here by a save held mid-way.
+def _open_in(directory):
+    """Files this process has open in `directory` (unnamed ones too)."""
+    fds = "/proc/self/fd"
+    found = []
+    for fd in os.listdir(fds):
+        try:
+            target = os.readlink(os.path.join(fds, fd))
+        except OSError:
+            continue
+        if target.startswith(str(directory) + "/"):
+            found.append(target)
+    return found
+
+
+def test_an_output_has_no_name_while_written_and_a_temporary_is_known_for_one(tmp_path):
+    # A worker killed mid-write leaves nothing: the library writes an output
+    # unnamed (O_TMPFILE) until it is complete, as a save held mid-way
+    # shows. Where a file system has no unnamed files, the temporary beside
+    # the output (.NAME.XXXXXX) is what the example removes after a batch.
     example = load_example()
     source = _HeldFile(many_paragraphs(20000, seed=7))
     doc = twfilter.open(source)
@@ -82,13 +93,15 @@ def test_a_temporary_of_the_library_is_known_for_one(tmp_path):
     saving = threading.Thread(target=doc.save, args=(tmp_path / "held.txt",))
     saving.start()
     try:
-        wait_for(lambda: os.listdir(tmp_path), "the save's temporary")
-        temporary = os.listdir(tmp_path)
-        assert list(example.temporaries(tmp_path, {"held.txt"})) == temporary
+        wait_for(lambda: _open_in(tmp_path), "the save's output")
+        assert os.listdir(tmp_path) == []
     finally:
         source.go.set()
         saving.join(60)
     assert os.listdir(tmp_path) == ["held.txt"]
+    for name in (".held.txt.Ab12Cd", "held.txt.backup", ".other.txt.Ab12Cd"):
+        (tmp_path / name).write_text("x")
+    assert list(example.temporaries(tmp_path, {"held.txt"})) == [".held.txt.Ab12Cd"]
 
 
 def test_a_batch_survives_a_killed_worker(batch, tmp_path):

@@ -3,8 +3,8 @@
 """Ctrl-C during a conversion from a path is noticed while the library
 reads, not once it is done: KeyboardInterrupt, and nothing written (no
 output, no temporary), for Document.save and the batch convert. Each case
-runs in an interpreter of its own, which interrupts itself once the output's
-temporary file has appeared."""
+runs in an interpreter of its own, which interrupts itself once the output
+is being written (an unnamed file in the output directory)."""
 
 import subprocess
 import sys
@@ -20,8 +20,17 @@ INTERRUPTED = textwrap.dedent("""
 
     source, out, how = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3]
 
+    def writing():  # the output, unnamed while written, open in this process
+        for fd in os.listdir("/proc/self/fd"):
+            try:
+                if os.readlink(f"/proc/self/fd/{fd}").startswith(f"{out}/"):
+                    return True
+            except OSError:
+                pass
+        return False
+
     def interrupt_once_writing():
-        while not any(out.iterdir()):
+        while not writing():
             time.sleep(0.001)
         os.kill(os.getpid(), signal.SIGINT)
 

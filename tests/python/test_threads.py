@@ -140,10 +140,11 @@ def test_a_batch_refuses_what_would_overwrite_and_goes_on(tmp_path):
     b.mkdir()
     shutil.copy(SAMPLES[0], a / "doc.tw")
     shutil.copy(SAMPLES[1], b / "doc.tw")
-    # A document that happens to be named as an output in the directory.
+    # A document that is, through a link, the file its output would be.
     shutil.copy(SAMPLES[2], a / "other.txt")
+    (a / "other.tw").symlink_to("other.txt")
     missing = tmp_path / "missing.tw"
-    paths = [a / "doc.tw", b / "doc.tw", a / "other.txt", missing, tmp_path / "a" / ".." / "a" / "doc.tw"]
+    paths = [a / "doc.tw", b / "doc.tw", a / "other.tw", missing, tmp_path / "a" / ".." / "a" / "doc.tw"]
     results = twfilter.convert(paths, "text", a, jobs=3)
     assert [r.ok for r in results] == [True, False, False, False, False]
     assert results[0].output == str(a / "doc.txt")

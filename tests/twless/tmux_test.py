@@ -1062,6 +1062,36 @@ def case_search_stops(args, t):
     t.assert_restored()
 
 
+def case_mended(args, t):
+    """A document whose CR LF line ends became LF is shown as the original,
+    and said so once on standard error, which the terminal shows after."""
+    sample = os.path.join(args.samples, "letter.tw")
+    unix = os.path.join(args.work, "unix.tw")
+    with open(sample, "rb") as f, open(unix, "wb") as out:
+        out.write(f.read().replace(b"\r\n", b"\n"))
+    screens = []
+    for path in (sample, unix):
+        t.start([args.twless, path])
+        screens.append(text_rows(t.wait(lambda s: "(END)" in s, "the letter"), t.rows))
+        t.keys("q")
+        check(t.exit_status() == 0, "%s: exit status after q" % path)
+        t.assert_restored()
+        after = [l for l in t.tmux("capture-pane", "-p", "-J").split("\n") if l.startswith("twless:")]
+        notice = "twless: %s: its CR LF line ends had become LF (a text-mode transfer): read with CR LF" % path
+        want = [notice + " (twless --no-mend shows it as it is)"] if path == unix else []
+        check(after == want, "%s: said %r" % (path, after))
+    check(screens[0] == screens[1], "the mended letter is shown otherwise than the original:\n%s\n---\n%s" %
+          ("\n".join(screens[0]), "\n".join(screens[1])))
+    # Opened while twless runs: said in the status line.
+    t.start([args.twless, sample, unix])
+    t.wait(lambda s: "(END)" in s, "the letter")
+    t.literal(":n")
+    t.wait(lambda s: "unix.tw: its CR LF line" in status_line(s, t.rows),
+           "the mended file's notice in the status line")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+
+
 # Cases without a terminal.
 # Cases without a terminal.
 
@@ -1076,6 +1106,28 @@ def case_not_a_terminal(args, t):
                              stdin=subprocess.DEVNULL, timeout=60)
         check(got.returncode == 0, "%s: exit status %d: %s" % (sample, got.returncode, got.stderr))
         check(got.stdout.decode() == twview_text(args, path), "%s: text differs from twview's" % sample)
+    # A text-mode transfer mended, or read as its bytes are; a name that
+    # holds an escape sequence reaches the terminal quoted.
+    letter = os.path.join(args.samples, "letter.tw")
+    unix = os.path.join(args.work, "unix.tw")
+    with open(letter, "rb") as f, open(unix, "wb") as out:
+        out.write(f.read().replace(b"\r\n", b"\n"))
+    for argv, same, said in (([unix], True, ": its CR LF line ends had become LF"), (["--no-mend", unix], False, "")):
+        got = subprocess.run([args.twless] + argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             stdin=subprocess.DEVNULL, timeout=60)
+        check(got.returncode == 0, "%r: exit status %d" % (argv, got.returncode))
+        check((got.stdout == twview_text(args, letter)) == same, "%r: the text %s the original's" %
+              (argv, "differs from" if same else "is"))
+        check(got.stderr == ("twless: %s%s (a text-mode transfer): read with CR LF (twless --no-mend shows it as it is)\n"
+                             % (unix, said) if said else ""), "%r: said %r" % (argv, got.stderr))
+    hostile = os.path.join(args.work, "e\x1b]0;owned\x07.tw")
+    open(hostile, "wb").close()
+    got = subprocess.run([args.twless, hostile], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         stdin=subprocess.DEVNULL, timeout=60)
+    check(got.returncode == 1 and "\x1b" not in got.stderr and "\x07" not in got.stderr,
+          "the name reached the terminal raw: %r" % got.stderr)
+    check(got.stderr.startswith("twless: '%s/e'$'\\033'']0;owned'$'\\a''.tw': empty:" % args.work),
+          "the name is not quoted as ls quotes it: %r" % got.stderr)
     # Several: one after the other; one that cannot be read is said, and
     # fails the run, the others written all the same.
     letter, essay = os.path.join(args.samples, "letter.tw"), os.path.join(args.samples, "justified-essay.tw")

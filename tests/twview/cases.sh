@@ -50,6 +50,24 @@ with open(path, "wb") as f:
     f.write(area)
 PY
 }
+# writing PID DIR N: waits until PID has N files open in DIR (outputs being
+# written, which have no name there while they are).
+writing() {
+    local i=0
+    while [ $i -lt 600 ]; do
+        [ "$(ls -l /proc/"$1"/fd 2>/dev/null | grep -c -- "-> $work/$2/")" -ge "$3" ] && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+# output_fd PID DIR: the descriptor of a file PID has open in DIR, if any.
+output_fd() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$work/$2/"*) echo "${fd##*/}"; return ;; esac
+    done
+}
 converted() {  # DIR/NAME exists and equals a single-file run of SAMPLE
     [ -f "$1/$2" ] || fail "$1/$2 was not written"
     "$twview" "${@:4}" "$3" >single || fail "single run of $3 failed"
@@ -106,9 +124,9 @@ same_output_name_twice)
     converted dir letter.txt "$letter" ;;
 usage_errors)
     # One line naming the problem, then the pointer to --help; exit 2.
-    for args in "" "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
+    for args in "--format pdf x.tw" "--break-answer x x.tw" "-j 0 x.tw" "--bogus x.tw" "a.tw b.tw" \
         "--encoding NO-SUCH-CODE-PAGE $letter" "--format" "--tabs=raw x.tw" "--help=1" "-x x.tw" "--font= x.tw" \
-        "--paper legal x.tw"; do
+        "--paper legal x.tw" "-o - a.tw b.tw" "--format html -o x.md $letter" "--format=text -o x.ODT $letter"; do
         # shellcheck disable=SC2086
         run 2 $args
         [ "$(wc -l <err)" = 2 ] || fail "not two lines for: $args"
@@ -174,9 +192,10 @@ output_is_input)
     # links, with -o DIR, and on standard output. Only that file is refused.
     cp "$letter" x.tw
     mkdir docs && cp "$letter" docs/notes.txt
+    ln -s notes.txt docs/notes.tw  # its output, docs/notes.txt, is the file it names
     ln -s ../x.tw docs/link.txt
     ln x.tw hard.txt
-    for args in "-o x.tw x.tw" "-o docs/ docs/notes.txt" "-o docs x.tw docs/notes.txt" "-o hard.txt x.tw" \
+    for args in "-o x.tw x.tw" "-o docs/ docs/notes.tw" "-o docs x.tw docs/notes.tw" "-o hard.txt x.tw" \
         "-o docs/link.txt x.tw"; do
         # shellcheck disable=SC2086
         "$twview" $args >out 2>err
@@ -186,7 +205,7 @@ output_is_input)
         cmp -s docs/notes.txt "$letter" || fail "twview $args changed docs/notes.txt"
     done
     [ -L docs/link.txt ] || fail "the link was replaced"
-    "$twview" -o docs "$essay" docs/notes.txt >out 2>err
+    "$twview" -o docs "$essay" docs/notes.tw >out 2>err
     [ $? = 1 ] || fail "-o docs with a refused file did not fail"
     [ -f docs/justified-essay.txt ] || fail "the other file was not converted"
     [ "$(wc -l <err)" = 1 ] || fail "expected one line for the refused file"
@@ -234,28 +253,187 @@ output_not_regular)
     [ "$(stat -c %a target.txt)" = 640 ] || fail "the file a link names lost its mode"
     no_temporaries . ;;
 interrupted)
-    # SIGINT, SIGTERM and SIGHUP remove every temporary output; the status
-    # is 128 + the signal's number.
+    # SIGINT, SIGTERM and SIGHUP end a run with nothing left of the outputs
+    # being written, new ones or ones replacing a file; SIGKILL too, since
+    # they are written unnamed. The status is 128 + the signal's number.
     make_doc big.tw 400000
+    cp big.tw dir.tw
     set -m  # background jobs of a script ignore SIGINT otherwise
+    for sig in INT TERM HUP KILL; do
+        for replacing in no yes; do
+            rm -rf dir && mkdir dir
+            [ $replacing = no ] || echo old >dir/dir.trace
+            "$twview" -j 2 --format trace -o dir big.tw dir.tw 2>err &
+            pid=$!
+            writing $pid dir 2 || { kill -KILL $pid; fail "no two outputs being written to interrupt"; }
+            kill -s $sig $pid
+            wait $pid
+            status=$?
+            want=$((128 + $(kill -l $sig)))
+            [ $status = $want ] || fail "SIG$sig: status $status, expected $want"
+            if [ $replacing = no ]; then
+                [ -z "$(ls -A dir)" ] || fail "SIG$sig left $(ls -A dir)"
+            else
+                [ "$(ls -A dir)" = dir.trace ] && [ "$(cat dir/dir.trace)" = old ] ||
+                    fail "SIG$sig did not leave the replaced output as it was: $(ls -A dir)"
+            fi
+        done
+    done ;;
+interrupted_named)
+    # Where no unnamed file can be linked in (here /proc is hidden, as on a
+    # system without it), outputs are written under temporary names, and
+    # SIGINT, SIGTERM and SIGHUP still remove them all. Needs a mount
+    # namespace of its own: the superuser's.
+    [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null ||
+        { echo "needs the superuser's unshare -m to hide /proc" >&2; exit 77; }
+    make_doc big.tw 400000
+    cp big.tw dir.tw
     for sig in INT TERM HUP; do
         rm -rf dir && mkdir dir
-        cp big.tw dir.tw
-        "$twview" -j 2 --format trace -o dir big.tw dir.tw 2>err &
-        pid=$!
-        i=0
-        while [ "$(find dir -name '.*' -type f | wc -l)" -lt 2 ] && [ $i -lt 600 ]; do
-            sleep 0.05
-            i=$((i + 1))
-        done
-        [ "$(find dir -name '.*' -type f | wc -l)" = 2 ] || { kill -KILL $pid; fail "no two temporaries to interrupt"; }
-        kill -s $sig $pid
-        wait $pid
+        ASAN_OPTIONS=verbosity=0 unshare -m --propagation private bash -c '
+            mount -t tmpfs none /proc || exit 3
+            set -m
+            "$1" -j 2 --format trace -o dir big.tw dir.tw 2>/dev/null &
+            pid=$!
+            i=0
+            while [ "$(find dir -name ".*" -type f | wc -l)" -lt 2 ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
+            [ "$(find dir -name ".*" -type f | wc -l)" = 2 ] || { kill -KILL $pid; exit 4; }
+            kill -s "$2" $pid
+            wait $pid' sh "$twview" $sig
         status=$?
         want=$((128 + $(kill -l $sig)))
         [ $status = $want ] || fail "SIG$sig: status $status, expected $want"
         [ -z "$(ls -A dir)" ] || fail "SIG$sig left $(ls -A dir)"
     done ;;
+moved_directory)
+    # The output directory moved during a run gets every output, and no
+    # temporary is left in it.
+    make_doc big.tw 400000
+    cp big.tw other.tw
+    mkdir dir && echo old >dir/other.trace
+    "$twview" -j 2 --format trace -o dir big.tw other.tw 2>err &
+    pid=$!
+    writing $pid dir 2 || { kill -KILL $pid; fail "no two outputs being written"; }
+    mv dir moved
+    wait $pid || fail "the run failed when its directory moved"
+    [ "$(ls -A moved | tr '\n' ' ')" = "big.trace other.trace " ] || fail "moved holds $(ls -A moved)"
+    "$twview" --format trace big.tw | cmp -s - moved/big.trace || fail "the output in the moved directory differs"
+    [ ! -e dir ] || fail "the directory was made again" ;;
+standard_input_by_default)
+    # No FILE reads standard input when it is no terminal, as cat does; at a
+    # terminal it is a usage error.
+    "$twview" "$letter" >single || fail "file run failed"
+    "$twview" <"$letter" >out 2>err || fail "twview < FILE failed"
+    cmp -s out single || fail "twview < FILE gives another text"
+    cat "$letter" | "$twview" >out 2>err || fail "a pipe into twview failed"
+    cmp -s out single || fail "a pipe into twview gives another text"
+    script -qec "$twview" /dev/null >out 2>&1 </dev/null
+    [ $? = 2 ] || fail "no FILE at a terminal did not fail as a usage error"
+    grep -q "no FILE given" out || fail "no FILE at a terminal: $(cat out)" ;;
+binary_to_terminal)
+    # ODT is refused on a terminal unless -o - asks for it; elsewhere it goes
+    # to standard output.
+    script -qec "$twview --format odt $letter" /dev/null >out 2>&1 </dev/null
+    [ $? = 2 ] || fail "ODT to a terminal was not refused"
+    grep -q "not written to a terminal" out || fail "no reason given: $(cat out)"
+    script -qec "$twview --format odt -o - $letter" /dev/null >out 2>&1 </dev/null ||
+        fail "-o - did not write ODT to the terminal"
+    grep -q "mimetype" out || fail "-o - wrote no package"
+    script -qec "$twview --format fodt $letter" /dev/null >out 2>&1 </dev/null || fail "FODT is text"
+    run 0 --format odt "$letter"
+    [ "$(head -c 2 out)" = PK ] || fail "ODT into a file is no zip" ;;
+format_from_extension)
+    # Without --format, the output's extension says the format, in any case
+    # and under every extension of the table.
+    for pair in x.html:"<!DOCTYPE html>" x.HTM:"<!DOCTYPE html>" x.md:"<u>" x.markdown:"<u>" x.Trace:SOOutChar \
+        x.fodt:"<?xml" x.odt:PK x.txt:"Frau" x.out:"Frau" x:"Frau"; do
+        file=${pair%%:*} want=${pair#*:}
+        run 0 -o "$file" "$letter"
+        grep -qaF -- "$want" "$file" || fail "-o $file does not hold '$want'"
+    done
+    "$twview" --format markdown "$letter" | cmp -s - x.markdown || fail "-o x.markdown is not Markdown"
+    run 0 --format html -o y.htm "$letter"  # an extension that agrees
+    run 0 --format trace -o y.out "$letter"  # one that names no format
+    grep -q "^SOOutChar" y.out || fail "--format trace -o y.out gave no trace"
+    mkdir d.md && run 0 -o d.md "$letter"  # a directory: named after the input, as text
+    [ -f d.md/letter.txt ] || fail "-o d.md (a directory) did not write d.md/letter.txt" ;;
+dos_names)
+    # Inputs named the DOS way keep their extension in the output's name;
+    # only the documents' own .tw gives way, and names that still meet are
+    # refused before anything is written.
+    cp "$letter" BRIEF.001 && cp "$essay" BRIEF.002 && cp "$letter" notes && cp "$letter" a.tw && cp "$essay" a.TW
+    run 0 -o dir BRIEF.001 BRIEF.002 notes "$letter"
+    [ "$(ls dir | tr '\n' ' ')" = "BRIEF.001.txt BRIEF.002.txt letter.txt notes.txt " ] || fail "dir holds $(ls dir)"
+    converted dir BRIEF.002.txt BRIEF.002
+    rm -rf dir
+    run 1 -o dir a.tw a.TW
+    one_line_naming "twview: a.TW: its output dir/a.txt would overwrite that of a.tw"
+    converted dir a.txt a.tw ;;
+mended_line_ends)
+    # A document whose CR LF became LF converts as the original, said once;
+    # --no-mend reads its bytes as they are.
+    python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().replace(b"\r\n", b"\n"))' \
+        "$letter" >unix.tw
+    for format in text html markdown trace fodt; do
+        "$twview" --format $format "$letter" | sed 's/letter\.tw/unix.tw/' >single
+        run 0 --format $format unix.tw
+        one_line_naming "twview: unix.tw: its CR LF line ends had become LF (a text-mode transfer): read with CR LF (twview --no-mend reads it as it is)"
+        cmp -s out single || fail "the mended $format differs from the original's"
+    done
+    run 0 --no-mend unix.tw
+    [ ! -s err ] || fail "--no-mend said something: $(cat err)"
+    "$twview" "$letter" | cmp -s - out && fail "--no-mend read it mended"
+    run 0 -j 2 -o dir unix.tw "$letter"
+    one_line_naming "twview: unix.tw: its CR LF line ends"
+    converted dir unix.txt "$letter" ;;
+quoted_names)
+    # Names reach the terminal quoted where they hold control characters, in
+    # error lines and in the progress line; plain names stay as they are.
+    esc=$(printf 'e\033]0;owned\007.tw')
+    : >"$esc"
+    run 1 -o dir "$esc" "$letter"
+    one_line_naming "twview: 'e'\$'\\033'']0;owned'\$'\\a''.tw': empty: not a TotalWord document"
+    grep -q "$(printf '\033')" err && fail "an escape sequence reached the terminal"
+    rm -rf dir
+    script -qec "'$twview' -j 1 -o dir '$letter' '$esc'" /dev/null >out 2>&1 </dev/null
+    grep -q "$(printf '\033]')" out && fail "an escape sequence reached the progress line"
+    grep -qF "'e'\$'\\033'']0;owned'" out || fail "the progress line does not quote the name: $(cat -v out)" ;;
+progress_running)
+    # The progress line names the file being converted, not the last one done.
+    make_doc big.tw 400000
+    script -qec "'$twview' -j 1 --format trace -o dir big.tw '$letter'" /dev/null >out 2>&1 </dev/null ||
+        fail "the run failed"
+    grep -qF "[0/2] big.tw" out || fail "the progress line did not name big.tw while it ran: $(cat -v out | head -c 300)"
+    grep -qF "[1/2] $letter" out || fail "the progress line did not go on to the letter" ;;
+show_commands)
+    # Each command line is a command of its own, on a line of its own.
+    run 0 --show-commands "$letter"
+    grep -qx "..HEAD1ER" out && grep -qx "..FOOT1EC" out && grep -qx "..LAYOUT002" out ||
+        fail "the commands are not on lines of their own: $(grep -n '\.\.' out)" ;;
+owner_kept)
+    # Replacing an output keeps its owner and group where the process may
+    # set them: the superuser's run keeps another user's file theirs.
+    [ "$(id -u)" = 0 ] || { echo "needs the superuser to make another user's file" >&2; exit 77; }
+    echo old >theirs.txt
+    chown 65534:65534 theirs.txt && chmod 600 theirs.txt
+    run 0 -o theirs.txt "$letter"
+    [ "$(stat -c %u:%g:%a theirs.txt)" = 65534:65534:600 ] || fail "the output is $(stat -c %u:%g:%a theirs.txt)"
+    converted . theirs.txt "$letter" ;;
+output_links)
+    # A dangling link as the output is kept and its file made; a link
+    # another user planted in a sticky directory that all may write is not
+    # followed.
+    ln -s made.txt dangling.txt
+    run 0 -o dangling.txt "$letter"
+    [ -L dangling.txt ] || fail "the dangling link was replaced"
+    converted . made.txt "$letter"
+    [ "$(id -u)" = 0 ] || { echo "needs the superuser to make another user's link" >&2; exit 77; }
+    mkdir shared && chmod 1777 shared
+    echo keep >victim
+    ln -s ../victim shared/out.txt && chown -h 65534:65534 shared/out.txt
+    run 1 -o shared/out.txt "$letter"
+    one_line_naming "cannot write shared/out.txt" "Permission denied"
+    [ "$(cat victim)" = keep ] || fail "the planted link was followed" ;;
 input_kinds)
     # Every input a shell can give converts as the file itself does.
     "$twview" --format trace "$letter" >single || fail "file run failed"
@@ -375,13 +553,15 @@ input_shrinks)
         rm -rf dir && cp whole.tw big.tw
         "$twview" -j 1 -o dir "$letter" big.tw "$essay" 2>err &
         pid=$!
+        # The output being written: an unnamed file in dir, after the letter's.
         i=0
-        until [ -n "$(find dir -name '.big.txt.*' 2>/dev/null)" ] || [ $i -ge 1000 ]; do
+        until [ -e dir/letter.txt ] && [ -n "$(output_fd $pid dir)" ] || [ $i -ge 1000 ]; do
             sleep 0.01
             i=$((i + 1))
         done
         kill -STOP $pid 2>/dev/null
-        written=$(find dir -name '.big.txt.*' -printf '%s\n' 2>/dev/null)
+        fd=$(output_fd $pid dir)
+        written=$([ -n "$fd" ] && stat -L -c %s "/proc/$pid/fd/$fd" 2>/dev/null)
         [ -n "$written" ] && [ "$written" -lt $((size / 4)) ] && { truncate -s $((size / 2)) big.tw; cut=1; }
         kill -CONT $pid 2>/dev/null
         wait $pid

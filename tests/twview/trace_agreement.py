@@ -50,7 +50,9 @@ def main():
             paths.append(path)
         for answer in ("0", "1"):
             out = os.path.join(work, "out" + answer)
-            done = subprocess.run([args.twview, "--force", "--format", "trace", "--break-answer", answer, "-j", "8",
+            # --no-mend: the generated documents mix LF and CR LF line ends as
+            # no text-mode transfer does, and the filter is to read their bytes.
+            done = subprocess.run([args.twview, "--force", "--no-mend", "--format", "trace", "--break-answer", answer, "-j", "8",
                                    "-o", out] + paths, stderr=subprocess.PIPE, timeout=600,
                                   preexec_fn=bound_output)
             if done.returncode != 0:

@@ -81,16 +81,17 @@ int show(const Options &o, const OpenWith &with) {
     const Geometry g = first_geometry(o);
     size_t first = files.count();
     for (size_t k = 0; k < files.count() && first == files.count(); ++k) {
-        std::string error;
-        if (files.open(k, g, error))
+        std::string error, notice;
+        if (files.open(k, g, error, notice))
             first = k;
         else
             fail(error);
+        if (!notice.empty()) fail(notice);  // said once, and left on the terminal
     }
     if (first == files.count()) return 1;
     if (o.quit_if_one_screen && files.count() == 1) {
-        std::string error;
-        Pager &pager = files.open(first, g, error)->pager();
+        std::string error, notice;
+        Pager &pager = files.open(first, g, error, notice)->pager();
         if (pager.fits()) {
             write_lines(screen_lines(pager, 0, o.numbers, utf8));
             return 0;
@@ -106,7 +107,7 @@ int show(const Options &o, const OpenWith &with) {
             sig = viewer.run();
             if (o.keep_screen && !sig) last = viewer.lines();
         } catch (const twdoc::Error &e) {
-            error = e.what();
+            error = twtools::shown(e);
         }
     } catch (const std::runtime_error &e) {
         error = e.what();
@@ -128,25 +129,27 @@ int run(const Options &o) {
     try {
         with.filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
-        return fail(e.what());
+        return fail(twtools::shown(e));
     }
     with.force = o.force;
+    with.mend = o.mend;
     with.running_texts = o.running_texts;
     with.stop = interrupted;
     if (!isatty(STDOUT_FILENO)) {
         // As a pager does in a pipe: the whole text, laid out, of each.
         int status = 0;
         for (const std::string &file : o.files) {
-            std::string error;
-            OpenedDocument d = open_document(file, with, error);
+            std::string error, notice;
+            OpenedDocument d = open_document(file, with, error, notice);
             if (!d.doc) {
                 status = fail(error);
                 continue;
             }
+            if (!notice.empty()) fail(notice);
             try {
                 d.doc->convert(twdoc::Format::text, std::cout);
             } catch (const twdoc::Error &e) {
-                status = fail(e.what());
+                status = fail(twtools::shown(e));
             }
         }
         std::cout.flush();
@@ -171,7 +174,7 @@ int main(int argc, char **argv) {
         try {
             std::printf("filter %s\n", twtools::load_filter(o.filter)->identity().c_str());
         } catch (const twdoc::Error &e) {
-            return fail(e.what());
+            return fail(twtools::shown(e));
         }
         return 0;
     }

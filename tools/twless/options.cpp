@@ -10,12 +10,13 @@ namespace twless {
 
 namespace {
 
-enum { kEncoding = 256, kFilter, kVersion, kHeaders };
+enum { kEncoding = 256, kFilter, kVersion, kHeaders, kNoMend };
 
 const option kLong[] = {
     {"ignore-case", no_argument, nullptr, 'i'},
     {"IGNORE-CASE", no_argument, nullptr, 'I'},
     {"force", no_argument, nullptr, 'f'},
+    {"no-mend", no_argument, nullptr, kNoMend},
     {"chop-long-lines", no_argument, nullptr, 'S'},
     {"quit-if-one-screen", no_argument, nullptr, 'F'},
     {"no-init", no_argument, nullptr, 'X'},
@@ -46,6 +47,7 @@ bool parse(int argc, char **argv, Options &o, std::string &error) {
             case 'N': o.numbers = true; break;
             case 'h': o.help = true; break;
             case kHeaders: o.running_texts = true; break;
+            case kNoMend: o.mend = false; break;
             case kVersion: o.version = true; break;
             case kEncoding: o.encoding = optarg; break;
             case kFilter: o.filter = optarg; break;
@@ -77,6 +79,8 @@ const char *usage_text() {
            "  -F, --quit-if-one-screen  write a document that fits on one screen, and end\n"
            "  -X, --no-init      leave the last screen on the terminal at the end\n"
            "  -f, --force        show a file that lacks the layout area of a TotalWord document\n"
+           "      --no-mend      show a file whose CR LF line ends became LF (a text-mode\n"
+           "                     transfer) as its bytes are, not as the document it was\n"
            "      --encoding NAME  the documents' code page (default CP437)\n"
            "      --filter PATH  load this libtwfilter instead of the one beside twless\n"
            "  -h, --help         show this help\n"

@@ -18,6 +18,7 @@ struct Options {
     std::optional<std::string> filter;
     Case search_case = Case::exact;  // -i smart, -I either case
     bool force = false;
+    bool mend = true;                 // --no-mend: read text-mode line ends as they are
     bool chop = false;                // -S
     bool quit_if_one_screen = false;  // -F
     bool keep_screen = false;         // -X

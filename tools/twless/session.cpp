@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include "program.h"
+
 namespace twless {
 
-std::string shown_name(const std::string &file) { return file == "-" ? "standard input" : file; }
+std::string shown_name(const std::string &file) { return file == "-" ? "standard input" : twtools::quote_name(file); }
 
-OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error) {
-    const std::string name = shown_name(file);
+OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error,
+                             std::string &notice) {
+    const std::string name = file == "-" ? "standard input" : file;
+    notice.clear();
     OpenedDocument o;
     try {
         std::unique_ptr<twdoc::Source> inner;
@@ -24,10 +28,11 @@ OpenedDocument open_document(const std::string &file, const OpenWith &with, std:
         open.filter = with.filter;
         open.code_page = with.code_page;
         open.force = with.force;
+        open.mend_line_ends = with.mend;
         try {
             o.doc.emplace(twdoc::Document::open(std::move(noting), name, open));
         } catch (const twdoc::NotADocumentError &e) {
-            error = std::string(e.what()) + " (twless -f shows it anyway)";
+            error = twtools::shown(e) + " (twless -f shows it anyway)";
             return OpenedDocument{};
         } catch (const twdoc::Error &) {
             throw;  // "cannot read: ..." and the like, named already
@@ -36,8 +41,10 @@ OpenedDocument open_document(const std::string &file, const OpenWith &with, std:
         }
         source.set_text_end(o.doc->identity().layout_area);
         o.source = &source;
+        if (o.doc->mended())
+            notice = shown_name(file) + ": " + twdoc::mended_notice() + " (twless --no-mend shows it as it is)";
     } catch (const twdoc::Error &e) {
-        error = e.what();
+        error = twtools::shown(e);
         return OpenedDocument{};
     }
     return o;
@@ -46,19 +53,21 @@ OpenedDocument open_document(const std::string &file, const OpenWith &with, std:
 Session::Session(OpenedDocument opened, Layouter &layouter, Geometry geometry, bool running_texts)
     : doc_(std::move(opened.doc)),
       stream_(*doc_, *opened.source, running_texts),
-      pager_(stream_, layouter, doc_->size(), geometry, running_texts) {}
+      // The file's size, as the source notes how far it was read.
+      pager_(stream_, layouter, doc_->identity().size, geometry, running_texts) {}
 
 Files::Files(std::vector<std::string> names, OpenWith with, Layouter &layouter)
     : names_(std::move(names)), sessions_(names_.size()), with_(std::move(with)), layouter_(layouter) {}
 
-Session *Files::open(size_t k, Geometry geometry, std::string &error) {
+Session *Files::open(size_t k, Geometry geometry, std::string &error, std::string &notice) {
+    notice.clear();
     if (sessions_[k]) {
         sessions_[k]->pager().resize(geometry);
         return sessions_[k].get();
     }
     const std::string name = shown_name(names_[k]);
     try {
-        OpenedDocument o = open_document(names_[k], with_, error);
+        OpenedDocument o = open_document(names_[k], with_, error, notice);
         if (!o.doc) return nullptr;
         NotingSource &source = *o.source;
         source.set_stop(with_.stop);
@@ -68,7 +77,7 @@ Session *Files::open(size_t k, Geometry geometry, std::string &error) {
         error = name + ": stopped before its first screen";
         return nullptr;
     } catch (const twdoc::Error &e) {
-        error = e.what();
+        error = twtools::shown(e);
         return nullptr;
     } catch (const std::exception &e) {
         error = name + ": cannot read: " + e.what();

@@ -23,6 +23,7 @@ struct OpenWith {
     std::shared_ptr<const twdoc::Filter> filter;
     std::shared_ptr<const twdoc::CodePage> code_page;
     bool force = false;
+    bool mend = true;  // text-mode line ends read as CR LF
     bool running_texts = false;
     // Asked while a document is opened and its first screen read: true
     // stops it (Files::open then says so).
@@ -36,10 +37,12 @@ struct OpenedDocument {
 };
 
 // The document at `file` ("-": standard input), or the line that says why
-// not (the file named): a file that is no document says so, and that -f
-// shows it anyway.
-OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error);
-// The name a file goes by in messages.
+// not (the file named, quoted where it holds control characters): a file
+// that is no document says so, and that -f shows it anyway. `notice` is
+// the line that says a text-mode transfer's line ends were mended, or "".
+OpenedDocument open_document(const std::string &file, const OpenWith &with, std::string &error,
+                             std::string &notice);
+// The name a file goes by in messages, as a terminal may be shown it.
 std::string shown_name(const std::string &file);
 
 // One document being shown.
@@ -65,8 +68,9 @@ public:
     size_t count() const { return names_.size(); }
     const std::string &name(size_t k) const { return names_[k]; }
     // File `k`'s session, opened now if it is not yet (its first screen
-    // laid out for `geometry`); null with the reason in `error`.
-    Session *open(size_t k, Geometry geometry, std::string &error);
+    // laid out for `geometry`, and `notice` set as open_document sets it);
+    // null with the reason in `error`.
+    Session *open(size_t k, Geometry geometry, std::string &error, std::string &notice);
     // A session opened elsewhere, for file `k`.
     void adopt(size_t k, std::unique_ptr<Session> session);
     // A file more, after file `after`; its index.

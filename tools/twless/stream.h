@@ -47,6 +47,7 @@ public:
     }
     uint64_t seek(int64_t offset, Whence whence) override { return inner_->seek(offset, whence); }
     uint64_t tell() override { return inner_->tell(); }
+    std::optional<twdoc::FileId> file_id() const override { return inner_->file_id(); }
 
     void set_text_end(uint64_t at) { text_end_ = at; }
     // While set, each read asks `stop` first, and throws Stopped when it

@@ -168,8 +168,8 @@ Viewer::Viewer(Terminal &terminal, Files &files, size_t first, const Options &op
       case_(options.search_case),
       chop_(options.chop),
       numbers_(options.numbers) {
-    std::string error;
-    session_ = files_.open(first, text_geometry(), error);  // open already: only resized
+    std::string error, notice;
+    session_ = files_.open(first, text_geometry(), error, notice);  // open already: only resized
 }
 
 Geometry Viewer::text_geometry() const {
@@ -512,8 +512,8 @@ void Viewer::go_to_spot(const Spot &spot) {
 // Files, options, information
 
 bool Viewer::switch_file(size_t k) {
-    std::string error;
-    Session *s = files_.open(k, text_geometry(), error);
+    std::string error, notice;
+    Session *s = files_.open(k, text_geometry(), error, notice);
     if (!s) {
         message_ = error;
         return false;
@@ -521,7 +521,7 @@ bool Viewer::switch_file(size_t k) {
     file_ = k;
     session_ = s;
     left_ = 0;
-    message_ = file_label();
+    message_ = notice.empty() ? file_label() : notice;
     return true;
 }
 

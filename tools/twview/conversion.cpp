@@ -16,10 +16,14 @@ std::string base_name(const std::string &path) {
 
 std::string convert(const std::string &path, const Options &options,
                     const std::shared_ptr<const twdoc::Filter> &filter,
-                    const std::shared_ptr<const twdoc::CodePage> &code_page, OutputStream &out) {
+                    const std::shared_ptr<const twdoc::CodePage> &code_page, OutputStream &out, std::string &notice) {
+    notice.clear();
     try {
         auto source = path == "-" ? twdoc::Source::descriptor(0) : twdoc::Source::file(path);
-        const twdoc::Document doc = twdoc::Document::open(std::move(source), path, {filter, code_page, options.force});
+        const twdoc::Document doc =
+            twdoc::Document::open(std::move(source), path, {filter, code_page, options.force, options.mend});
+        if (doc.mended()) notice = std::string(twdoc::mended_notice()) + " (twview --no-mend reads it as it is)";
+        if (const auto id = doc.file_id()) out.protect(*id);
         twdoc::ConvertOptions co;
         co.show_commands = options.show_commands;
         co.keep_tabs = options.tabs == TabMode::keep;

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 // twview: converts TotalWord documents to text, HTML, Markdown or a trace of
 // the filter's output calls: the command line of the document library.
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -28,29 +30,42 @@ namespace {
 
 using namespace twview;
 
-// Messages and the progress line share standard error.
+// Messages and the progress line share standard error. The progress line
+// names the files being converted, as many as the terminal's width holds.
+// Reporting allocates nothing, so that it works when memory ran out: the
+// names are quoted for the terminal before the batch begins, and the line
+// is put together in a buffer of its own.
 class Reporter {
 public:
-    Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
+    // `names`: each file's, as the terminal is shown it; they outlive the
+    // reporter. At most `jobs` files run at once.
+    Reporter(const std::vector<std::string> &names, size_t jobs, bool progress)
+        : names_(names), total_(names.size()), progress_(progress) {
+        running_.reserve(std::min(jobs, names.size()));
+    }
 
-    // Reporting allocates nothing, so that it works when memory ran out.
     void error(const std::string &line) {
         std::lock_guard<std::mutex> lock(mutex_);
         clear_progress();
         std::fprintf(stderr, "twview: %s\n", line.c_str());
         show_progress();
     }
-    void error(const std::string &file, const std::string &why) {
+    void error(size_t file, const std::string &why) {
         std::lock_guard<std::mutex> lock(mutex_);
         clear_progress();
-        std::fprintf(stderr, "twview: %s: %s\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "twview: %s: %s\n", names_[file].c_str(), why.c_str());
         show_progress();
     }
-    // `file` outlives the reporter.
-    void done(const std::string &file) {
+    void started(size_t file) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_.push_back(file);  // within the capacity reserved
+        clear_progress();
+        show_progress();
+    }
+    void done(size_t file) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++done_;
-        last_ = &file;
+        running_.erase(std::find(running_.begin(), running_.end(), file));
         clear_progress();
         show_progress();
     }
@@ -60,39 +75,74 @@ public:
     }
 
 private:
+    // Characters of UTF-8 text, as columns of a terminal.
+    static size_t columns(const char *s, size_t n) {
+        size_t c = 0;
+        for (size_t i = 0; i < n; ++i) c += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+        return c;
+    }
     void clear_progress() {
         if (progress_ && shown_) std::fputs("\r\033[K", stderr);
         shown_ = false;
     }
     void show_progress() {
-        if (!progress_ || done_ == 0) return;
-        std::fprintf(stderr, "[%zu/%zu] %s", done_, total_, last_->c_str());
+        if (!progress_ || running_.empty()) return;
+        struct winsize ws {};
+        const size_t width = std::min<size_t>(
+            ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80, sizeof line_ / 4);
+        int n = std::snprintf(line_, sizeof line_, "[%zu/%zu]", done_, total_);
+        size_t used = static_cast<size_t>(n);
+        // Each name while the line holds it, then the count of those left out.
+        for (size_t k = 0; k < running_.size(); ++k) {
+            const std::string &name = names_[running_[k]];
+            const size_t left = running_.size() - k - 1;
+            const size_t room = columns(line_, used) + 1 + columns(name.data(), name.size()) + (left ? 8 : 0);
+            if (k > 0 && room >= width) {
+                std::snprintf(line_ + used, sizeof line_ - used, " (+%zu)", left + 1);
+                used = std::strlen(line_);
+                break;
+            }
+            // One name wider than the line: as much of it as the line holds.
+            size_t take = 0;
+            for (size_t cols = columns(line_, used) + 1; take < name.size(); ++take)
+                if ((static_cast<unsigned char>(name[take]) & 0xC0) != 0x80 && cols++ >= width - 1) break;
+            if (used + 1 + take >= sizeof line_) break;
+            line_[used++] = ' ';
+            std::memcpy(line_ + used, name.data(), take);
+            used += take;
+            if (take < name.size()) break;
+        }
+        std::fwrite(line_, 1, used, stderr);
         std::fflush(stderr);
         shown_ = true;
     }
 
+    const std::vector<std::string> &names_;
     std::mutex mutex_;
     size_t total_, done_ = 0;
     bool progress_, shown_ = false;
-    const std::string *last_ = nullptr;
+    std::vector<size_t> running_;  // in the order they began
+    char line_[4096];
 };
 
 // One document into its target ("" for standard output): "" or why it
 // failed. The library reports memory that runs out while it converts; here
 // the same goes for twview's own part of the work, so that it too ends only
 // this document.
+// `notice` is what a person is told of the document even when it converts.
 std::string convert_into(const std::string &file, const std::string &target, const Options &o,
                          const std::shared_ptr<const twdoc::Filter> &filter,
-                         const std::shared_ptr<const twdoc::CodePage> &code_page) {
+                         const std::shared_ptr<const twdoc::CodePage> &code_page, std::string &notice) {
     try {
         OutputStream out(target);
-        std::string why = convert(file, o, filter, code_page, out);
+        std::string why = convert(file, o, filter, code_page, out, notice);
         if (!why.empty()) {
             out.discard();
             return why;
         }
         if (const auto e = out.finish(); !e.empty())
-            return target.empty() ? "cannot write standard output: " + e : "cannot write " + target + ": " + e;
+            return target.empty() ? "cannot write standard output: " + e
+                                  : "cannot write " + twtools::quote_name(target) + ": " + e;
         return {};
     } catch (const std::bad_alloc &) {
         return twdoc::Error::out_of_memory("").reason();  // an output not finished is discarded
@@ -115,24 +165,30 @@ int run(const Options &o) {
     try {
         filter = twtools::load_filter(o.filter);
     } catch (const twdoc::Error &e) {
-        std::fprintf(stderr, "twview: %s\n", e.what());
+        std::fprintf(stderr, "twview: %s\n", twtools::shown(e).c_str());
         return 1;
     }
     const std::string &dir = targets.directory;
+    const std::string shown_dir = twtools::quote_name(dir);
     if (!dir.empty() && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", shown_dir.c_str(),
                      std::strerror(errno));
         return 1;
     }
     struct stat st {};
     if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", dir.c_str(),
+        std::fprintf(stderr, "twview: %s: cannot create the output directory: %s\n", shown_dir.c_str(),
                      std::strerror(ENOTDIR));
         return 1;
     }
     refuse_conflicts(o, targets);
 
-    Reporter reporter(o.files.size(), o.files.size() > 1 && isatty(STDERR_FILENO));
+    unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = static_cast<unsigned>(std::min<size_t>(jobs, o.files.size()));
+    std::vector<std::string> names;
+    names.reserve(o.files.size());
+    for (const std::string &file : o.files) names.push_back(twtools::quote_name(file));
+    Reporter reporter(names, jobs, o.files.size() > 1 && isatty(STDERR_FILENO));
     std::vector<char> failed(o.files.size(), 0);
     for (size_t i = 0; i < o.files.size(); ++i) {
         if (targets.refused[i].empty()) continue;
@@ -144,17 +200,17 @@ int run(const Options &o) {
     auto worker = [&] {
         for (size_t i; (i = next++) < o.files.size();) {
             if (failed[i]) continue;
-            const std::string &file = o.files[i];
-            const std::string why = convert_into(file, targets.paths[i], o, filter, code_page);
+            reporter.started(i);
+            std::string notice;
+            const std::string why = convert_into(o.files[i], targets.paths[i], o, filter, code_page, notice);
+            if (!notice.empty()) reporter.error(i, notice);
             if (!why.empty()) {
                 failed[i] = 1;
-                reporter.error(file, why);
+                reporter.error(i, why);
             }
-            reporter.done(file);
+            reporter.done(i);
         }
     };
-    unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    jobs = static_cast<unsigned>(std::min<size_t>(jobs, o.files.size()));
     std::vector<std::thread> threads;
     threads.reserve(jobs);
     for (unsigned t = 1; t < jobs; ++t) {

@@ -4,6 +4,8 @@
 
 #include <getopt.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -27,7 +29,19 @@ bool parse_long(const char *text, long min, long max, long &value) {
 }
 
 // Long options without a short form.
-enum : int { kFormat = 256, kBreakAnswer, kEncoding, kShowCommands, kFilter, kTabs, kVersion, kMarkdownHeaders, kFont, kPaper };
+enum : int {
+    kFormat = 256,
+    kBreakAnswer,
+    kEncoding,
+    kShowCommands,
+    kFilter,
+    kTabs,
+    kVersion,
+    kMarkdownHeaders,
+    kFont,
+    kPaper,
+    kNoMend
+};
 
 constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
@@ -42,6 +56,7 @@ constexpr option kLongOptions[] = {
     {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
     {"force", no_argument, nullptr, 'f'},
+    {"no-mend", no_argument, nullptr, kNoMend},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -121,9 +136,8 @@ std::string make_help() {
     help += "]\n"
             "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
             "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-            "              [--paper letter|a4] [--filter PATH] [-f|--force] [-j|--jobs N]\n"
-            "              [-o|--output OUT]\n"
-            "              FILE...\n"
+            "              [--paper letter|a4] [--filter PATH] [-f|--force] [--no-mend]\n"
+            "              [-j|--jobs N] [-o|--output OUT] [FILE...]\n"
             "       twview -h|--help | --version\n"
             "\n"
             "Converts TotalWord documents through libtwfilter.\n"
@@ -143,19 +157,26 @@ std::string make_help() {
             "                    locale's, LC_PAPER)\n"
             "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
             "  -f, --force       convert a FILE that is no TotalWord document too\n"
+            "      --no-mend     read a FILE whose CR LF line ends became LF (a text-mode\n"
+            "                    transfer) as its bytes are, not as the document it was\n"
             "  -j, --jobs N      convert N documents at once (default: the number of cores)\n";
-    std::string output = "output file (one FILE) or directory (one file per input, named after it with ";
+    std::string output = "output file (one FILE; its extension gives the format when --format does not) or "
+                         "directory (one file per input, named after it with ";
     output += format_list(".", " or ");
-    output += "); without -o a single FILE is written to standard output";
+    output += " for its extension .tw, or added to any other); without -o, or with -o -, a single FILE is "
+              "written to standard output";
     help += described("-o, --output OUT", output);
     help += "  -h, --help        show this help\n"
             "      --version     show the versions of twview and the filter\n"
             "\n"
-            "FILE may be - for standard input; pipes and other unseekable inputs are\n"
-            "read in full first. An output never replaces one of the inputs. A FILE that\n"
-            "is empty, truncated or no TotalWord document (one without the layout area\n"
-            "at its end) fails with what it is, unless --force: \"twview: a.tw:\n"
-            "truncated: the layout area at its end is missing (...)\".\n"
+            "FILE may be - for standard input, which is read when no FILE is given and it\n"
+            "is no terminal; pipes and other unseekable inputs are read in full first.\n"
+            "An output never replaces one of the inputs. ODT is not written to a\n"
+            "terminal unless -o - asks for it. A FILE that is empty, truncated or no\n"
+            "TotalWord document (one without the layout area at its end) fails with\n"
+            "what it is, unless --force: \"twview: a.tw: truncated: the layout area at\n"
+            "its end is missing (...)\". One whose line ends a text-mode transfer made\n"
+            "LF is read with CR LF, and said so once.\n"
             "\n"
             "Exit status: 0 every document converted; 1 a document or its output failed\n"
             "(the others were converted), or the filter library could not be loaded;\n"
@@ -172,6 +193,7 @@ const char *help_text() {
 
 std::optional<Options> parse_options(int argc, char **argv, std::string &error) {
     Options o;
+    bool format_given = false;
     // getopt_long keeps its state in globals: start afresh, report errors
     // here rather than on stderr, and stop permuting at "--" as usual.
     optind = 0;
@@ -190,11 +212,13 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case 'h': o.help = true; break;
             case kVersion: o.version = true; break;
             case 'f': o.force = true; break;
+            case kNoMend: o.mend = false; break;
             case kShowCommands: o.show_commands = true; break;
             case kMarkdownHeaders: o.markdown_headers = true; break;
             case kFormat:
                 if (const twdoc::FormatInfo *f = twdoc::format_by_name(value)) {
                     o.format = f->format;
+                    format_given = true;
                 } else {
                     std::string why = "unknown format '";
                     why += value;
@@ -247,7 +271,30 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
         }
     }
     for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[i]);
-    if (!o.help && !o.version && o.files.empty()) return fail("no FILE given");
+    if (o.help || o.version) return o;
+    // As cat and gzip: no FILE reads standard input, unless that is where
+    // the person types.
+    if (o.files.empty() && isatty(STDIN_FILENO)) return fail("no FILE given");
+    if (o.files.empty()) o.files.emplace_back("-");
+    if (o.output && *o.output == "-" && o.files.size() > 1) return fail("several FILEs need -o DIR, not -o -");
+    // A single output file says its format by its extension.
+    struct stat st {};
+    const bool to_file = o.output && *o.output != "-" && o.files.size() == 1 && o.output->back() != '/' &&
+                         !(stat(o.output->c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    if (to_file) {
+        const std::string base = o.output->substr(o.output->rfind('/') + 1);
+        const auto dot = base.rfind('.');
+        const twdoc::FormatInfo *by_extension =
+            dot != std::string::npos && dot > 0 ? twdoc::format_by_extension(base.substr(dot)) : nullptr;
+        if (by_extension && !format_given) o.format = by_extension->format;
+        if (by_extension && format_given && by_extension->format != o.format)
+            return fail("-o " + *o.output + " names a file of format " + by_extension->name + ", not " +
+                        twdoc::format_name(o.format));
+    }
+    // As gzip: bytes that are no text do not go to a terminal unasked.
+    if (!o.output && twdoc::formats()[static_cast<size_t>(o.format)].binary && isatty(STDOUT_FILENO))
+        return fail(std::string("the ") + twdoc::format_name(o.format) +
+                    " format is not written to a terminal: give -o FILE, or -o - to write it there anyway");
     return o;
 }
 

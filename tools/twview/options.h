@@ -30,6 +30,7 @@ struct Options {
     bool show_commands = false;
     bool markdown_headers = false;
     bool force = false;  // -f: convert what is no document too
+    bool mend = true;    // read text-mode line ends as CR LF (--no-mend: as they are)
     unsigned jobs = 0;  // 0: the number of cores
     std::vector<std::string> files;
     bool help = false;

@@ -12,7 +12,12 @@ namespace twview {
 
 namespace {
 
-std::string why(const twdoc::Error &e) { return std::strerror(e.error_number()); }
+// The system's reason, or the library's own without its "cannot write: ".
+std::string why(const twdoc::Error &e) {
+    if (e.error_number()) return std::strerror(e.error_number());
+    const std::string &r = e.reason();
+    return r.rfind("cannot write: ", 0) == 0 ? r.substr(14) : r;
+}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // Where a conversion writes: standard output, or a file by the document
-// library's rule for outputs (twdoc::FileSink: a temporary beside the target,
-// registered with temporaries.h so that a signal removes it, renamed over the
-// target by finish(); an existing FIFO or device written into).
+// library's rule for outputs (twdoc::FileSink: written unnamed, or through a
+// temporary registered with temporaries.h so that a signal removes it, and
+// put into place by finish(); an existing FIFO or device written into).
 //
 // It is the document library's ByteSink. A failed write is remembered and
 // later writes are dropped; finish() reports it.
@@ -25,6 +25,9 @@ public:
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
+    // Never writes onto this file (the input), whatever name or link the
+    // output has: finish() reports it.
+    void protect(twdoc::FileId input) { sink_->protect(input); }
     void write(std::string_view bytes) override;
 
     // Writes what is left and, for a file, renames it into place. Returns ""

@@ -7,9 +7,13 @@
 
 #include <optional>
 
+#include "program.h"
+
 namespace twview {
 
 namespace {
+
+using twtools::quote_name;
 
 struct FileId {
     dev_t dev;
@@ -29,12 +33,6 @@ std::optional<FileId> fd_id(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return std::nullopt;
     return id_of(st);
-}
-
-std::string output_name(const std::string &input, Format format) {
-    std::string base = input == "-" ? std::string("stdin") : input.substr(input.rfind('/') + 1);
-    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-    return base + "." + extension(format);
 }
 
 bool is_directory(const std::string &path) {
@@ -70,7 +68,7 @@ OutputKey key_of(const std::string &path) {
 bool name_targets(const Options &o, Targets &t, std::string &error) {
     t.paths.assign(o.files.size(), std::string());
     t.refused.assign(o.files.size(), std::string());
-    if (!o.output) {
+    if (!o.output || *o.output == "-") {
         if (o.files.size() > 1) {
             error = "several FILEs need -o DIR";
             return false;
@@ -79,8 +77,8 @@ bool name_targets(const Options &o, Targets &t, std::string &error) {
         const std::string &dir = *o.output;
         t.directory = dir;
         for (size_t i = 0; i < o.files.size(); ++i)
-            t.paths[i] = dir + (dir.back() == '/' ? "" : "/") + output_name(o.files[i], o.format);
-    } else {
+            t.paths[i] = dir + (dir.back() == '/' ? "" : "/") + twdoc::output_name(o.files[i], o.format);
+    } else if (*o.output != "-") {
         t.paths[0] = *o.output;
     }
     return true;
@@ -103,15 +101,17 @@ void refuse_conflicts(const Options &o, Targets &t) {
         if (out) {
             for (size_t k = 0; k < n; ++k) {
                 if (!inputs[k] || !(*inputs[k] == *out)) continue;
-                const std::string what = target.empty() ? "standard output" : "its output " + target;
-                t.refused[i] = o.files[i] + ": " + what + " is the input " + o.files[k] + "; nothing written";
+                const std::string what = target.empty() ? "standard output" : "its output " + quote_name(target);
+                t.refused[i] =
+                    quote_name(o.files[i]) + ": " + what + " is the input " + quote_name(o.files[k]) + "; nothing written";
                 break;
             }
         }
         if (!t.refused[i].empty() || target.empty()) continue;
         for (size_t k = 0; k < i; ++k) {
             if (t.paths[k].empty() || !t.refused[k].empty() || !keys[i].same(keys[k])) continue;
-            t.refused[i] = o.files[i] + ": its output " + target + " would overwrite that of " + o.files[k];
+            t.refused[i] = quote_name(o.files[i]) + ": its output " + quote_name(target) + " would overwrite that of " +
+                           quote_name(o.files[k]);
             break;
         }
     }

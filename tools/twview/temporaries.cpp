@@ -19,17 +19,23 @@ namespace twview::temporaries {
 
 namespace {
 
-// The names on disk. One process-wide list, since a signal is process-wide.
+// The names on disk, each in a directory held open by its file sink. One
+// process-wide list, since a signal is process-wide.
+struct Name {
+    int dir;
+    std::string name;
+    bool operator==(const Name &) const = default;
+};
 std::mutex &lock() {
     static std::mutex m;
     return m;
 }
-std::vector<std::string> &names() {
-    static std::vector<std::string> v;
+std::vector<Name> &names() {
+    static std::vector<Name> v;
     return v;
 }
 
-void forget_locked(const std::string &name) {
+void forget_locked(const Name &name) {
     auto &v = names();
     if (const auto it = std::find(v.begin(), v.end(), name); it != v.end()) v.erase(it);
 }
@@ -63,7 +69,7 @@ void wait_for_signal(sigset_t set) {
     // Holding the lock to the end: no temporary is created or renamed after
     // the list has been emptied.
     lock().lock();
-    for (const auto &name : names()) unlink(name.c_str());
+    for (const Name &n : names()) unlinkat(n.dir, n.name.c_str(), 0);
     signal(sig, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -89,34 +95,32 @@ void finish() {
     watcher().join();
 }
 
-int create(std::string &templ) {
-    std::lock_guard<std::mutex> hold(lock());
-    const int fd = mkostemp(templ.data(), O_CLOEXEC);
-    if (fd >= 0) names().push_back(templ);
-    return fd;
-}
-
-int commit(const std::string &name, const std::string &target) {
-    std::lock_guard<std::mutex> hold(lock());
-    const int error = rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (error) unlink(name.c_str());
-    forget_locked(name);
-    return error;
-}
-
-void remove(const std::string &name) {
-    std::lock_guard<std::mutex> hold(lock());
-    unlink(name.c_str());
-    forget_locked(name);
-}
-
 twdoc::TemporaryFiles &registered() {
+    // The library's own calls, each under the lock with the list kept.
     struct Registered final : twdoc::TemporaryFiles {
-        int create(std::string &templ) override { return temporaries::create(templ); }
-        int commit(const std::string &name, const std::string &target) override {
-            return temporaries::commit(name, target);
+        int create(int dir, std::string &name) override {
+            std::lock_guard<std::mutex> hold(lock());
+            const int fd = TemporaryFiles::create(dir, name);
+            if (fd >= 0) names().push_back({dir, name});
+            return fd;
         }
-        void remove(const std::string &name) override { temporaries::remove(name); }
+        int link(int dir, int fd, std::string &name) override {
+            std::lock_guard<std::mutex> hold(lock());
+            const int error = TemporaryFiles::link(dir, fd, name);
+            if (error == 0) names().push_back({dir, name});
+            return error;
+        }
+        int commit(int dir, const std::string &name, const std::string &target) override {
+            std::lock_guard<std::mutex> hold(lock());
+            const int error = TemporaryFiles::commit(dir, name, target);
+            forget_locked({dir, name});
+            return error;
+        }
+        void remove(int dir, const std::string &name) override {
+            std::lock_guard<std::mutex> hold(lock());
+            TemporaryFiles::remove(dir, name);
+            forget_locked({dir, name});
+        }
     };
     static Registered r;  // no state of its own: the list above is the state
     return r;

@@ -1,12 +1,15 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // Temporary files that have a name on disk, so that an interrupted run can
-// remove them. Named temporaries are only ever created, renamed and removed
-// through here, under one lock; a thread of its own waits for SIGINT, SIGTERM
-// and SIGHUP (blocked in every other thread), removes every name still
-// registered, and then ends the process by the same signal, so the exit
-// status stays 128 + the signal's number. Unnamed temporaries (O_TMPFILE)
-// need none of this and are preferred where they serve.
+// remove them. Outputs are written unnamed where the file system allows
+// (O_TMPFILE: nothing is left by any end of the process), and named only for
+// the moment between linking and renaming one over an existing file, or
+// throughout where unnamed files are not to be had. Named temporaries are
+// only ever created, linked, renamed and removed through here, under one
+// lock; a thread of its own waits for SIGINT, SIGTERM and SIGHUP (blocked
+// in every other thread), removes every name still registered, and then ends
+// the process by the same signal, so the exit status stays 128 + the
+// signal's number.
 #pragma once
 
 #include <string>
@@ -24,17 +27,8 @@ void install();
 // Ends that thread once no conversion runs any more.
 void finish();
 
-// mkstemp on `templ` (…XXXXXX, rewritten to the name made), the name
-// registered. Returns the descriptor, or -1 with errno set.
-int create(std::string &templ);
-
-// The registered `name` becomes `target` (rename); returns 0 or an errno.
-int commit(const std::string &name, const std::string &target);
-
-// Removes the registered `name`.
-void remove(const std::string &name);
-
-// The three above as the document library's file sink calls them.
+// The document library's file sinks' temporaries, made, renamed and
+// removed under the lock and registered while they have a name.
 twdoc::TemporaryFiles &registered();
 
 }  // namespace twview::temporaries

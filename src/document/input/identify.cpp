@@ -48,8 +48,20 @@ Identity make(Identity::Kind kind, const char *reason, uint64_t size, uint64_t l
     return i;
 }
 
-// The file's first kHead bytes and its last kTail, which begin at `tail_at`.
-Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
+// TotalWord ends every line with CR LF; a text-mode transfer (an ASCII-mode
+// FTP, dos2unix, a text-mode copy) leaves bare line feeds. It shows where a
+// document's line ends are sure to be: after the paragraph end (byte 20) and
+// after the lines of the layout area. A file that has CR LF anywhere in the
+// parts read is taken as it is.
+bool text_mode_line_ends(std::string_view head, std::string_view tail, size_t area) {
+    if (head.find("\r\n") != std::string_view::npos || tail.find("\r\n") != std::string_view::npos) return false;
+    if (head.find("\x14\n") != std::string_view::npos || tail.find("\x14\n") != std::string_view::npos) return true;
+    return area != std::string_view::npos && tail.find('\n', area) != std::string_view::npos;
+}
+
+// What the layout area says: the file's first kHead bytes and its last
+// kTail, which begin at `tail_at`.
+Identity judge_layout(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
     using Kind = Identity::Kind;
     if (size == 0) return make(Kind::empty, "empty: not a TotalWord document", 0, 0);
     const size_t area = tail.find(kMarker);
@@ -68,6 +80,12 @@ Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint
     if (tail[end - 1] != '\n' && tail[end - 1] != '\r')
         return make(Kind::truncated, "truncated: its last layout definition is cut off", size, at);
     return make(Kind::document, "", size, at);
+}
+
+Identity judge(uint64_t size, std::string_view head, std::string_view tail, uint64_t tail_at) {
+    Identity i = judge_layout(size, head, tail, tail_at);
+    i.text_mode_line_ends = size > 0 && text_mode_line_ends(head, tail, tail.find(kMarker));
+    return i;
 }
 
 // A document's layout area mostly lies within its last 64 KiB, which the
@@ -97,6 +115,8 @@ const char *kind_name(Identity::Kind kind) {
     }
     return "unknown";
 }
+
+const char *mended_notice() { return "its CR LF line ends had become LF (a text-mode transfer): read with CR LF"; }
 
 NotADocumentError::NotADocumentError(std::string file, const Identity &identity)
     : Error(ErrorKind::not_a_document, std::move(file), identity.reason),

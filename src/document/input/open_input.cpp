@@ -88,7 +88,9 @@ std::unique_ptr<Source> from_descriptor(int fd, bool own, bool at_start_only) {
     if (S_ISREG(st.st_mode) && (!at_start_only || lseek(fd, 0, SEEK_CUR) == 0)) {
         if (static_cast<uint64_t>(st.st_size) >= kMaxDocumentSize) throw Error(ErrorKind::not_a_document, "", too_large_message());
         closer.fd = -1;
-        return std::make_unique<FdSource>(fd, static_cast<uint64_t>(st.st_size), own);
+        auto source = std::make_unique<FdSource>(fd, static_cast<uint64_t>(st.st_size), own);
+        source->set_file_id(FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+        return source;
     }
     return read_through(fd);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,15 @@ public:
     size_t read(void *into, size_t size) override;
     uint64_t seek(int64_t offset, Whence whence) override;
     uint64_t tell() override { return pos_; }
+    // The file read in place, if it is one (not an unnamed copy of a pipe).
+    std::optional<FileId> file_id() const override { return id_; }
+    void set_file_id(FileId id) { id_ = id; }
 
 private:
     int fd_;
     uint64_t size_;
     bool own_;
+    std::optional<FileId> id_;
     uint64_t pos_ = 0;
     ReadWindows windows_;
 };

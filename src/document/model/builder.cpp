@@ -170,6 +170,9 @@ void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
+    // Each command line is a command of its own: an echo that begins with its
+    // dots after another command ended starts a new piece.
+    if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
     command_ += static_cast<char>(ch & 0xFF);
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
 }

@@ -32,8 +32,10 @@ struct DocumentImpl {
     std::unique_ptr<Source> source;
     std::shared_ptr<const Filter> filter;
     std::shared_ptr<const CodePage> code_page;
-    uint64_t size = 0;
+    uint64_t size = 0;  // of the bytes the filter reads
     Identity identity;
+    bool mended = false;          // source is the file with its line ends mended
+    std::optional<FileId> file;   // the file read, if one
     mutable std::optional<uint64_t> fingerprint_cache;
 
     uint64_t fingerprint() const;

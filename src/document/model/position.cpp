@@ -84,7 +84,7 @@ Position Position::from_bytes(std::string_view bytes) {
         return Error(ErrorKind::bad_position, "", std::string("not a saved position (") + why + ")");
     };
     if (bytes.size() < kBytesFixed || std::memcmp(bytes.data(), kTag, sizeof kTag) != 0)
-        throw refuse("expected the bytes that to_bytes made");
+        throw refuse("these bytes hold none, or one of another version");
     const size_t body = bytes.size() - kChecksumSize;
     if (get64(bytes.data() + body) != fnv1a(kFnvStart, bytes.data(), body)) throw refuse("damaged");
     const char *p = bytes.data() + sizeof kTag;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "writers/command_lines.h"
+
 namespace twdoc {
 
 namespace {
@@ -93,16 +95,19 @@ public:
             out_ += '"';
         }
         out_ += '>';
-        layout_.start(p_);
-        Line line;
-        while (layout_.next(line)) {
-            if (line.begins) begin_line(line);
-            for (const Span &s : line.spans) {
-                span(s);
-                w_.check();
+        // A shown command on a line of its own.
+        for_command_lines(p_, layout_.options().show_commands, [&](const Paragraph &part) {
+            layout_.start(part);
+            Line line;
+            while (layout_.next(line)) {
+                if (line.begins) begin_line(line);
+                for (const Span &s : line.spans) {
+                    span(s);
+                    w_.check();
+                }
+                if (line.ends) out_ += "</span>";
             }
-            if (line.ends) out_ += "</span>";
-        }
+        });
         out_ += "</p>\n";
     }
 

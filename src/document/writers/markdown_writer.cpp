@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "writers/command_lines.h"
+
 #if TWDOC_HAVE_CMARK
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -472,13 +474,27 @@ void MarkdownWriter::write_block(void *block) {
 }
 
 void MarkdownWriter::write_paragraph(const Paragraph &p) {
-    Content::Cursor c = p.content.cursor();
-    auto segs = segments(c, false, show_commands_ || p.kind == Paragraph::command);
-    trim(segs);
-    if (segs.empty()) return;
+    const bool commands = show_commands_ || p.kind == Paragraph::command;
+    // Each shown command on a line of its own: the lines joined by hard
+    // line breaks.
+    std::vector<Content> lines;
+    if (commands) lines = command_lines(p.content);
+    std::vector<std::vector<Segment>> parts;
+    const auto add = [&](const Content &content) {
+        Content::Cursor c = content.cursor();
+        auto segs = segments(c, false, commands);
+        trim(segs);
+        if (!segs.empty()) parts.push_back(flank(std::move(segs)));
+    };
+    if (lines.empty()) add(p.content);
+    for (const Content &line : lines) add(line);
+    if (parts.empty()) return;
     before_block();
     cmark_node *para = cmark_node_new(CMARK_NODE_PARAGRAPH);
-    add_inlines(para, flank(std::move(segs)));
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) cmark_node_append_child(para, cmark_node_new(CMARK_NODE_LINEBREAK));
+        add_inlines(para, parts[k]);
+    }
     write_block(para);
 }
 

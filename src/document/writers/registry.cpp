@@ -122,6 +122,15 @@ const char *extension(Format format) {
     return row ? row->info.extensions[0] : "out";
 }
 
+std::string output_name(std::string_view input, Format format) {
+    std::string base = input == "-" ? std::string("stdin") : std::string(input.substr(input.rfind('/') + 1));
+    // Only the documents' own extension gives way: "BRIEF.001" stays apart
+    // from "BRIEF.002". A leading dot begins a hidden name, not an extension.
+    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0 && same_in_any_case(base.substr(dot), ".tw"))
+        base.erase(dot);
+    return base + "." + extension(format);
+}
+
 const WriterRow &writer_for(Format format) {
     const WriterRow *row = row_of(format);
     if (!row)

@@ -12,6 +12,8 @@
 #include <librevenge-stream/RVNGStream.h>
 #include <librevenge/librevenge.h>
 
+#include "writers/command_lines.h"
+
 namespace twdoc::revenge {
 
 namespace {
@@ -492,7 +494,15 @@ void Adapter::write(const Paragraph &p, bool break_before) {
     paragraph_properties(p, props);
     if (break_before) props.insert("fo:break-before", "page");
     out_.openParagraph(props);
-    if (p.kind != Paragraph::empty) write_content(p);
+    if (p.kind != Paragraph::empty) {
+        // A shown command on a line of its own.
+        bool first = true;
+        for_command_lines(p, options_.show_commands, [&](const Paragraph &part) {
+            if (!first) out_.insertLineBreak();
+            first = false;
+            write_content(part);
+        });
+    }
     out_.closeParagraph();
 }
 

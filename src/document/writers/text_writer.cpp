@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "writers/text_writer.h"
 
+#include "writers/command_lines.h"
+
 namespace twdoc {
 
 namespace {
@@ -61,9 +63,12 @@ struct Writer {
 }  // namespace
 
 void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
-    layout_.start(p);
     Writer writer{out, out.buf(), keep_tabs_};
-    layout_.each_line(writer);
+    // A shown command on a line of its own.
+    for_command_lines(p, show_commands_, [&](const Paragraph &part) {
+        layout_.start(part);
+        layout_.each_line(writer);
+    });
 }
 
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {

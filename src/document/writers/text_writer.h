@@ -11,7 +11,8 @@
 // - A page starts with its running header and ends with its footer, each
 //   set off by an empty line; pages are separated by a line holding a form
 //   feed.
-// - Dot-command echoes appear only with show_commands, where they came.
+// - Dot-command echoes appear only with show_commands, each on a line of its
+//   own, as it stands in the document.
 //
 // Lines are written one at a time as the layout finds them, so nothing
 // grows with a paragraph but the paragraph itself.
