@@ -30,7 +30,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-# Hosts built against 1.x run with any later 1.x: the SONAME stays.
+# A program built against a library runs with any later release of the same
+# SONAME (libtwfilter.so.1, libtwdoc.so.2).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_STRIP_FILES ON)
 # Modes are set, never copied from the tree or the builder's umask: control
@@ -147,6 +148,9 @@ text that office suites open for editing, several files in parallel, or
 traces every call that the twfilter document filter makes.")
 endif()
 
+# Each library's package is named after its own SONAME: libtwfilter.so.1
+# follows the project's version, libtwdoc.so.2 its own (TWDOC_VERSION).
+# Both packages carry the project's version, which their shlibs ask for.
 twfilter_deb_package(Runtime
   NAME libtwfilter${PROJECT_VERSION_MAJOR}
   SECTION libs
@@ -154,7 +158,7 @@ twfilter_deb_package(Runtime
   DESCRIPTION "${_about}\n\nThis package holds the shared library."
   SHLIBS)
 twfilter_deb_package(DocRuntime
-  NAME libtwdoc${PROJECT_VERSION_MAJOR}
+  NAME libtwdoc${TWDOC_VERSION_MAJOR}
   SECTION libs
   SUMMARY "TotalWord documents for C++ programs - shared library"
   DESCRIPTION "${_about}\n\nThis package holds libtwdoc, the C++ document library on top of the filter:

@@ -9,10 +9,12 @@
 #
 # Every file belongs to one install component, and each component becomes one
 # Debian package:
-#   Runtime      the shared library                       libtwfilter1
+#   Runtime      the filter, libtwfilter.so.1             libtwfilter1
+#   DocRuntime   the document library, libtwdoc.so.2     libtwdoc2
 #   Development  headers, .so links, CMake and pkg-config
 #                files (twfilter.pc, twdoc.pc), the examples libtwfilter-dev
 #   Tools        twview, twless and their manual pages    twview
+#   Python       the Python module (python/)              python3-twfilter
 #   LibreOffice  the LibreOffice extension, its document
 #                type and desktop entry (tools/libreoffice) libreoffice-totalword
 
@@ -58,7 +60,7 @@ function(twfilter_install_man_page page section component)
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
 
-# The C++ document library, libtwdoc.so.1 beside libtwfilter (where it looks
+# The C++ document library, libtwdoc.so.2 beside libtwfilter (where it looks
 # for the filter), its header and the target twfilter::document.
 install(TARGETS twdoc
   EXPORT twfilterTargets
@@ -98,7 +100,9 @@ install(EXPORT twfilterTargets
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/twfilterConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/twfilterConfig.cmake
   INSTALL_DESTINATION ${TWFILTER_CMAKE_DIR})
-# Same major version: 1.x keeps every entry point of 1.0 (see src/twfilter.map).
+# The package's version is the filter's. Same major version: 1.x keeps
+# every entry point of 1.0 (see src/twfilter.map). The document library's
+# own version is twfilter_document_VERSION (twfilterConfig.cmake).
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/twfilterConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)

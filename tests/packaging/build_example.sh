@@ -11,7 +11,7 @@
 # C++20) against twview's traces.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
+: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_DOC_VERSION:?}" "${TW_PREFIX:?}" "${TW_LIBDIR:?}" "${TW_DOCDIR:?}" "${TW_CC:?}" "${TW_EXAMPLE:?}"
 mode=$1
 flags="${TW_CFLAGS:-} -Wall -Wextra -Wpedantic -Werror"
 
@@ -41,7 +41,7 @@ pkg-config)
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir twfilter)
     export LD_LIBRARY_PATH
     # The C++ example with twdoc.pc alone: it brings C++20 and the library.
-    [ "$(pkg-config --modversion twdoc)" = "$TW_VERSION" ] || fail "pkg-config reports twdoc version $(pkg-config --modversion twdoc)"
+    [ "$(pkg-config --modversion twdoc)" = "$TW_DOC_VERSION" ] || fail "pkg-config reports twdoc version $(pkg-config --modversion twdoc)"
     [ "$(pkg-config --variable=libdir twdoc)" = "$LD_LIBRARY_PATH" ] || fail "twdoc.pc and twfilter.pc name other directories"
     convert=$TW_WORK_DIR/convert_document
     # shellcheck disable=SC2046,SC2086 # the flags are lists of words
@@ -73,8 +73,9 @@ done
 echo "minimal_host built with $mode against $TW_PREFIX prints the documents"
 
 [ -x "$convert" ] || fail "the C++ example was not built"
-[ "$(realpath "$(resolved_library "$convert" libtwdoc.so.1)")" = "$(realpath "$TW_PREFIX/$TW_LIBDIR/libtwdoc.so.1")" ] ||
-    fail "$convert resolves libtwdoc.so.1 to '$(resolved_library "$convert" libtwdoc.so.1)', not the installed one"
+doc_soname=libtwdoc.so.${TW_DOC_VERSION%%.*}
+[ "$(realpath "$(resolved_library "$convert" "$doc_soname")")" = "$(realpath "$TW_PREFIX/$TW_LIBDIR/$doc_soname")" ] ||
+    fail "$convert resolves $doc_soname to '$(resolved_library "$convert" "$doc_soname")', not the installed one"
 for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
     [ -e "$sample" ] || continue
     name=$(basename "$sample" .tw)

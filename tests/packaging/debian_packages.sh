@@ -12,7 +12,7 @@
 # with the extension of the package, on its Python module, must open a sample.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_VERSION:?}" "${TW_CC:?}" "${TW_CXX:?}" "${TW_EXAMPLE:?}"
+: "${TW_SOURCE_DIR:?}" "${TW_WORK_DIR:?}" "${TW_VERSION:?}" "${TW_DOC_VERSION:?}" "${TW_CC:?}" "${TW_CXX:?}" "${TW_EXAMPLE:?}"
 for tool in dpkg-deb dpkg-shlibdeps dpkg-gensymbols dpkg-parsechangelog dpkg-buildflags; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (Debian package dpkg-dev)"
 done
@@ -45,7 +45,10 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 lib=usr/lib/$multiarch
 major=${version%%.*}
 runtime=libtwfilter$major
-docruntime=libtwdoc$major
+# The document library's SONAME, and so its package, follows a version of its own.
+doc_version=$TW_DOC_VERSION
+doc_major=${doc_version%%.*}
+docruntime=libtwdoc$doc_major
 packages=("$runtime" "$docruntime" libtwfilter-dev twview)
 # The Python module's package, where the tree builds the module.
 [ "${TW_EXPECT_PYTHON:-0}" = 1 ] && packages+=(python3-twfilter)
@@ -104,7 +107,7 @@ grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "no ldconfig tr
 head -n 1 "$control/symbols" | grep -qx "libtwfilter.so.$major $runtime #MINVER#" || fail "symbols: $(head -n 1 "$control/symbols")"
 doc_control=$TW_WORK_DIR/doc_control
 dpkg-deb -e "$(deb_of "$docruntime")" "$doc_control"
-[ "$(cat "$doc_control/shlibs")" = "libtwdoc $major $docruntime (>= $version)" ] || fail "shlibs: $(cat "$doc_control/shlibs")"
+[ "$(cat "$doc_control/shlibs")" = "libtwdoc $doc_major $docruntime (>= $version)" ] || fail "shlibs: $(cat "$doc_control/shlibs")"
 grep -qx 'activate-noawait ldconfig' "$doc_control/triggers" || fail "no ldconfig trigger in $docruntime"
 
 # Modes, whatever the tree's and the umask: control files 0644, maintainer
@@ -145,8 +148,8 @@ contains() { grep -qx "$2" "$TW_WORK_DIR/$1.files" || fail "$1 lacks $2"; }
 contains "$runtime" "$lib/libtwfilter.so.$version"
 contains "$runtime" "$lib/libtwfilter.so.$major"
 contains libtwfilter-dev "$lib/libtwfilter.so"
-contains "$docruntime" "$lib/libtwdoc.so.$version"
-contains "$docruntime" "$lib/libtwdoc.so.$major"
+contains "$docruntime" "$lib/libtwdoc.so.$doc_version"
+contains "$docruntime" "$lib/libtwdoc.so.$doc_major"
 contains libtwfilter-dev "$lib/libtwdoc.so"
 contains libtwfilter-dev usr/include/twfilter/document.hpp
 contains libtwfilter-dev usr/include/twfilter/layout.hpp
@@ -173,6 +176,10 @@ if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
     for f in __init__.py __init__.pyi py.typed '_twfilter\.cpython-[0-9][0-9]*-.*\.so'; do
         contains python3-twfilter "usr/lib/python3/dist-packages/twfilter/$f"
     done
+    # The module links the document library of libtwdoc2 by its SONAME.
+    needed=$(readelf -d "$root"/usr/lib/python3/dist-packages/twfilter/_twfilter*.so |
+        sed -n 's/.*(NEEDED).*\[\(libtw[^]]*\)\]/\1/p' | tr '\n' ' ')
+    [ "$needed" = "libtwdoc.so.$doc_major " ] || fail "python3-twfilter's module needs '$needed', not libtwdoc.so.$doc_major"
 fi
 if [ "${TW_EXPECT_LIBREOFFICE:-0}" = 1 ]; then
     for f in description.xml description-en.txt META-INF/manifest.xml Types.xcu Filter.xcu totalword.py; do
@@ -203,7 +210,7 @@ dpkg-gensymbols -p"$runtime" -v"$version" -e"$root/$lib/libtwfilter.so.$version"
 # libtwdoc, a C++ library, has no symbols file: it exports its API alone, as
 # the build tree's does (tests/document/exported_symbols.txt).
 # shellcheck disable=SC2086 # TW_DOC_FEATURES is words
-"${TW_PYTHON:?}" "$TW_SOURCE_DIR/tests/document/check_exports.py" "${TW_NM:?}" "$root/$lib/libtwdoc.so.$version" \
+"${TW_PYTHON:?}" "$TW_SOURCE_DIR/tests/document/check_exports.py" "${TW_NM:?}" "$root/$lib/libtwdoc.so.$doc_version" \
     "$TW_SOURCE_DIR/include" "$TW_SOURCE_DIR/tests/document/exported_symbols.txt" $TW_DOC_FEATURES ||
     fail "libtwdoc of the package exports other symbols than its API"
 
@@ -313,7 +320,7 @@ export PKG_CONFIG_PATH=$root/$lib/pkgconfig
 # shellcheck disable=SC2046 # pkg-config gives lists of words
 "$TW_CC" -std=c99 -Wall -Wextra -Wpedantic -Werror "$examples/consumer/minimal_host.c" \
     $(pkg-config --cflags --libs twfilter) -o "$TW_WORK_DIR/pkg_config_host"
-[ "$(pkg-config --modversion twdoc)" = "$version" ] || fail "pkg-config reports twdoc $(pkg-config --modversion twdoc)"
+[ "$(pkg-config --modversion twdoc)" = "$doc_version" ] || fail "pkg-config reports twdoc $(pkg-config --modversion twdoc)"
 # shellcheck disable=SC2046 # pkg-config gives lists of words
 "$TW_CXX" -Wall -Wextra -Wpedantic -Werror "$examples/consumer/convert_document.cpp" \
     $(pkg-config --cflags --libs twdoc) -o "$TW_WORK_DIR/pkg_config_convert"
@@ -332,8 +339,8 @@ done
 # The C++ example against the packaged document library (built with CMake
 # and with pkg-config), which must find the packaged filter beside it.
 for convert in "$TW_WORK_DIR/consumer/build/convert_document" "$TW_WORK_DIR/pkg_config_convert"; do
-    [ "$(realpath "$(resolved_library "$convert" "libtwdoc.so.$major")")" = "$(realpath "$root/$lib/libtwdoc.so.$major")" ] ||
-        fail "$convert resolves libtwdoc.so.$major to '$(resolved_library "$convert" "libtwdoc.so.$major")'"
+    [ "$(realpath "$(resolved_library "$convert" "libtwdoc.so.$doc_major")")" = "$(realpath "$root/$lib/libtwdoc.so.$doc_major")" ] ||
+        fail "$convert resolves libtwdoc.so.$doc_major to '$(resolved_library "$convert" "libtwdoc.so.$doc_major")'"
     for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
         name=$(basename "$sample" .tw)
         for format in text:txt markdown:md; do

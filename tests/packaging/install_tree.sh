@@ -6,7 +6,7 @@
 # host developer relies on. The consumer tests build against the moved tree.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-: "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_LIBDIR:?}" "${TW_INCLUDEDIR:?}" "${TW_BINDIR:?}" "${TW_MANDIR:?}" "${TW_DOCDIR:?}"
+: "${TW_BUILD_DIR:?}" "${TW_WORK_DIR:?}" "${TW_VERSION:?}" "${TW_DOC_VERSION:?}" "${TW_LIBDIR:?}" "${TW_INCLUDEDIR:?}" "${TW_BINDIR:?}" "${TW_MANDIR:?}" "${TW_DOCDIR:?}"
 
 rm -rf "$TW_WORK_DIR"
 mkdir -p "$TW_WORK_DIR"
@@ -42,9 +42,10 @@ for f in CMakeLists.txt minimal_host.c convert_document.cpp trace_document.cpp; 
     cmp -s "$TW_DOCDIR/examples/consumer/$f" "$TW_SOURCE_DIR/examples/consumer/$f" || fail "no $TW_DOCDIR/examples/consumer/$f"
 done
 
-# The C++ document library beside the filter, where it looks for it.
-doc_real=libtwdoc.so.$TW_VERSION
-doc_soname=libtwdoc.so.${TW_VERSION%%.*}
+# The C++ document library beside the filter, where it looks for it, with a
+# version of its own: its SONAME follows its ABI, not the filter's.
+doc_real=libtwdoc.so.$TW_DOC_VERSION
+doc_soname=libtwdoc.so.${TW_DOC_VERSION%%.*}
 [ -f "$lib/$doc_real" ] || fail "no $lib/$doc_real"
 [ "$(readlink "$lib/$doc_soname")" = "$doc_real" ] || fail "$doc_soname does not link to $doc_real"
 [ "$(readlink "$lib/libtwdoc.so")" = "$doc_soname" ] || fail "libtwdoc.so does not link to $doc_soname"
@@ -60,6 +61,11 @@ done
 for f in twfilterConfig.cmake twfilterConfigVersion.cmake twfilterTargets.cmake; do
     [ -f "$lib/cmake/twfilter/$f" ] || fail "no $lib/cmake/twfilter/$f"
 done
+# The CMake package's version is the filter's; the document library's is its own.
+grep -qF "set(PACKAGE_VERSION \"$TW_VERSION\")" "$lib/cmake/twfilter/twfilterConfigVersion.cmake" ||
+    fail "the CMake package's version is not $TW_VERSION"
+grep -qx "set(twfilter_document_VERSION $TW_DOC_VERSION)" "$lib/cmake/twfilter/twfilterConfig.cmake" ||
+    fail "the CMake package does not give the document library's version $TW_DOC_VERSION"
 for f in twfilter.pc twdoc.pc; do
     [ -f "$lib/pkgconfig/$f" ] || fail "no $lib/pkgconfig/$f"
 done
@@ -75,6 +81,13 @@ fi
 if [ -n "${TW_TWLESS:-}" ]; then
     [ -x "$TW_BINDIR/twless" ] || fail "no $TW_BINDIR/twless"
     zcat "$TW_MANDIR/man1/twless.1.gz" | cmp -s - "$TW_SOURCE_DIR/man/twless.1" || fail "no $TW_MANDIR/man1/twless.1.gz"
+fi
+# The Python module links the document library by its SONAME.
+if [ "${TW_EXPECT_PYTHON:-0}" = 1 ]; then
+    module=$(find lib -name '_twfilter*.so' | head -n 1)
+    [ -n "$module" ] || fail "the Python module is not installed"
+    needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(libtw[^]]*\)\]/\1/p' | tr '\n' ' ')
+    [ "$needed" = "$doc_soname " ] || fail "$module needs '$needed', not $doc_soname"
 fi
 [ -z "$(find . -name '*twfilter_static*' -o -name '*.a')" ] || fail "the static library is installed"
 

@@ -61,10 +61,12 @@ for host in "$src/minimal_host" "$src/consumer/build/minimal_host"; do
 done
 # The C++ example, built with twdoc.pc and with CMake, finds the installed
 # document library by itself and writes what the example of this tree writes.
+doc_version=${TW_DOC_VERSION:?}
+doc_soname=libtwdoc.so.${doc_version%%.*}
 for convert in "$src/convert_document" "$src/consumer/build/convert_document"; do
     [ -x "$convert" ] || fail "the README's lines built no $convert"
-    [ "$(realpath "$(env -u LD_LIBRARY_PATH ldd "$convert" | awk '$1 == "libtwdoc.so.1" {print $3}')")" = \
-        "$(realpath "$home/twfilter/$TW_LIBDIR/libtwdoc.so.1")" ] || fail "$convert does not find the installed libtwdoc by itself"
+    [ "$(realpath "$(env -u LD_LIBRARY_PATH ldd "$convert" | awk -v s="$doc_soname" '$1 == s {print $3}')")" = \
+        "$(realpath "$home/twfilter/$TW_LIBDIR/$doc_soname")" ] || fail "$convert does not find the installed libtwdoc by itself"
     for sample in "$TW_SOURCE_DIR"/samples/*.tw; do
         name=$(basename "$sample" .tw)
         env -u LD_LIBRARY_PATH "$convert" "$sample" markdown >"$TW_WORK_DIR/$name.md"

@@ -8,7 +8,6 @@ The batch cannot end before the test lets it: one input is a FIFO, which
 its task opens and waits on until the test writes the document into it,
 after the kill."""
 
-import importlib.util
 import io
 import os
 import signal
@@ -20,17 +19,13 @@ import time
 import pytest
 
 import twfilter
-from conftest import SOURCE_DIR, many_paragraphs, twview
+from conftest import SOURCE_DIR, load_module, many_paragraphs, twview
 
 EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
 
 
 def load_example():
-    module_file = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
-    module = importlib.util.module_from_spec(module_file)
-    sys.modules["dask_convert"] = module
-    module_file.loader.exec_module(module)
-    return module
+    return load_module("dask_convert", EXAMPLE)
 
 
 def wait_for(condition, what, timeout=60):
