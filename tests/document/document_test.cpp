@@ -1414,6 +1414,20 @@ TEST(TextMode, RulerLinesGetTheirCrBackWhereTheirGrammarSaysSo) {
     }
 }
 
+// What a file of endless broken definitions makes the mend keep is bounded:
+// the item lines beyond 65536 of them are left as they are.
+TEST(TextMode, RulerLinesBeyondAnyDocumentsCountAreLeftAsTheyAre) {
+    constexpr size_t kMost = size_t{1} << 16;
+    const std::string text = "..LAYOUT001\nText.\x14\n..LYT ++\n+++LIFETREE\n";
+    const std::string broken = "LYT 001;MR\\01;FJt;\n";
+    std::string file = text;
+    for (size_t i = 0; i < kMost + 3; ++i) file += broken;
+    const Document mended = Document::from_bytes(bytes_of(file), "x.tw", {filter(), nullptr, true});
+    ASSERT_TRUE(mended.mended());
+    const uint64_t line_feeds = static_cast<uint64_t>(std::count(file.begin(), file.end(), '\n'));
+    EXPECT_EQ(mended.size(), file.size() + line_feeds + kMost);
+}
+
 // Output names keep what tells the inputs apart: only the documents' own
 // extension gives way to the format's.
 TEST(Names, OutputsKeepEveryExtensionButTheDocumentsOwn) {

@@ -27,6 +27,8 @@ bool is_ruler_marker(uint8_t b) { return b != 0 && std::strchr("+<!,.#\\/@", b) 
 // CR goes before it; a ruler line that ends in any other way is left as it is.
 class RulerScan {
 public:
+    static constexpr size_t kMostItemLines = 1 << 16;
+
     // inner's next bytes, [p, end), which begin at `at`; where an item line
     // lacks its CR goes to `item_lines`.
     void take(const uint8_t *p, const uint8_t *end, uint64_t at, std::vector<uint64_t> &item_lines) {
@@ -102,7 +104,10 @@ private:
                 }
                 break;
             case State::letter:
-                if (is_letter(b)) item_lines.push_back(letter_at_);
+                // The filter knows at most 999 layouts a window; a layout area
+                // of more broken definitions than any document has is left as
+                // it is beyond them, so that what is kept stays bounded.
+                if (is_letter(b) && item_lines.size() < kMostItemLines) item_lines.push_back(letter_at_);
                 state_ = State::area;
                 area(letter_);
                 break;
