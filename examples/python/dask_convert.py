@@ -84,7 +84,7 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
         elif isinstance(r.error, twfilter.NotADocumentError):
             not_documents.append((r.source, r.error.reason))
         else:
-            failed.append((r.source, str(r.error)))
+            failed.append((r.source, why_failed(r.error, r.source)))
     remove_temporaries(out_dir, owners, keep=before)
     return converted, not_documents, failed
 
@@ -114,6 +114,17 @@ def partitions(paths, client, most, most_bytes=None):
     if part:
         parts.append(part)
     return parts
+
+
+def why_failed(error, source):
+    """Why converting `source` failed, without its name: the report puts
+    that before it. An error about another file (its output, say) keeps
+    that file's name."""
+    if isinstance(error, twfilter.Error) and error.file in ("", source):
+        return error.reason
+    if isinstance(error, OSError) and error.filename == source and error.strerror and error.filename2 is None:
+        return f"[Errno {error.errno}] {error.strerror}"
+    return str(error)
 
 
 def remove_temporaries(out_dir, names, keep=frozenset()):

@@ -1227,6 +1227,21 @@ std::string text_mode(const std::string &dos) {
     return out;
 }
 
+// What `tr -d '\r'` makes of it: no CR at all, so the one that ends a layout
+// definition's ruler line is gone as well.
+std::string without_crs(const std::string &dos) {
+    std::string out = dos;
+    std::erase(out, '\r');
+    return out;
+}
+
+// LF line ends made CR LF.
+std::string crlf(const std::string &unix_bytes) {
+    std::string dos;
+    for (const char c : unix_bytes) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return dos;
+}
+
 std::span<const uint8_t> bytes_of(const std::string &s) {
     return {reinterpret_cast<const uint8_t *>(s.data()), s.size()};
 }
@@ -1253,50 +1268,89 @@ TEST(TextMode, TransferredDocumentsReadAsTheyWere) {
         unix_bytes += "\x14\n";
         unix_bytes.append(static_cast<size_t>(2 * 65536 + shift - 1) - unix_bytes.size(), 'y');
         unix_bytes += "\x14\nEnd.\x14\n..LYT ++\n+++LIFETREE\nLYT 001;MR\\01;/41;\rFJf;LD6;TS12;\n";
-        std::string dos;
-        for (const char c : unix_bytes) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        documents.emplace_back("edge" + std::to_string(shift), dos);
+        documents.emplace_back("edge" + std::to_string(shift), crlf(unix_bytes));
     }
+    // Layout definitions `from` to `to`, as TotalWord writes them.
+    const auto definitions = [](int from, int to) {
+        std::string area;
+        for (int n = from; n <= to; ++n) {
+            char number[4];
+            std::snprintf(number, sizeof number, "%03d", n);
+            area += std::string("LYT ") + number + ";MR\\0" + "123456789"[n % 9] + ";#02;+" +
+                    std::to_string(10 + n % 30) + ";.1C;<2A;!30;/41;@20;\rFJ" + (n % 2 ? "t" : "f") + ";FDf;LD6;TS" +
+                    std::to_string(8 + n % 9) + ";RP0.5;\r\n";
+        }
+        return area;
+    };
+    // The CR that ends a ruler line at those edges too: it sits at 64 KiB +
+    // `shift` of the document, and its item line at 64 KiB + `shift` - 6 of
+    // the file once every CR is deleted. The definitions after it reach past
+    // 128 KiB, where the filter reads them through a window that begins in
+    // the second block.
+    for (const int shift : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7}) {
+        const std::string head = "..LAYOUT002\r\n";
+        const std::string area =
+            "\x14\r\n..LAYOUT990\r\nThe last.\x14\r\n..LYT ++\r\n+++LIFETREE\r\nLYT 002;MR\\01;#04;+0A;/41;";
+        std::string dos = head + std::string(static_cast<size_t>(65536 + shift) - head.size() - area.size(), 'w');
+        dos += area + "\rFJt;LD6;TS12;RP1;\r\nLYT 003;MR\\05;/30;\rFJf;TS10;\r\n" + definitions(4, 996);
+        documents.emplace_back("ruler-edge" + std::to_string(shift), dos);
+    }
+    // A layout area of more than 64 KiB, each definition applied in turn.
+    {
+        std::string text = "..LAYOUT001\r\n";
+        for (int n = 1; n <= 996; n += 7) {
+            char number[4];
+            std::snprintf(number, sizeof number, "%03d", n);
+            text += std::string("..LAYOUT") + number + "\r\nLayout " + number + " holds this.\x14\r\n";
+        }
+        documents.emplace_back("many-definitions", text + "..LYT ++\r\n+++LIFETREE\r\n" + definitions(1, 996));
+    }
+    const std::pair<const char *, std::string (*)(const std::string &)> transfers[] = {{"dos2unix", text_mode},
+                                                                                       {"tr -d '\\r'", without_crs}};
     for (const auto &[name, dos] : documents) {
-        SCOPED_TRACE(name);
-        const std::string unix_bytes = text_mode(dos);
-        ASSERT_LT(unix_bytes.size(), dos.size());
-        const fs::path path = dir / (name + ".tw");
-        std::ofstream(path, std::ios::binary) << unix_bytes;
-        const twdoc::Identity id = twdoc::identify(path);
-        EXPECT_EQ(id.kind, twdoc::Identity::Kind::document);
-        EXPECT_TRUE(id.text_mode_line_ends);
-        EXPECT_EQ(id.size, unix_bytes.size());
-        EXPECT_FALSE(twdoc::identify(bytes_of(dos)).text_mode_line_ends);
-
         const Document original = Document::from_bytes(bytes_of(dos), name + ".tw", {filter(), nullptr});
-        const Document mended = Document::open(path, {filter(), nullptr});
         EXPECT_FALSE(original.mended());
-        EXPECT_TRUE(mended.mended());
-        EXPECT_EQ(mended.size(), dos.size());
-        EXPECT_EQ(mended.fingerprint(), original.fingerprint());
+        EXPECT_FALSE(twdoc::identify(bytes_of(dos)).text_mode_line_ends);
         twdoc::ConvertOptions o;
         o.title = name + ".tw";
-        for (const twdoc::FormatInfo &f : twdoc::formats()) {
-            if (!f.available) continue;
-            SCOPED_TRACE(f.name);
-            for (const bool show : {false, true}) {
-                o.show_commands = show;
-                EXPECT_EQ(mended.convert(f.format, o), original.convert(f.format, o));
-            }
-        }
-        // A position of the original reads the same in the mended copy.
-        twdoc::Reader r = original.reader();
-        for (int i = 0; i < 5 && r.next(); ++i) {
-        }
-        twdoc::Reader m = mended.reader(r.position());
-        EXPECT_EQ(pull_all(m), pull_all(r));
+        std::vector<std::pair<twdoc::ConvertOptions, std::pair<Format, std::string>>> outputs;
+        for (const twdoc::FormatInfo &f : twdoc::formats())
+            for (const bool show : {false, true})
+                if (f.available) {
+                    o.show_commands = show;
+                    outputs.push_back({o, {f.format, original.convert(f.format, o)}});
+                }
+        for (const auto &[how, transfer] : transfers) {
+            SCOPED_TRACE(name + " through " + how);
+            const std::string unix_bytes = transfer(dos);
+            ASSERT_LT(unix_bytes.size(), dos.size());
+            const fs::path path = dir / (name + ".tw");
+            std::ofstream(path, std::ios::binary) << unix_bytes;
+            const twdoc::Identity id = twdoc::identify(path);
+            EXPECT_EQ(id.kind, twdoc::Identity::Kind::document);
+            EXPECT_TRUE(id.text_mode_line_ends);
+            EXPECT_EQ(id.size, unix_bytes.size());
 
-        // Read as its bytes are, it is another text.
-        const Document as_is = Document::open(path, {filter(), nullptr, false, false});
-        EXPECT_FALSE(as_is.mended());
-        EXPECT_EQ(as_is.size(), unix_bytes.size());
-        EXPECT_NE(as_is.convert(Format::text), original.convert(Format::text));
+            const Document mended = Document::open(path, {filter(), nullptr});
+            EXPECT_TRUE(mended.mended());
+            EXPECT_EQ(mended.size(), dos.size());
+            EXPECT_EQ(mended.fingerprint(), original.fingerprint());
+            for (const auto &[options, output] : outputs)
+                EXPECT_EQ(mended.convert(output.first, options), output.second)
+                    << twdoc::format_name(output.first) << (options.show_commands ? " with commands" : "");
+            // A position of the original reads the same in the mended copy.
+            twdoc::Reader r = original.reader();
+            for (int i = 0; i < 5 && r.next(); ++i) {
+            }
+            twdoc::Reader m = mended.reader(r.position());
+            EXPECT_EQ(pull_all(m), pull_all(r));
+
+            // Read as its bytes are, it is another text.
+            const Document as_is = Document::open(path, {filter(), nullptr, false, false});
+            EXPECT_FALSE(as_is.mended());
+            EXPECT_EQ(as_is.size(), unix_bytes.size());
+            EXPECT_NE(as_is.convert(Format::text), original.convert(Format::text));
+        }
     }
     // Files that have CR LF, or no line end where a document has one, are
     // taken as they are.
@@ -1314,6 +1368,64 @@ TEST(TextMode, TransferredDocumentsReadAsTheyWere) {
     EXPECT_TRUE(Document::from_bytes(bytes_of(cut), "x", {filter(), nullptr, true}).mended());
     EXPECT_NE(std::string(twdoc::mended_notice()).find("text-mode transfer"), std::string::npos);
     fs::remove_all(dir);
+}
+
+// A layout definition whose ruler line lost the CR that ends it gets it back
+// before its item line, where the ruler's entries (a marker, up to two column
+// digits, ';') meet the item line's first letter pair: only in the layout
+// area, and nowhere the grammar does not say so.
+TEST(TextMode, RulerLinesGetTheirCrBackWhereTheirGrammarSaysSo) {
+    const std::string text = "..LAYOUT001\nText such as LYT 001;MR\\01;/41;FJt;TS9; stays.\x14\n..LYT ++\n+++LIFETREE\n";
+    const struct {
+        const char *what;
+        const char *area;     // in the file
+        const char *read_as;  // LF read as CR LF
+    } cases[] = {
+        {"a ruler line that lost its CR", "LYT 001;MR\\01;#04;+0A;+14;/41;FJt;LD6;TS12;RP1;\n",
+         "LYT 001;MR\\01;#04;+0A;+14;/41;\rFJt;LD6;TS12;RP1;\n"},
+        {"every marker, with none, one or two digits", "LYT 001;MR<;!1;.26;,32;+3C;#02;@20;\\01;/41;FJt;TS10;\n",
+         "LYT 001;MR<;!1;.26;,32;+3C;#02;@20;\\01;/41;\rFJt;TS10;\n"},
+        {"an empty ruler line", "LYT 001;MRFJt;TS12;RP0.5;\n", "LYT 001;MR\rFJt;TS12;RP0.5;\n"},
+        {"a lower-case pair", "LYT 001;MR\\01;/41;fjt;TS12;\n", "LYT 001;MR\\01;/41;\rfjt;TS12;\n"},
+        {"each definition", "LYT 001;MR\\01;/41;FJt;TS12;\nLYT 002;MR\\05;FJf;\n",
+         "LYT 001;MR\\01;/41;\rFJt;TS12;\nLYT 002;MR\\05;\rFJf;\n"},
+        {"one that kept its CR", "LYT 001;MR\\01;/41;\rFJt;TS12;\n", "LYT 001;MR\\01;/41;\rFJt;TS12;\n"},
+        {"a ruler line alone", "LYT 001;MR\\01;/41;\nLYT 002;MR\\05;FJt;\n", "LYT 001;MR\\01;/41;\nLYT 002;MR\\05;\rFJt;\n"},
+        {"three column digits", "LYT 001;MR\\01;+0AB;FJt;TS12;\n", "LYT 001;MR\\01;+0AB;FJt;TS12;\n"},
+        {"a digit no column has", "LYT 001;MR\\01;+0G;FJt;TS12;\n", "LYT 001;MR\\01;+0G;FJt;TS12;\n"},
+        {"a single letter", "LYT 001;MR\\01;/41;F;TS12;\n", "LYT 001;MR\\01;/41;F;TS12;\n"},
+        {"a blank before the item line", "LYT 001;MR\\01;/41; FJt;TS12;\n", "LYT 001;MR\\01;/41; FJt;TS12;\n"},
+        {"another mark than MR", "LYT 001;MX\\01;/41;FJt;TS12;\n", "LYT 001;MX\\01;/41;FJt;TS12;\n"},
+        {"past the end-of-file byte", "LYT 001;MR\\01;FJt;\n\x1aLYT 002;MR\\05;FJt;\n",
+         "LYT 001;MR\\01;\rFJt;\n\x1aLYT 002;MR\\05;FJt;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = text + c.area;
+        const std::string original = crlf(text + c.read_as);
+        // (forced: a definition of another mark is none)
+        const Document mended = Document::from_bytes(bytes_of(file), "x.tw", {filter(), nullptr, true});
+        const Document as_it_was = Document::from_bytes(bytes_of(original), "x.tw", {filter(), nullptr, true});
+        EXPECT_TRUE(mended.mended());
+        EXPECT_FALSE(as_it_was.mended());
+        EXPECT_EQ(mended.size(), original.size());
+        EXPECT_EQ(mended.fingerprint(), as_it_was.fingerprint());
+        EXPECT_EQ(mended.convert(Format::trace), as_it_was.convert(Format::trace));
+    }
+}
+
+// What a file of endless broken definitions makes the mend keep is bounded:
+// the item lines beyond 65536 of them are left as they are.
+TEST(TextMode, RulerLinesBeyondAnyDocumentsCountAreLeftAsTheyAre) {
+    constexpr size_t kMost = size_t{1} << 16;
+    const std::string text = "..LAYOUT001\nText.\x14\n..LYT ++\n+++LIFETREE\n";
+    const std::string broken = "LYT 001;MR\\01;FJt;\n";
+    std::string file = text;
+    for (size_t i = 0; i < kMost + 3; ++i) file += broken;
+    const Document mended = Document::from_bytes(bytes_of(file), "x.tw", {filter(), nullptr, true});
+    ASSERT_TRUE(mended.mended());
+    const uint64_t line_feeds = static_cast<uint64_t>(std::count(file.begin(), file.end(), '\n'));
+    EXPECT_EQ(mended.size(), file.size() + line_feeds + kMost);
 }
 
 // Output names keep what tells the inputs apart: only the documents' own

@@ -46,8 +46,8 @@ private:
     }
     static int32_t route(BlockFile **out, int32_t kind, const void *target, int32_t) {
         if (kind == BLOCK_OPEN_BESIDE) {
-            const auto *spec = static_cast<const BlockOpenSpec *>(target);
-            return MemBlockFile::from(spec->related)->open_request({kind, spec->name, spec->related}, out);
+            const auto *beside = static_cast<const BlockOpenSpec *>(target);
+            return MemBlockFile::from(beside->related)->open_request({kind, beside->name, beside->related}, out);
         }
         return opener()->open_request({kind, static_cast<const char *>(target), nullptr}, out);
     }

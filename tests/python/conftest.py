@@ -11,6 +11,7 @@ import importlib.util
 import os
 import pathlib
 import subprocess
+import sys
 
 import pytest
 
@@ -21,14 +22,17 @@ SAMPLES = sorted((SOURCE_DIR / "samples").glob("*.tw"))
 FUZZ_INPUTS = sorted((SOURCE_DIR / "fuzz" / "corpus").glob("*")) + sorted((SOURCE_DIR / "fuzz" / "regressions").glob("*"))
 
 
-def _load_make_samples():
-    module_file = importlib.util.spec_from_file_location("make_samples", SOURCE_DIR / "samples" / "make_samples.py")
-    module = importlib.util.module_from_spec(module_file)
-    module_file.loader.exec_module(module)
+def load_module(name, path):
+    """The Python file at `path` as module `name`, registered in sys.modules
+    so that what it defines can be pickled (for Dask workers)."""
+    found = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(found)
+    sys.modules[name] = module
+    found.loader.exec_module(module)
     return module
 
 
-make_samples = _load_make_samples()
+make_samples = load_module("make_samples", SOURCE_DIR / "samples" / "make_samples.py")
 
 
 def twview(*args) -> bytes:

@@ -5,7 +5,6 @@ paragraphs with their runs, formats and pages, positions, closing, stubs."""
 
 import ast
 import gc
-import importlib.util
 import inspect
 import io
 import os
@@ -18,7 +17,7 @@ import zipfile
 import pytest
 
 import twfilter
-from conftest import SAMPLES, SOURCE_DIR, document, make_samples as ms, many_paragraphs, positions_and_paragraphs, twview
+from conftest import SAMPLES, SOURCE_DIR, document, load_module, make_samples as ms, many_paragraphs, positions_and_paragraphs, twview
 
 EXTENSIONS = {"text": "txt", "html": "html", "markdown": "md", "trace": "trace"}
 
@@ -283,10 +282,7 @@ def test_headers_and_footers_are_marked():
 
 
 def _load_gen_docs():
-    module_file = importlib.util.spec_from_file_location("gen_docs", SOURCE_DIR / "tests" / "model" / "gen_docs.py")
-    module = importlib.util.module_from_spec(module_file)
-    module_file.loader.exec_module(module)
-    return module
+    return load_module("gen_docs", SOURCE_DIR / "tests" / "model" / "gen_docs.py")
 
 
 MODEL_SEEDS = range(1, 41)

@@ -11,7 +11,7 @@ import warnings
 import pytest
 
 import twfilter
-from conftest import SAMPLES, SOURCE_DIR, twview
+from conftest import SAMPLES, SOURCE_DIR, load_module, twview
 
 LETTER = SOURCE_DIR / "samples" / "letter.tw"
 
@@ -138,15 +138,9 @@ def test_each_command_line_is_one_command():
 
 
 def test_the_dask_example_names_outputs_as_the_library_does(tmp_path):
-    import importlib.util
-    import sys
-
     from dask.distributed import Client, LocalCluster
 
-    spec = importlib.util.spec_from_file_location("dask_convert", SOURCE_DIR / "examples" / "python" / "dask_convert.py")
-    example = importlib.util.module_from_spec(spec)
-    sys.modules["dask_convert"] = example
-    spec.loader.exec_module(example)
+    example = load_module("dask_convert", SOURCE_DIR / "examples" / "python" / "dask_convert.py")
     sources = tmp_path / "in"
     sources.mkdir()
     for name in ("BRIEF.001", "BRIEF.002", "a.tw", "a.TW"):

@@ -8,7 +8,6 @@ The batch cannot end before the test lets it: one input is a FIFO, which
 its task opens and waits on until the test writes the document into it,
 after the kill."""
 
-import importlib.util
 import io
 import os
 import signal
@@ -20,17 +19,13 @@ import time
 import pytest
 
 import twfilter
-from conftest import SOURCE_DIR, many_paragraphs, twview
+from conftest import SOURCE_DIR, load_module, many_paragraphs, twview
 
 EXAMPLE = SOURCE_DIR / "examples" / "python" / "dask_convert.py"
 
 
 def load_example():
-    module_file = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
-    module = importlib.util.module_from_spec(module_file)
-    sys.modules["dask_convert"] = module
-    module_file.loader.exec_module(module)
-    return module
+    return load_module("dask_convert", EXAMPLE)
 
 
 def wait_for(condition, what, timeout=60):
@@ -160,8 +155,8 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
     assert not_documents == [(str(pdf), "not a TotalWord document: it has no layout area")]
     failed = dict(failed)
     assert set(failed) == {str(missing), str(directory), str(duplicate)}
-    assert "No such file or directory" in failed[str(missing)] and str(missing) in failed[str(missing)]
-    assert "Is a directory" in failed[str(directory)]
+    assert failed[str(missing)] == "[Errno 2] No such file or directory"  # named by the failure, not again
+    assert failed[str(directory)] == "[Errno 21] Is a directory"
     assert "would overwrite that of" in failed[str(duplicate)]
 
     converted = dict(converted)
@@ -189,12 +184,18 @@ def test_the_command_line(batch, tmp_path):
     empty.write_bytes(b"")
     cut = tmp_path / "cut.tw"
     cut.write_bytes(paths[5].read_bytes()[:200])
+    # A document that is, through a link, the file its output would be.
+    (out / "self.md").write_bytes(paths[6].read_bytes())
+    (out / "self.tw").symlink_to("self.md")
     command = [sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
-               *paths[:5], d / "in" / "missing.tw", empty, cut]
+               *paths[:5], d / "in" / "missing.tw", empty, cut, out / "self.tw"]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
-    assert run.stdout.splitlines()[-1] == "5 converted, 2 not documents, 1 failed"
-    assert f"dask_convert.py: {d / 'in' / 'missing.tw'}: [Errno 2]" in run.stderr
+    assert run.stdout.splitlines()[-1] == "5 converted, 2 not documents, 2 failed"
+    # A failure names its file once, whether the library or the system says why.
+    assert f"dask_convert.py: {d / 'in' / 'missing.tw'}: [Errno 2] No such file or directory" in run.stderr.splitlines()
+    assert (f"dask_convert.py: {out / 'self.tw'}: its output {out / 'self.md'} is the input {out / 'self.tw'}; "
+            "nothing written" in run.stderr.splitlines())
     assert (f"dask_convert.py: {empty}: empty: not a TotalWord document (--force converts it anyway)"
             in run.stderr.splitlines())
     assert (f"dask_convert.py: {cut}: truncated: the layout area at its end is missing (--force converts it anyway)"
@@ -203,8 +204,9 @@ def test_the_command_line(batch, tmp_path):
         assert (out / (p.stem + ".md")).read_bytes() == twview("--format", "markdown", p)
     assert not (out / "empty.md").exists() and not (out / "cut.md").exists()
     assert own.read_bytes() == b"kept"
+    assert (out / "self.md").read_bytes() == paths[6].read_bytes()
     run = subprocess.run(command + ["--force"], capture_output=True, text=True, timeout=120)
-    assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 1 failed", run.stderr
+    assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 2 failed", run.stderr
     assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)
 
 

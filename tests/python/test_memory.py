@@ -99,6 +99,6 @@ def test_the_dask_example_reports_the_document_that_ran_out(tabs, tmp_path):
             converted, not_documents, failed = dask_convert.convert_batch(client, paths, "odt", out)
         print(json.dumps({"converted": converted, "not_documents": not_documents, "failed": failed}))
     """, tmp_path / "out", *paths)
-    assert outcome["failed"] == [[str(tabs), f"{tabs}: out of memory"]]
+    assert outcome["failed"] == [[str(tabs), "out of memory"]]  # its name is the entry's first
     assert outcome["not_documents"] == []
     assert sorted(source for source, _ in outcome["converted"]) == sorted(map(str, [HEALTHY[0], HEALTHY[1]]))

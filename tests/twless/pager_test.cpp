@@ -49,7 +49,7 @@ std::string numbered(int count) {
 
 // A document opened as twless opens it, with its stream and layouter.
 struct Opened {
-    explicit Opened(const std::string &bytes) {
+    explicit Opened(const std::string &bytes, bool running_texts = false) : running_texts(running_texts) {
         auto noting = std::make_unique<NotingSource>(
             twdoc::Source::memory(std::vector<uint8_t>(bytes.begin(), bytes.end())));
         source = noting.get();
@@ -57,14 +57,17 @@ struct Opened {
         o.filter = twdoc::Filter::load(TWLESS_TEST_FILTER);
         doc = std::make_unique<twdoc::Document>(twdoc::Document::open(std::move(noting), "test.tw", o));
         source->set_text_end(doc->identity().layout_area);
-        stream = std::make_unique<Stream>(*doc, *source);
+        stream = std::make_unique<Stream>(*doc, *source, running_texts);
     }
-    std::unique_ptr<Pager> pager(Geometry g) { return std::make_unique<Pager>(*stream, layouter, doc->size(), g); }
+    std::unique_ptr<Pager> pager(Geometry g) {
+        return std::make_unique<Pager>(*stream, layouter, doc->size(), g, running_texts);
+    }
 
     NotingSource *source;
     std::unique_ptr<twdoc::Document> doc;
     std::unique_ptr<Stream> stream;
     Layouter layouter{true};
+    bool running_texts;
 };
 
 std::string row_text(const Pager::Shown &s) { return std::string(s.block->row_text(s.block->rows[s.row])); }
@@ -147,6 +150,13 @@ std::string describe(const Block &b, const Row &r) {
 }
 
 // Every row of the document laid out a paragraph at a time, whole.
+// The frame of a paragraph after a page rule, or of none.
+Frame rule_frame(const twdoc::Paragraph &p, bool rule) {
+    Frame f;
+    if (rule) f.rule_page = p.page;
+    return f;
+}
+
 std::vector<std::string> whole_rows(const std::string &bytes, size_t width) {
     Opened o(bytes);
     o.stream->go_to(o.stream->start());
@@ -155,7 +165,7 @@ std::vector<std::string> whole_rows(const std::string &bytes, size_t width) {
     uint64_t offset = 0;
     while (const twdoc::Paragraph *p = o.stream->next(mark, after, offset)) {
         Block b;
-        o.layouter.lay_out(*p, width, p->page != mark.prev_page, b);
+        o.layouter.lay_out(*p, Geometry{width, 23}, rule_frame(*p, p->page != mark.prev_page), b);
         for (const Row &r : b.rows) rows.push_back(std::string(b.row_text(r)));
     }
     return rows;
@@ -283,7 +293,7 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
     Opened o(numbered(400));
     auto p = o.pager(Geometry{80, 23});
     std::string error;
-    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    auto target = Pattern::compile("Ziel[0-9]+", Case::exact, 1, error);
     ASSERT_TRUE(target) << error;
     Never never;
     std::vector<std::string> found;
@@ -310,7 +320,7 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
         first_row = k;
     }
     ASSERT_FALSE(phrase.empty());
-    auto across = Pattern::compile(phrase, false, 2, error);
+    auto across = Pattern::compile(phrase, Case::exact, 2, error);
     ASSERT_TRUE(across);
     const std::string expected_top = row_text(shown[first_row]);
     ASSERT_EQ(p->search(*across, true, true, never), Pager::Outcome::done);
@@ -323,6 +333,66 @@ TEST_F(PagerTest, SearchesFindHitsForwardBackAndAcrossRows) {
     EXPECT_EQ(hits[1].from, 0u);
 }
 
+TEST_F(PagerTest, AWordIsFoundWhereTheExpressionFindsIt) {
+    // A pattern without special characters is matched without regexec:
+    // the same hits as an expression that means the same.
+    Opened o(numbered(60));
+    auto p = o.pager(Geometry{37, 40});
+    const auto shown = p->screen();
+    ASSERT_FALSE(shown.empty());
+    struct Pair {
+        const char *word, *expression;
+        Case c;
+    };
+    const Pair pairs[] = {{"der", "de[r]", Case::exact},   {"fett1", "fett[1]", Case::exact},
+                          {"mit einer", "mit[ ]einer", Case::exact}, {"ABSATZ", "ABSAT[Z]", Case::ignore},
+                          {"zahl", "zah[l]", Case::smart},  {"Zahl", "Zah[l]", Case::smart}};
+    uint64_t generation = 1;
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(pair.word);
+        std::string error;
+        auto word = Pattern::compile(pair.word, pair.c, ++generation, error);
+        auto expression = Pattern::compile(pair.expression, pair.c, ++generation, error);
+        ASSERT_TRUE(word && expression) << error;
+        size_t hits = 0;
+        for (const Pager::Shown &s : shown) {
+            const std::vector<Hit> a = word->hits(*s.block), b = expression->hits(*s.block);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(a[k].row, b[k].row);
+                EXPECT_EQ(a[k].from, b[k].from);
+                EXPECT_EQ(a[k].to, b[k].to);
+            }
+            hits += a.size();
+        }
+        EXPECT_GT(hits, 0u);
+    }
+}
+
+TEST_F(PagerTest, AMatchThatTakesMinutesIsLeftBehindWhenAskedToStop) {
+    // An expression that backtracks over a long line of one letter.
+    Opened o("..LAYOUT001\r\nAnfang.\x14\r\n" + std::string(3000, 'a') + "\x14\r\nEnde.\x14\r\n" + kArea);
+    auto p = o.pager(Geometry{80, 50});
+    std::string error;
+    auto slow = Pattern::compile("(.*)(.*)(.*)(.*)(.*)\\5\\4\\3\\2\\1x", Case::exact, 1, error);
+    ASSERT_TRUE(slow) << error;
+    struct Soon final : Progress {
+        int asked = 0;
+        bool stop(double) override { return ++asked > 3; }
+    } soon;
+    EXPECT_EQ(p->search(*slow, true, true, soon), Pager::Outcome::stopped);
+    EXPECT_TRUE(slow->stopped_once());
+    EXPECT_EQ(screen_text(*p).front(), "Anfang.") << "a stopped search moved the screen";
+    // Other patterns, a word and an expression, match while the thread
+    // left behind goes on with its own compile of the slow one.
+    auto end = Pattern::compile("Ende", Case::exact, 2, error);
+    Never never;
+    EXPECT_EQ(p->search(*end, true, false, never), Pager::Outcome::done);
+    auto expression = Pattern::compile("E(nd)e", Case::exact, 3, error);
+    p->home();
+    EXPECT_EQ(p->search(*expression, true, false, never), Pager::Outcome::done);
+}
+
 TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
     Opened o(numbered(2000));
     auto p = o.pager(Geometry{80, 23});
@@ -330,7 +400,7 @@ TEST_F(PagerTest, AStopStopsAndKeepsWhatWasReached) {
         int left;
         explicit After(int n) : left(n) {}
         bool stop(double) override { return left-- <= 0; }
-    } after(50);
+    } after(3);
     EXPECT_EQ(p->end(after), Pager::Outcome::stopped);
     EXPECT_FALSE(p->at_end());
     EXPECT_EQ(p->screen().size(), 23u);
@@ -368,8 +438,10 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
         for (const size_t width : {80u, 33u}) {
             for (const bool rule : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width) + (rule ? " after a rule" : ""));
+                const Geometry g{width, 23};
+                const Frame frame = rule_frame(paragraph, rule);
                 Block whole;
-                o.layouter.lay_out(paragraph, width, rule, whole);
+                o.layouter.lay_out(paragraph, g, frame, whole);
                 ASSERT_TRUE(whole.last);
                 ASSERT_GT(whole.size(), 300u);
                 std::vector<std::string> expected;
@@ -377,11 +449,11 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
                 if (c.doc == umlauts) {
                     for (const std::string &row : expected) ASSERT_EQ(row.find('?'), std::string::npos) << row;
                 }
-                EXPECT_EQ(o.layouter.count(paragraph, width, rule), whole.size());
+                EXPECT_EQ(o.layouter.count(paragraph, g, frame), whole.size());
                 for (const size_t rows : {1u, 7u, 128u}) {
                     std::vector<std::string> sliced;
                     Block b;
-                    const uint64_t total = o.layouter.lay_out(paragraph, width, rule, 0, rows, b, [&](Block &slice) {
+                    const uint64_t total = o.layouter.lay_out(paragraph, g, frame, 0, rows, b, [&](Block &slice) {
                         EXPECT_EQ(slice.first, sliced.size());
                         EXPECT_LE(slice.size(), rows);
                         for (const Row &r : slice.rows) sliced.push_back(describe(slice, r));
@@ -392,13 +464,13 @@ TEST_F(PagerTest, SlicesOfAParagraphAreItsRowsLaidOutWhole) {
                 }
                 // One slice from the middle, and the row showing a character.
                 Block mid;
-                o.layouter.lay_out(paragraph, width, rule, 200, 50, mid);
+                o.layouter.lay_out(paragraph, g, frame, 200, 50, mid);
                 ASSERT_EQ(mid.size(), 50u);
                 EXPECT_FALSE(mid.last);
                 for (size_t r = 0; r < mid.size(); ++r) EXPECT_EQ(describe(mid, mid.rows[r]), expected[200 + r]);
                 const uint32_t end_chars = whole.rows.back().chars;
                 for (const uint32_t chars : {0u, 1u, end_chars / 3, end_chars / 2 + 7, end_chars, end_chars + 50})
-                    EXPECT_EQ(o.layouter.row_of(paragraph, width, rule, chars), whole.row_of(chars)) << chars;
+                    EXPECT_EQ(o.layouter.row_of(paragraph, g, frame, chars), whole.row_of(chars)) << chars;
             }
         }
     }
@@ -448,7 +520,7 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
     bounded("home");
     // Searches through it, forward and back.
     std::string error;
-    auto target = Pattern::compile("Ziel[0-9]+", false, 1, error);
+    auto target = Pattern::compile("Ziel[0-9]+", Case::exact, 1, error);
     ASSERT_TRUE(target) << error;
     std::vector<std::string> found;
     while (p->search(*target, true, false, never) == Pager::Outcome::done) {
@@ -483,7 +555,7 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
         const auto numbered = [](const std::string &w) { return w.find_first_of("0123456789") != std::string::npos; };
         ASSERT_TRUE(numbered(last_word(expected[r - 1])) || numbered(first_word(expected[r])));
         SCOPED_TRACE("across the end of row " + std::to_string(r - 1));
-        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), false, 10 + r, error);
+        auto phrase = Pattern::compile(last_word(expected[r - 1]) + " " + first_word(expected[r]), Case::exact, 10 + r, error);
         ASSERT_TRUE(phrase) << error;
         p->home();
         ASSERT_EQ(p->search(*phrase, true, false, never), Pager::Outcome::done);
@@ -508,6 +580,182 @@ TEST_F(PagerTest, ALongParagraphKeepsOnlyTheRowsAboutTheScreenWhereverTheScreenG
     EXPECT_NE(now.front().find(word), std::string::npos) << now.front() << " after " << top;
     const auto at = std::search(narrow.begin(), narrow.end(), now.begin(), now.end());
     EXPECT_NE(at, narrow.end()) << "the screen is not rows of the new width";
+}
+
+// The index in `rows` of the first row that begins with `text`.
+size_t row_index(const std::vector<std::string> &rows, const std::string &text) {
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].rfind(text, 0) == 0) return k;
+    return SIZE_MAX;
+}
+
+TEST_F(PagerTest, GCountsTheRowsItPassesAndLaysOutOnlyTheLastScreen) {
+    Opened o(numbered(6000));
+    const Geometry g{80, 23};
+    auto p = o.pager(g);
+    const uint64_t before = p->laid_out();
+    Never never;
+    ASSERT_EQ(p->end(never), Pager::Outcome::done);
+    EXPECT_TRUE(p->at_end());
+    const std::vector<std::string> last = screen_text(*p);
+    EXPECT_NE(last[last.size() - 2].find("Absatz 6000"), std::string::npos);
+    // A screen's paragraphs and the page before (where paging back starts),
+    // not the document's 6000.
+    EXPECT_LT(p->laid_out() - before, 4 * g.rows);
+    // The anchors of the rows counted serve paging back as those of rows
+    // laid out do: one a screen page.
+    EXPECT_GT(p->anchors(), 6000u * 2 / g.rows / 2);
+    EXPECT_EQ(p->paragraphs(), std::optional<uint64_t>(6000));
+    EXPECT_EQ(p->pages(), std::optional<uint32_t>(240));
+}
+
+TEST_F(PagerTest, JumpsShowTheRowsOfTheWayForwardFromTheirParagraph) {
+    const std::string doc = numbered(600);
+    const Geometry g{80, 23};
+    Opened whole(doc);
+    const std::vector<std::string> forward = all_rows(*whole.pager(g));
+    Opened o(doc);
+    auto p = o.pager(g);
+    Never never;
+    const auto from = [&](size_t row) {
+        return std::vector<std::string>(forward.begin() + static_cast<ptrdiff_t>(row),
+                                        forward.begin() + static_cast<ptrdiff_t>(std::min(row + g.rows, forward.size())));
+    };
+    // Past what was read, then back into it, then past it again.
+    for (const uint64_t n : {400u, 12u, 523u, 399u, 1u}) {
+        SCOPED_TRACE("paragraph " + std::to_string(n));
+        const uint64_t before = p->laid_out();
+        ASSERT_EQ(p->to_paragraph(n - 1, never), Pager::Outcome::done);
+        EXPECT_EQ(screen_text(*p), from(row_index(forward, "Absatz " + std::to_string(n) + " ")));
+        EXPECT_LT(p->laid_out() - before, 4 * g.rows);
+    }
+    // A page begins with its rule.
+    for (const uint32_t page : {20u, 3u, 24u}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const uint64_t before = o.source->bytes_read();
+        ASSERT_EQ(p->to_page(page, never), Pager::Outcome::done);
+        const std::vector<std::string> shown = screen_text(*p);
+        EXPECT_NE(shown.front().find(" page " + std::to_string(page) + " "), std::string::npos) << shown.front();
+        EXPECT_EQ(shown[1].rfind("Absatz " + std::to_string((page - 1) * 25 + 1) + " ", 0), 0u) << shown[1];
+        EXPECT_LT(o.source->bytes_read() - before, 256u * 1024) << "read, not through the anchors";
+    }
+    // The paragraph whose reading reaches the fraction: the one before does
+    // not.
+    for (const double f : {0.5, 0.9, 0.1}) {
+        SCOPED_TRACE("fraction " + std::to_string(f));
+        ASSERT_EQ(p->to_fraction(f, never), Pager::Outcome::done);
+        const uint64_t target = static_cast<uint64_t>(f * static_cast<double>(o.doc->size()));
+        const Block *top = p->top_block();
+        ASSERT_TRUE(top);
+        EXPECT_GE(top->offset, target);
+        EXPECT_EQ(top->first, 0u);
+        p->up(1);
+        EXPECT_LT(p->top_block()->offset, target);
+    }
+    // Past the end: the end, and said so.
+    EXPECT_EQ(p->to_paragraph(600, never), Pager::Outcome::not_found);
+    EXPECT_TRUE(p->at_end());
+    EXPECT_EQ(p->to_page(25, never), Pager::Outcome::not_found);
+    EXPECT_EQ(p->to_fraction(0, never), Pager::Outcome::done);
+    EXPECT_EQ(screen_text(*p), from(0));
+}
+
+TEST_F(PagerTest, APlaceShowsItsCharacterAtTheTopAtAnyWidthAndChoppedOrNot) {
+    const std::string doc = long_paragraph(6000);
+    Opened o(doc);
+    auto p = o.pager(Geometry{60, 10});
+    p->down(10 * 70 + 3);  // into the long paragraph, past a slice or two
+    const std::optional<Pager::Place> place = p->place();
+    ASSERT_TRUE(place);
+    const std::string top = screen_text(*p).front();
+    const std::string word = top.substr(0, top.find(' '));
+    p->home();
+    for (const Geometry g : {Geometry{60, 10}, Geometry{41, 12}, Geometry{41, 12, true}, Geometry{200, 5}}) {
+        SCOPED_TRACE(std::to_string(g.cols) + (g.chop ? " chopped" : ""));
+        p->resize(g);
+        p->show(*place);
+        const std::vector<std::string> now = screen_text(*p);
+        ASSERT_FALSE(now.empty());
+        EXPECT_NE(now.front().find(word), std::string::npos) << now.front();
+    }
+}
+
+TEST_F(PagerTest, ChoppedLinesAreARowEachUpToTheCellsARowHolds) {
+    // A line of tabs of some 25,000 columns, and a paragraph of short lines.
+    const std::string doc = "..LAYOUT001\r\nA" + std::string(5000, '\t') + "B\x14\r\n" +
+                            "Eine Zeile, die bei vierzig Spalten zweimal umbricht, und noch etwas mehr.\x14\r\n" + kArea;
+    Opened o(doc);
+    o.stream->go_to(o.stream->start());
+    Mark mark, after;
+    uint64_t offset = 0;
+    const twdoc::Paragraph tabs = *o.stream->next(mark, after, offset);
+    const twdoc::Paragraph words = *o.stream->next(mark, after, offset);
+    const Geometry folded{40, 20}, chopped{40, 20, true};
+    Block b;
+    o.layouter.lay_out(tabs, chopped, Frame{}, b);
+    ASSERT_GT(b.size(), 1u);
+    uint64_t cells = 0;
+    for (size_t r = 0; r < b.size(); ++r) {
+        cells += b.rows[r].cells;
+        if (r + 1 < b.size()) {
+            EXPECT_EQ(b.rows[r].cells, kChopCells);
+        }
+    }
+    Block f;
+    o.layouter.lay_out(tabs, folded, Frame{}, f);
+    uint64_t folded_cells = 0;
+    for (const Row &r : f.rows) folded_cells += r.cells;
+    EXPECT_EQ(cells, folded_cells) << "the same line, cut otherwise";
+    EXPECT_EQ(o.layouter.count(tabs, chopped, Frame{}), b.size());
+    // Words refill to the screen either way: a line is a row.
+    Block w, wf;
+    o.layouter.lay_out(words, chopped, Frame{}, w);
+    o.layouter.lay_out(words, folded, Frame{}, wf);
+    EXPECT_EQ(w.size(), wf.size());
+    EXPECT_GT(w.size(), 1u);
+}
+
+TEST_F(PagerTest, RunningTextsFrameEveryPageForwardAndBack) {
+    std::string doc = "..HEAD1EL Kopf 1\r\n..FOOT1ER Fuss 1\r\n..LAYOUT001\r\n";
+    for (int i = 1; i <= 120; ++i) {
+        if (i % 20 == 1 && i > 1) {
+            const std::string n = std::to_string(i / 20 + 1);
+            doc += "..PAGE\r\n..HEAD1EL Kopf " + n + "\r\n..FOOT1ER Fuss " + n + "\r\n..LAYOUT001\r\n";
+        }
+        doc += "Absatz " + std::to_string(i) + " mit etwas Text, der die Zeile nicht ganz fuellt.\x14\r\n";
+    }
+    doc += kArea;
+    for (const Geometry g : {Geometry{80, 23}, Geometry{30, 7}}) {
+        SCOPED_TRACE(std::to_string(g.cols));
+        Opened o(doc, true);
+        const std::vector<std::string> forward = all_rows(*o.pager(g));
+        const auto trimmed = [](std::string r) {
+            r.erase(0, r.find_first_not_of(' '));
+            return r;
+        };
+        ASSERT_EQ(trimmed(forward.front()), "Kopf 1");
+        ASSERT_EQ(trimmed(forward.back()), "Fuss 6");
+        for (int page = 2; page <= 6; ++page) {
+            const std::string label = " page " + std::to_string(page) + " ";
+            const auto rule = std::find_if(forward.begin(), forward.end(),
+                                           [&](const std::string &r) { return r.find(label) != std::string::npos; });
+            ASSERT_NE(rule, forward.end());
+            EXPECT_EQ(trimmed(*(rule - 1)), "Fuss " + std::to_string(page - 1));
+            EXPECT_EQ(trimmed(*(rule + 1)), "Kopf " + std::to_string(page));
+        }
+        // Back from the end through the anchors, the same rows.
+        Opened again(doc, true);
+        auto p = again.pager(g);
+        EXPECT_EQ(rows_back_from_the_end(*p, forward.size()), forward);
+        EXPECT_EQ(p->paragraphs(), std::optional<uint64_t>(120));
+        // A frame's rows are not searched: the footer's words are found
+        // nowhere.
+        std::string error;
+        auto fuss = Pattern::compile("Fuss", Case::exact, 1, error);
+        Never never;
+        p->home();
+        EXPECT_EQ(p->search(*fuss, true, true, never), Pager::Outcome::not_found);
+    }
 }
 
 }  // namespace

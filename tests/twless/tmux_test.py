@@ -16,6 +16,7 @@ fails, 77 skips (tmux missing).
 import argparse
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -51,6 +52,7 @@ class Tmux:
                     "set -g remain-on-exit on\n")
         self.started = False
         self.last = ""
+        self.pids = []
 
     def tmux(self, *args, check_rc=True):
         r = subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
@@ -81,6 +83,17 @@ class Tmux:
 
     def kill(self):
         if self.started:
+            # A twless that failed to end is not left behind.
+            try:
+                self.pids += self.twless_children()
+            except Failure:
+                pass
+            for pid in self.pids:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            self.pids = []
             self.tmux("kill-server", check_rc=False)
             self.started = False
 
@@ -111,16 +124,16 @@ class Tmux:
         return self.wait(lambda s: text in s, repr(text), timeout)
 
     def sync(self):
-        """Waits until every key sent so far has been taken: h shows the
-        keys' summary, which the next key takes away."""
-        self.keys("h")
-        self.wait(lambda s: "(man twless)" in s, "the keys' summary")
+        """Waits until every key sent so far has been taken: = says where
+        the screen is in the status line, which the next key takes away."""
+        self.keys("=")
+        self.wait(lambda s: " paragraph " in status_line(s, self.rows), "the line of = ")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
 
     def literal(self, text):
-        self.tmux("send-keys", "-l", text)
+        self.tmux("send-keys", "-l", "--", text)
 
     def flags(self):
         return self.tmux("display-message", "-p",
@@ -133,17 +146,31 @@ class Tmux:
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
-    def twless_pid(self):
-        """The program run.sh started (its only child)."""
+    def twless_children(self):
+        """The pane's children that run twless (not the stty before it)."""
         shell = self.pane_pid()
+        try:
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                kids = [int(k) for k in f.read().split()]
+        except OSError:
+            return []
+        found = []
+        for kid in kids:
+            try:
+                with open("/proc/%d/cmdline" % kid, "rb") as f:
+                    if b"twless" in f.read():
+                        found.append(kid)
+            except OSError:
+                pass
+        return found
+
+    def twless_pid(self):
+        """The program run.sh started."""
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
-            try:
-                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-                    kids = [int(k) for k in f.read().split()]
-            except OSError:
-                kids = []
+            kids = self.twless_children()
             if kids:
+                self.pids.append(kids[0])
                 return kids[0]
             time.sleep(0.05)
         raise Failure("no twless process under the pane's shell")
@@ -524,21 +551,105 @@ def case_crash(args, t):
     """A crash in the filter (segmentation fault, bus error, abort) after the
     first screen: the terminal is restored and twless ends by the signal."""
     doc = make_document(args.work, "numbered", "numbered.tw")
-    env = {"TWLESS_REAL_FILTER": args.real_filter, "TWLESS_CRASH_AT": "40",
-           # The sanitizers would catch the fault before twless does.
-           "ASAN_OPTIONS": "handle_segv=0:handle_sigbus=0:handle_abort=0:detect_leaks=0"}
     for how, sig in (("segv", signal.SIGSEGV), ("bus", signal.SIGBUS), ("abort", signal.SIGABRT)):
-        env["TWLESS_CRASH"] = how
-        t.start([args.twless, "--filter", args.crashing_filter, doc], env=env)
-        t.wait_text("Absatz 0001")
-        for _ in range(10):
-            t.keys("Space")
-            time.sleep(0.05)
+        t.start([args.twless, "--filter", args.crashing_filter, doc], env=crashing_filter_env(args, how, 40))
+        page_into_the_fault(t)
         status = t.exit_status()
         check(status == 128 + sig, "%s: exit status %d, not %d" % (how, status, 128 + sig))
         t.assert_restored()
         check("the terminal was restored" in t.screen(), "%s: no word of the crash" % how)
         t.kill()
+
+
+def crashing_filter_env(args, how, at):
+    return {"TWLESS_REAL_FILTER": args.real_filter, "TWLESS_CRASH_AT": str(at), "TWLESS_CRASH": how,
+            # The sanitizers would catch the fault before twless does, and
+            # an end by exit() or a signal leaves what was allocated.
+            "ASAN_OPTIONS": "handle_segv=0:handle_sigbus=0:handle_abort=0:detect_leaks=0"}
+
+
+def page_into_the_fault(t):
+    t.wait_text("Absatz 0001")
+    for _ in range(10):
+        t.keys("Space")
+        time.sleep(0.05)
+
+
+def still_running(t, what):
+    time.sleep(0.5)
+    check(not os.path.exists(os.path.join(t.work, "status")), "twless ended %s" % what)
+
+
+def case_hung_filter(args, t):
+    """A filter library that never returns from a read: SIGTERM, SIGHUP and a
+    second Ctrl-C end twless all the same, with the terminal restored (the
+    first Ctrl-C is only noted, as it stops a long operation)."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    env = crashing_filter_env(args, "hang", 40)
+    for name, sig in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP), ("INT", signal.SIGINT)):
+        t.start([args.twless, "--filter", args.crashing_filter, doc], env=env)
+        page_into_the_fault(t)
+        pid = t.twless_pid()
+        still_running(t, "before the filter hung")
+        if sig == signal.SIGINT:
+            t.keys("C-c")
+            still_running(t, "at the first Ctrl-C")
+            t.keys("C-c")
+        else:
+            os.kill(pid, sig)
+        status = t.exit_status()
+        check(status == 128 + sig, "SIG%s in a hung filter: exit status %d, not %d" % (name, status, 128 + sig))
+        t.assert_restored()
+        t.kill()
+
+
+def case_filter_exit(args, t):
+    """A filter library that calls exit(): the terminal is restored at the
+    exit, with a word of it, and the status is the library's."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.start([args.twless, "--filter", args.crashing_filter, doc], env=crashing_filter_env(args, "exit", 40))
+    page_into_the_fault(t)
+    status = t.exit_status()
+    check(status == 3, "exit status %d, not the library's 3" % status)
+    t.assert_restored()
+    check("ended by a call of exit()" in t.screen(), "no word of the exit")
+
+
+def case_force_pass(args, t):
+    """-f on a file of 3 GiB that holds no layout area: the filter's first
+    pass over it, before the first screen, ends at Ctrl-C (and the same for
+    SIGTERM), with the terminal as it was; the same pass for :e stops at
+    Ctrl-C and twless goes on."""
+    huge = os.path.join(args.work, "huge.tw")
+    with open(huge, "wb") as f:
+        f.truncate(3 << 30)  # sparse: no space taken
+    for how, sig in (("key", signal.SIGINT), ("kill", signal.SIGTERM)):
+        t.start([args.twless, "-f", huge], env={"ASAN_OPTIONS": "detect_leaks=0"})
+        pid = t.twless_pid()
+        still_running(t, "before its first screen")
+        if how == "key":
+            t.keys("C-c")
+        else:
+            os.kill(pid, sig)
+        status = t.exit_status()
+        check(status == 128 + sig, "%s in the first pass: exit status %d, not %d" % (how, status, 128 + sig))
+        t.assert_restored()
+        t.kill()
+    # Opened with :e while another is shown: Ctrl-C stops the opening, and
+    # twless goes on with the one it showed.
+    letter = os.path.join(args.samples, "letter.tw")
+    t.start([args.twless, "-f", letter], env={"ASAN_OPTIONS": "detect_leaks=0"})
+    t.wait(lambda s: "(END)" in s, "the letter")
+    t.literal(":e" + huge)
+    t.keys("Enter")
+    still_running(t, "while it opened the file")
+    t.keys("C-c")
+    s = t.wait(lambda s: "huge.tw: stopped" in status_line(s, t.rows), "the opening stopped")
+    check("Strasbourg" in s, "the letter is no longer shown")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+    t.assert_restored()
+    os.remove(huge)
 
 
 def case_bad_input(args, t):
@@ -589,6 +700,368 @@ def case_standard_input(args, t):
     t.assert_restored()
 
 
+def top_row(t):
+    return text_rows(t.screen(), t.rows)[0]
+
+
+def type_keys(t, keys):
+    """Keys as typed, then waits until twless has taken them."""
+    t.literal(keys)
+    t.sync()
+
+
+def case_jumps(args, t):
+    """N%, Np, NP, Ng, NG and '' on a document read for the first time, and
+    back through the anchors: each puts its paragraph at the top."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.start([args.twless, doc])
+    t.wait_text("Absatz 0001")
+    type_keys(t, "12P")  # page 12 begins with paragraph 276 (25 a page)
+    s = t.screen()
+    rows = text_rows(s, t.rows)
+    check("page 12" in rows[0] and "\u2500" in rows[0], "12P: the page's rule at the top: %r" % rows[0])
+    check(rows[1].startswith("Absatz 0276"), "12P: the page's first paragraph: %r" % rows[1])
+    type_keys(t, "200g")
+    check(top_row(t).startswith("Absatz 0200"), "200g: %r" % top_row(t))
+    type_keys(t, "7G")
+    check(top_row(t).startswith("Absatz 0007"), "7G, back through the anchors: %r" % top_row(t))
+    type_keys(t, "''")
+    check(top_row(t).startswith("Absatz 0200"), "'': back to where 7G began: %r" % top_row(t))
+    type_keys(t, "''")
+    check(top_row(t).startswith("Absatz 0007"), "'' again: %r" % top_row(t))
+    type_keys(t, "50%")
+    t.keys("=")
+    s = t.wait(lambda s: " paragraph " in status_line(s, t.rows), "= after 50%")
+    m = re.search(r"paragraph (\d+), (\d+)%", status_line(s, t.rows))
+    check(m and 45 <= int(m.group(2)) <= 60, "50%%: the screen ends at %r" % status_line(s, t.rows))
+    check(text_rows(s, t.rows)[0].startswith("Absatz %04d" % int(m.group(1))),
+          "50%%: a paragraph's first row at the top: %r" % text_rows(s, t.rows)[0])
+    type_keys(t, "p")
+    check(top_row(t).startswith("Absatz 0001"), "p: the start")
+    type_keys(t, "100%")
+    check("(END)" in status_line(t.screen(), t.rows) or "Absatz 0400" in t.screen(), "100%: the end")
+    type_keys(t, "99P")
+    t.keys("x")  # the message stays until the next key: one that only rings
+    s = t.wait(lambda s: "Unknown key" in s, "the next key")
+    t.literal("99P")
+    s = t.wait(lambda s: "No page 99: the document has 16 pages" in status_line(s, t.rows), "99P refused")
+    t.literal("999g")
+    t.wait(lambda s: "No paragraph 999: the document has 400" in status_line(s, t.rows), "999g refused")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+    t.assert_restored()
+
+
+def case_marks(args, t):
+    """m and ' keep a place (the paragraph and the character at the top),
+    so a mark inside a long paragraph survives a resize; marks unset, and
+    letters only."""
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.start([args.twless, doc])
+    t.wait_text("Absatz 0001")
+    type_keys(t, "150g")
+    type_keys(t, "20j")  # inside the long paragraph 150
+    word = top_row(t).split()[0]
+    type_keys(t, "mb")
+    type_keys(t, "30g")
+    type_keys(t, "mA")
+    type_keys(t, "G")
+    type_keys(t, "'A")
+    check(top_row(t).startswith("Absatz 0030"), "'A: %r" % top_row(t))
+    type_keys(t, "g")
+    t.resize(50, 24)
+    t.wait(lambda s: max(len(r) for r in text_rows(s, t.rows)) <= 50, "the resize")
+    type_keys(t, "'b")
+    s = t.screen()
+    check(word in top_row(t).split(), "'b after a resize: %r lost %r" % (top_row(t), word))
+    check(all(len(r) <= 50 for r in text_rows(s, t.rows)), "rows of the old width")
+    type_keys(t, "''")
+    check(top_row(t).startswith("Absatz 0001"), "'': back to the start, where 'b began: %r" % top_row(t))
+    t.literal("'z")
+    t.wait(lambda s: "Mark z is not set" in status_line(s, t.rows), "an unset mark")
+    t.literal("m7")
+    t.wait(lambda s: "A mark is a letter" in status_line(s, t.rows), "a mark that is no letter")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+
+
+def case_chop(args, t):
+    """At 40 columns a table's numbers split across rows; -S (the option,
+    and the key) chops the lines instead, Right and Esc ) scroll half a
+    screen, Left and Esc ( back, Esc { to the edge."""
+    sample = os.path.join(args.samples, "report-with-tables.tw")
+    t.cols = 40
+    t.start([args.twless, sample])
+    s = t.wait_text("Region")
+    rows = text_rows(s, t.rows)
+    nord = next(i for i, r in enumerate(rows) if r.startswith("Nord"))
+    check(rows[nord].endswith("1.4") and rows[nord + 1].startswith("55,25"), "folded: %r" % rows[nord:nord + 2])
+    t.literal("-S")
+    s = t.wait(lambda s: "Long lines chopped" in status_line(s, t.rows), "the -S key")
+    rows = text_rows(s, t.rows)
+    nord = next(i for i, r in enumerate(rows) if r.startswith("Nord"))
+    check(rows[nord + 1].startswith("S"), "chopped: the row after Nord is %r" % rows[nord + 1])
+    t.keys("Right")
+    s = t.wait(lambda s: any("1.455,25" in r for r in text_rows(s, t.rows)), "Right: the rest of the table")
+    check(not any(r.startswith("Nord") for r in text_rows(s, t.rows)), "Right did not move the rows")
+    t.keys("Left")
+    t.wait(lambda s: any(r.startswith("Nord") for r in text_rows(s, t.rows)), "Left")
+    t.keys("Escape", ")")
+    t.wait(lambda s: any("1.455,25" in r for r in text_rows(s, t.rows)), "Esc )")
+    t.keys("Escape", "(")
+    t.wait(lambda s: any(r.startswith("Nord") for r in text_rows(s, t.rows)), "Esc (")
+    t.keys("Right", "Right")
+    t.wait(lambda s: not any("Region" in r for r in text_rows(s, t.rows)), "Right twice")
+    t.keys("Escape", "{")
+    t.wait(lambda s: any(r.startswith("Nord") for r in text_rows(s, t.rows)), "Esc {")
+    t.literal("-S")
+    s = t.wait(lambda s: "Long lines folded" in status_line(s, t.rows), "-S again")
+    t.keys("Right")
+    t.wait(lambda s: "-S chops them" in status_line(s, t.rows), "Right says why it does nothing")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+    # The option, from the command line and from TWLESS.
+    for argv, env in (([args.twless, "-S", sample], None), ([args.twless, sample], {"TWLESS": "-S"})):
+        t.start(argv, env=env)
+        s = t.wait_text("Region")
+        rows = text_rows(s, t.rows)
+        nord = next(i for i, r in enumerate(rows) if r.startswith("Nord"))
+        check(not rows[nord + 1].startswith("55,25"), "%r %r: not chopped" % (argv, env))
+        t.keys("q")
+        check(t.exit_status() == 0, "exit status after q")
+        t.kill()
+
+
+def case_files(args, t):
+    """Several files: the name and number in the status line, :n, :p, :x
+    and :e, each file keeping its place; one that cannot be read is named,
+    and the next shown."""
+    work = args.work
+    a = make_document(work, "numbered", "a.tw")
+    letter = os.path.join(args.samples, "letter.tw")
+    missing = os.path.join(work, "missing.tw")
+    t.start([args.twless, missing, a, letter])
+    s = t.wait_text("Absatz 0001")
+    check("file 2 of 3" in status_line(s, t.rows), "the status line: %r" % status_line(s, t.rows))
+    type_keys(t, "40g")
+    t.literal(":n")
+    s = t.wait(lambda s: "letter.tw (file 3 of 3)" in status_line(s, t.rows), ":n")
+    check("Absatz" not in s, ":n: still the first document")
+    t.literal(":n")
+    t.wait(lambda s: "No next file" in status_line(s, t.rows), ":n at the last")
+    t.literal(":p")
+    t.wait(lambda s: top_row(t).startswith("Absatz 0040"), ":p: the place kept")
+    t.literal(":p")
+    t.wait(lambda s: "cannot open" in status_line(s, t.rows) and missing in status_line(s, t.rows),
+           ":p to the missing file")
+    check(top_row(t).startswith("Absatz 0040"), "a failed :p moved")
+    t.literal(":e")
+    t.wait(lambda s: "Examine:" in status_line(s, t.rows), "the :e prompt")
+    t.literal(os.path.join(args.samples, "justified-essay.tw"))
+    t.keys("Enter")
+    s = t.wait(lambda s: "(file 3 of 4)" in status_line(s, t.rows), ":e: the file after the one shown")
+    t.literal("2:x")
+    t.wait(lambda s: top_row(t).startswith("Absatz 0040"), "2:x: file 2")
+    t.literal(":e")
+    t.literal(os.path.join(work, "nowhere.tw"))
+    t.keys("Enter")
+    t.wait(lambda s: "nowhere.tw: cannot open" in status_line(s, t.rows), ":e of a missing file")
+    t.keys("r")
+    t.wait(lambda s: "file 2 of 4" in status_line(s, t.rows), "a failed :e left in the list")
+    t.literal(":q")
+    check(t.exit_status() == 0, "exit status after :q")
+    t.assert_restored()
+    check("twless: %s: cannot open" % missing in t.tmux("capture-pane", "-p", "-J"),
+          "the missing file's line is not left on the terminal")
+
+
+def manual_tags(path, section):
+    """The tags of the .TP entries in a section of the manual page, as text:
+    '.BR j ", " Down' is 'j, Down'."""
+    tags, where, lines = [], None, open(path).read().split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith(".SH"):
+            where = line[3:].strip().strip('"')
+            continue
+        if where == section and line == ".TP":
+            tag = lines[i + 1].replace("\\-", "-").replace("\\~", " ").replace("\\(aq", "\0")
+            words = shlex.split(tag)
+            tags.append("".join(words[1:]).replace("\0", "'"))
+    return tags
+
+
+def help_tags(lines):
+    """The key column of the help screen's lines."""
+    tags = []
+    for line in lines:
+        m = re.match(r"  (\S.*?)(  |$)", line)
+        if m:
+            tags.append(m.group(1))
+    return tags
+
+
+def case_help(args, t):
+    """h shows every key, and the manual page lists the same entries;
+    --help lists the options the manual page does; = says where the screen
+    is; an unknown key says so."""
+    tags = manual_tags(args.manual, "KEYS")
+    check(len(tags) > 30, "the manual page's keys: %r" % tags)
+    options = manual_tags(args.manual, "OPTIONS")
+    usage = subprocess.run([args.twless, "--help"], stdout=subprocess.PIPE, text=True, check=True).stdout
+    listed = [re.match(r"  (?:    )?(-\S.*?)(  |$)", l).group(1) for l in usage.split("\n")
+              if re.match(r"  (?:    )?-", l)]
+    check(sorted(listed) == sorted(options),
+          "--help and the manual page list other options:\n  %r\n  %r" % (sorted(listed), sorted(options)))
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.rows = 30
+    t.start([args.twless, doc])
+    t.wait_text("Absatz 0001")
+    t.keys("h")
+    s = t.wait(lambda s: "Keys of twless" in status_line(s, t.rows), "the help screen")
+    seen = text_rows(s, t.rows)
+    while "(END)" not in status_line(s, t.rows):
+        t.keys("Space")
+        s = t.wait(lambda s, b=seen[-1]: text_rows(s, t.rows)[-1] != b or "(END)" in status_line(s, t.rows),
+                   "the help's next screen")
+        seen += text_rows(s, t.rows)
+    shown = []
+    for tag in help_tags(seen):
+        if tag not in shown:
+            shown.append(tag)
+    check(shown == tags, "h and the manual page list other keys:\n  %r\n  %r" % (shown, tags))
+    t.keys("q")
+    t.wait(lambda s: top_row(t).startswith("Absatz 0001"), "q leaves the help")
+    t.keys("=")
+    s = t.wait(lambda s: " paragraph " in status_line(s, t.rows), "=")
+    check(re.search(r"page 1, paragraph 1, \d+% of ", status_line(s, t.rows)),
+          "=: %r" % status_line(s, t.rows))
+    t.keys("G", "C-g")
+    s = t.wait(lambda s: "page 16 of 16" in status_line(s, t.rows), "Ctrl-G after G: the totals")
+    check("of 400" in status_line(s, t.rows), "Ctrl-G: %r" % status_line(s, t.rows))
+    t.keys("x")
+    t.wait(lambda s: "Unknown key x: h shows the keys" in status_line(s, t.rows), "an unknown key")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+
+
+def case_options(args, t):
+    """-F writes a document that fits on the screen and ends, -X leaves the
+    last screen on the terminal, -I and -i (also from TWLESS), -N and its
+    key; TWLESS holds options only."""
+    letter = os.path.join(args.samples, "letter.tw")
+    doc = make_document(args.work, "numbered", "numbered.tw")
+    t.start([args.twless, "-F", letter])
+    status = t.exit_status()
+    check(status == 0, "-F: exit status %d" % status)
+    s = t.screen()
+    check("Sehr geehrte Frau Lef" in s and "twless exited 0" in s, "-F: the letter is not on the terminal:\n" + s)
+    t.kill()
+    t.start([args.twless, "-F", doc])
+    t.wait_text("Absatz 0001")
+    check(t.flags()[0] == "1", "-F: a long document is not shown on a screen of its own")
+    t.keys("q")
+    t.exit_status()
+    t.kill()
+    t.start([args.twless, "-X", doc])
+    t.wait_text("Absatz 0001")
+    type_keys(t, "200g")
+    t.keys("q")
+    check(t.exit_status() == 0, "-X: exit status")
+    t.assert_restored()
+    terminal = t.tmux("capture-pane", "-p", "-S", "-50")  # the history too: the rows scrolled
+    check(re.search(r"(^|\n)Absatz 0200 ", terminal) and terminal.rstrip().endswith("twless exited 0"),
+          "-X: the last screen is not left on the terminal:\n" + terminal)
+    t.kill()
+    for argv, env, pattern in ((["-I"], None, "/ZIELWORT"), (["-i"], None, "/zielwort"), ([], {"TWLESS": "-i"}, "/zielwort")):
+        t.start([args.twless] + argv + [doc], env=env)
+        t.wait_text("Absatz 0001")
+        t.literal(pattern)
+        t.keys("Enter")
+        t.wait(lambda s: "Zielwort0037" in top_row(t), "%r %r %s" % (argv, env, pattern))
+        t.keys("q")
+        t.exit_status()
+        t.kill()
+    t.start([args.twless, "-N", doc])
+    s = t.wait_text("Absatz 0001")
+    rows = text_rows(s, t.rows)
+    check(re.match(r" {6}1 Absatz 0001", rows[0]) and rows[1].startswith(" " * 8), "-N: %r" % rows[:2])
+    check(re.match(r" {6}2 Absatz 0002", rows[2]), "-N, the second paragraph: %r" % rows[2])
+    t.literal("-N")
+    t.wait(lambda s: top_row(t).startswith("Absatz 0001"), "the -N key: no numbers")
+    t.keys("q")
+    t.exit_status()
+    got = subprocess.run([args.twless, doc], env=dict(os.environ, TWLESS="-i notes.tw"), stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL, timeout=60)
+    check(got.returncode == 2 and "TWLESS: 'notes.tw' is no option" in got.stderr, "TWLESS with a file: %r" % got.stderr)
+
+
+def case_headers(args, t):
+    """--headers: the running header on each page's first rows, the footer
+    on its last (the last page's after the text), whole; without it, only in
+    the status line."""
+    sample = os.path.join(args.samples, "headers-and-pages.tw")
+    t.start([args.twless, "--headers", sample])
+    s = t.wait_text("Punkt 3")
+    rows = [r.strip() for r in text_rows(s, t.rows)]
+    check(rows[0] == "Protokoll der Sitzung" and rows[1] == "Punkt 1", "page 1's header: %r" % rows[:2])
+    for page in (2, 3):
+        rule = next(i for i, r in enumerate(rows) if "page %d" % page in r)
+        check(rows[rule - 1] == "Seite %d" % (page - 1), "the footer before page %d's rule: %r" % (page, rows[rule - 1]))
+        check(rows[rule + 1] == "Protokoll der Sitzung", "page %d's header: %r" % (page, rows[rule + 1]))
+    last = max(i for i, r in enumerate(rows) if r and r != "~")
+    check(rows[last] == "Seite 3", "the last page's footer at the end: %r" % rows[last])
+    e = t.screen(escapes=True)
+    check("Protokoll" in "".join(c for c, _ in styled(e)[0]), "no header row")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
+    t.kill()
+    t.start([args.twless, sample])
+    s = t.wait_text("Punkt 3")
+    check(not any("Seite" in r for r in text_rows(s, t.rows)), "without --headers a footer is shown")
+    check("Protokoll der Sitzung" in status_line(s, t.rows), "the status line's header")
+    t.keys("q")
+    t.exit_status()
+
+
+def long_line_document(work):
+    """A paragraph of one letter over a long line, where a backtracking
+    expression takes minutes."""
+    path = os.path.join(work, "letters.tw")
+    with open(path, "wb") as f:
+        f.write(b"..LAYOUT001\r\nAnfang.\x14\r\n" + b"a" * 3000 + b"\x14\r\nEnde.\x14\r\n"
+                b"..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\01;/4B;\rFJf;LD6;TS12;\r\n")
+    return path
+
+
+SLOW = r"/(.*)(.*)(.*)(.*)(.*)\5\4\3\2\1x"
+
+
+def case_search_stops(args, t):
+    """A regular expression that backtracks for minutes: a key and Ctrl-C
+    stop the search and twless goes on; SIGTERM ends it."""
+    doc = long_line_document(args.work)
+    t.start([args.twless, doc])
+    t.wait_text("Anfang.")
+    for stop in ("x", "C-c"):
+        t.literal(SLOW)
+        t.keys("Enter")
+        t.wait(lambda s: "Searching forward" in status_line(s, t.rows), "the search's progress line")
+        t.keys(stop)
+        t.wait(lambda s: "Search stopped" in status_line(s, t.rows), "the search stopped by %s" % stop)
+        t.literal("/Ende")
+        t.keys("Enter")
+        t.wait(lambda s: "Ende." in text_rows(s, t.rows), "a search after the stopped one")
+        t.keys("g")
+        t.wait(lambda s: top_row(t).startswith("Anfang."), "g after the stopped search")
+    t.literal(SLOW)
+    t.keys("Enter")
+    t.wait(lambda s: "Searching forward" in status_line(s, t.rows), "the search's progress line")
+    os.kill(t.twless_pid(), signal.SIGTERM)
+    status = t.exit_status()
+    check(status == 128 + signal.SIGTERM, "SIGTERM in a search: exit status %d" % status)
+    t.assert_restored()
+
+
 def case_mended(args, t):
     """A document whose CR LF line ends became LF is shown as the original,
     and said so once on standard error, which the terminal shows after."""
@@ -609,8 +1082,17 @@ def case_mended(args, t):
         check(after == want, "%s: said %r" % (path, after))
     check(screens[0] == screens[1], "the mended letter is shown otherwise than the original:\n%s\n---\n%s" %
           ("\n".join(screens[0]), "\n".join(screens[1])))
+    # Opened while twless runs: said in the status line.
+    t.start([args.twless, sample, unix])
+    t.wait(lambda s: "(END)" in s, "the letter")
+    t.literal(":n")
+    t.wait(lambda s: "unix.tw: its CR LF line" in status_line(s, t.rows),
+           "the mended file's notice in the status line")
+    t.keys("q")
+    check(t.exit_status() == 0, "exit status after q")
 
 
+# Cases without a terminal.
 # Cases without a terminal.
 
 def case_not_a_terminal(args, t):
@@ -646,8 +1128,17 @@ def case_not_a_terminal(args, t):
           "the name reached the terminal raw: %r" % got.stderr)
     check(got.stderr.startswith("twless: '%s/e'$'\\033'']0;owned'$'\\a''.tw': empty:" % args.work),
           "the name is not quoted as ls quotes it: %r" % got.stderr)
+    # Several: one after the other; one that cannot be read is said, and
+    # fails the run, the others written all the same.
+    letter, essay = os.path.join(args.samples, "letter.tw"), os.path.join(args.samples, "justified-essay.tw")
+    missing = os.path.join(args.work, "missing.tw")
+    got = subprocess.run([args.twless, letter, missing, essay], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         stdin=subprocess.DEVNULL, timeout=60, text=True)
+    check(got.returncode == 1 and got.stderr.startswith("twless: %s: cannot open" % missing),
+          "a missing file among several: %d %r" % (got.returncode, got.stderr))
+    check(got.stdout == twview_text(args, letter) + twview_text(args, essay), "several files: not their texts in turn")
     for argv, words in (([], "no document given"), (["--nonsense", "x"], "unknown option"),
-                        (["a", "b"], "one document at a time"), (["--encoding"], "needs an argument"),
+                        (["--encoding"], "needs an argument"),
                         (["--encoding", "NOPE", "x"], "encoding")):
         got = subprocess.run([args.twless] + argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              stdin=subprocess.DEVNULL, timeout=60)
@@ -670,6 +1161,7 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--crashing-filter")
     p.add_argument("--real-filter")
+    p.add_argument("--manual")
     args = p.parse_args()
     if args.case not in NO_TERMINAL and not shutil.which("tmux"):
         print("tmux is not installed (Debian package tmux)")

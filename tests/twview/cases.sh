@@ -385,7 +385,16 @@ mended_line_ends)
     "$twview" "$letter" | cmp -s - out && fail "--no-mend read it mended"
     run 0 -j 2 -o dir unix.tw "$letter"
     one_line_naming "twview: unix.tw: its CR LF line ends"
-    converted dir unix.txt "$letter" ;;
+    converted dir unix.txt "$letter"
+    # Every CR deleted (tr -d '\r'): the lone one that ends a layout's ruler
+    # line too, which the essay's justification rests on.
+    mkdir no_cr && tr -d '\r' <"$essay" >no_cr/justified-essay.tw
+    for format in text html markdown trace fodt; do
+        "$twview" --format $format "$essay" >single
+        run 0 --format $format no_cr/justified-essay.tw
+        one_line_naming "twview: no_cr/justified-essay.tw: its CR LF line ends had become LF"
+        cmp -s out single || fail "the $format of the essay without its CRs differs from the original's"
+    done ;;
 quoted_names)
     # Names reach the terminal quoted where they hold control characters, in
     # error lines and in the progress line; plain names stay as they are.

@@ -20,23 +20,32 @@ enum Look : uint8_t {
     kUnderline = 2,
     kItalic = 4,
     kRule = 8,  // the line that marks a page break
+    kDim = 16,  // a running header or footer shown in the text
 };
 
-// The running header and footer in force, as the status line shows them.
+// The running header and footer in force: on one line, as the status line
+// shows them, and the paragraphs (null for none), for showing them whole.
 struct Running {
     std::string header, footer;
+    std::shared_ptr<const twdoc::Paragraph> header_paragraph, footer_paragraph;
 };
 
 // Where a paragraph begins: the library's position before it, its number
 // among the document's shown paragraphs, and what the pager needs besides to
 // show it from there (the page before it for the page rule, the running
-// texts in force).
+// texts in force, and those the page before it ended with).
 struct Mark {
     twdoc::Position position;
     uint64_t ordinal = 0;
     uint32_t page = 1;       // the paragraph's own page
     uint32_t prev_page = 1;  // the page of the paragraph before it
     std::shared_ptr<const Running> running;
+    // Of a paragraph that begins a page after another: the running texts
+    // in force at the paragraph before it.
+    std::shared_ptr<const Running> ended;
+    // No paragraph: the document's end, where the last page's footer is
+    // shown when running texts are.
+    bool end = false;
 };
 
 struct Run {
@@ -49,7 +58,8 @@ struct Row {
     uint32_t run = 0, runs = 0;    // in Block::runs; a row without runs is plain
     uint32_t cells = 0;
     uint32_t chars = 0;  // the paragraph's visible characters before the row
-    bool rule = false;
+    bool frame = false;  // no row of the paragraph's text: the page rule, a running text
+    bool rule = false;   // the page rule, which spans the screen however it is scrolled
 };
 
 // A search hit within one row, in cells.

@@ -56,21 +56,32 @@ int uniform_look(const twdoc::Content &content) {
 size_t Block::row_of(uint32_t chars) const {
     if (chars == 0 || rows.empty()) return 0;
     for (size_t r = 0; r + 1 < rows.size(); ++r)
-        if (!rows[r].rule && rows[r + 1].chars > chars) return r;
+        if (!rows[r].frame && rows[r + 1].chars > chars) return r;
     return rows.size() - 1;
 }
 
 // The layout's lines cut into rows: a line into rows of `width` cells,
 // each cell with its look. Only the rows of the window [from, from + max)
 // are kept in the block; when a row past it begins, the window goes to the
-// taker and moves on, or the rows stop (stopped()).
+// taker and moves on, or the rows stop (stopped()). The rows of a frame
+// come first, each part begun with section().
 class RowBuilder {
 public:
-    RowBuilder(const Layouter &layouter, const twdoc::Paragraph &p, size_t width, uint64_t from, size_t max,
-               Block &block, Layouter::Taker &take, bool overlap)
-        : layouter_(layouter), uniform_(uniform_look(p.content)), width_(width), from_(from), max_(max),
-          overlap_(overlap), block_(block), take_(take) {
+    RowBuilder(const Layouter &layouter, size_t cols, size_t width, uint64_t from, size_t max, Block &block,
+               Layouter::Taker &take, bool overlap)
+        : layouter_(layouter), cols_(cols), width_(width), from_(from), max_(max), overlap_(overlap), block_(block),
+          take_(take) {
         reset();
+    }
+
+    // The lines of `p` come next: the paragraph's own, or a running text of
+    // its frame.
+    void section(const twdoc::Paragraph &p, bool frame) {
+        frame_ = frame;
+        if (!frame) text_from_ = next_;
+        extra_ = frame ? kDim : 0;
+        const int u = uniform_look(p.content);
+        uniform_ = u >= 0 ? u | extra_ : -1;
     }
 
     // The taker had enough: nothing more goes into the block.
@@ -78,9 +89,8 @@ public:
     uint64_t next_row() const { return next_; }
 
     void rule(uint32_t page) {
-        if (keeps(next_)) layouter_.add_rule(page, width_, block_);
+        if (keeps(next_)) layouter_.add_rule(page, cols_, block_);
         end_row_counted();
-        rule_ = true;
     }
 
     // Rows of lines passed over without being laid out, before the window,
@@ -101,14 +111,14 @@ public:
             switch (s.kind) {
                 case twdoc::Span::text:
                 case twdoc::Span::command:
-                    text(s.utf8, look_of(s.attrs));
+                    text(s.utf8, look_of(s.attrs) | extra_);
                     break;
                 case twdoc::Span::tab:
                     blanks(s.width);
                     break;
                 case twdoc::Span::hyphen:
                 case twdoc::Span::hard_space:
-                    repeat(s.utf8, s.width, look_of(s.attrs));
+                    repeat(s.utf8, s.width, look_of(s.attrs) | extra_);
                     break;
             }
             col_ = s.column + s.width;
@@ -118,9 +128,10 @@ public:
         return !stopped_;
     }
 
-    // After the last line: the last slice.
-    uint64_t finish() {
-        if (next_ == 0 || (rule_ && next_ == 1)) {
+    // After the last line: the last slice. A paragraph without lines of its
+    // own (at the document's end) is only its frame.
+    uint64_t finish(bool text) {
+        if (next_ == 0 || (text && next_ == text_from_)) {
             begin_row();
             end_row();
         }
@@ -204,7 +215,7 @@ private:
             block_.text.append(t.substr(i, j - i));
         }
         if (visible) seen_ = true;
-        chars_ += visible;
+        if (!frame_) chars_ += visible;
         cells_ += static_cast<uint32_t>(j - i);
         return j;
     }
@@ -248,6 +259,7 @@ private:
         keeping_ = keeps(next_);
         row_ = Row{};
         row_.chars = chars_;
+        row_.frame = frame_;
         if (keeping_) {
             row_.text = static_cast<uint32_t>(block_.text.size());
             row_.run = static_cast<uint32_t>(block_.runs.size());
@@ -265,7 +277,7 @@ private:
             row_.cells = cells_;
             block_.rows.push_back(row_);
         }
-        if (finding_ && !found_ && !row_.rule && chars_ > target_ && target_ > 0) found_ = next_;
+        if (finding_ && !found_ && !row_.frame && chars_ > target_ && target_ > 0) found_ = next_;
         if (finding_ && !found_ && target_ == 0) found_ = 0;
         ++next_;
     }
@@ -295,7 +307,7 @@ private:
         }
         if (visible) {
             seen_ = true;
-            ++chars_;
+            if (!frame_) ++chars_;
         }
         ++cells_;
     }
@@ -332,8 +344,8 @@ private:
     }
 
     const Layouter &layouter_;
-    const int uniform_;
-    const size_t width_;
+    const size_t cols_;   // the screen's, which the rule spans
+    const size_t width_;  // the cells of a row
     uint64_t from_;
     const size_t max_;
     const bool overlap_;
@@ -342,7 +354,10 @@ private:
 
     uint64_t next_ = 0;  // the paragraph's row being laid out
     uint32_t chars_ = 0;
-    bool rule_ = false;
+    int uniform_ = 0;  // the section's one look, or -1
+    bool frame_ = false;
+    uint8_t extra_ = 0;  // a look every cell of the section has
+    uint64_t text_from_ = 0;  // the paragraph's first row of text
     bool stopped_ = false;
     uint64_t col_ = 0;  // the line's column the next span is measured from
     uint64_t pending_ = 0;
@@ -362,12 +377,12 @@ Layouter::Layouter(bool utf8) : utf8_(utf8) {}
 
 Layouter::~Layouter() = default;
 
-void Layouter::start(const twdoc::Paragraph &p, size_t width, uint64_t line) {
+void Layouter::start(const twdoc::Paragraph &p, size_t cols, uint64_t line) {
     twdoc::LayoutOptions o;  // the filter's margins
     // The right edge comes in to a narrower screen; indents and tab stops
     // stay in their columns, so the text refills and tables keep their
     // columns as long as they fit.
-    o.max_columns = static_cast<uint32_t>(std::min<size_t>(width, 1u << 16));
+    o.max_columns = static_cast<uint32_t>(std::min<size_t>(cols, 1u << 16));
     layout_.set_options(o);
     layout_.start(p, line);
 }
@@ -377,54 +392,90 @@ namespace {
 // The rows a line of `width` columns takes, folded at `cells`.
 uint64_t rows_of(uint64_t width, size_t cells) { return width == 0 ? 1 : (width - 1) / cells + 1; }
 
+Geometry sane(Geometry g) {
+    g.cols = std::max<size_t>(g.cols, 1);
+    return g;
+}
+
 }  // namespace
 
-uint64_t Layouter::run(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows, Block &block,
-                       Taker &take, bool overlap) {
-    width = std::max<size_t>(width, 1);
-    RowBuilder builder(*this, p, width, first, rows, block, take, overlap);
-    if (rule) builder.rule(p.page);
-    start(p, width);
-    // The lines whose rows all lie before the window are only measured.
-    uint64_t passed = 0, line_width = 0;
-    while (builder.next_row() + passed < first && layout_.peek(line_width)) {
-        const uint64_t n = rows_of(line_width, width);
-        if (first - (builder.next_row() + passed) < n) break;
-        passed += n;
-        layout_.skip();
-    }
-    if (passed > 0) builder.pass(passed, layout_.shown());
-    twdoc::Line line;
-    while (layout_.next(line))
-        if (!builder.line(line)) return 0;
-    return builder.finish();
-}
-
-void Layouter::lay_out(const twdoc::Paragraph &p, size_t width, bool rule, uint64_t first, size_t rows,
-                       Block &block) {
-    lay_out(p, width, rule, first, rows, block, [](Block &) { return false; });
-}
-
-uint64_t Layouter::count(const twdoc::Paragraph &p, size_t width, bool rule) {
-    width = std::max<size_t>(width, 1);
-    start(p, width);
-    uint64_t rows = rule ? 1 : 0, line_width = 0;
-    for (; layout_.peek(line_width); layout_.skip()) rows += rows_of(line_width, width);
+uint64_t Layouter::count_lines(const twdoc::Paragraph &p, const Geometry &g) {
+    const size_t cells = row_cells(g);
+    start(p, g.cols);
+    uint64_t rows = 0, line_width = 0;
+    for (; layout_.peek(line_width); layout_.skip()) rows += rows_of(line_width, cells);
     return rows;
 }
 
-uint64_t Layouter::row_of(const twdoc::Paragraph &p, size_t width, bool rule, uint32_t chars) {
-    if (chars == 0) return 0;
-    width = std::max<size_t>(width, 1);
+uint64_t Layouter::frame_rows(const Frame &frame, const Geometry &g) {
+    uint64_t rows = frame.rule_page ? 1 : 0;
+    for (const twdoc::Paragraph *p : {frame.before_rule, frame.after_rule})
+        if (p) rows += count_lines(*p, g);
+    return rows;
+}
+
+uint64_t Layouter::run(const twdoc::Paragraph &p, const Geometry &geometry, const Frame &frame, uint64_t first,
+                       size_t rows, Block &block, Taker &take, bool overlap) {
+    const Geometry g = sane(geometry);
+    const size_t cells = row_cells(g);
+    RowBuilder builder(*this, g.cols, cells, first, rows, block, take, overlap);
+    // The frame's few rows are laid out, kept or not.
+    const auto running = [&](const twdoc::Paragraph *r) {
+        if (!r) return true;
+        builder.section(*r, true);
+        start(*r, g.cols);
+        twdoc::Line line;
+        while (layout_.next(line))
+            if (!builder.line(line)) return false;
+        return true;
+    };
+    if (!running(frame.before_rule)) return 0;
+    if (frame.rule_page) builder.rule(frame.rule_page);
+    if (!running(frame.after_rule)) return 0;
+    if (frame.text) {
+        builder.section(p, false);
+        start(p, g.cols);
+        // The lines whose rows all lie before the window are only measured.
+        uint64_t passed = 0, line_width = 0;
+        while (builder.next_row() + passed < first && layout_.peek(line_width)) {
+            const uint64_t n = rows_of(line_width, cells);
+            if (first - (builder.next_row() + passed) < n) break;
+            passed += n;
+            layout_.skip();
+        }
+        if (passed > 0) builder.pass(passed, layout_.shown());
+        twdoc::Line line;
+        while (layout_.next(line))
+            if (!builder.line(line)) return 0;
+    }
+    return builder.finish(frame.text);
+}
+
+void Layouter::lay_out(const twdoc::Paragraph &p, const Geometry &g, const Frame &frame, uint64_t first, size_t rows,
+                       Block &block) {
+    lay_out(p, g, frame, first, rows, block, [](Block &) { return false; });
+}
+
+uint64_t Layouter::count(const twdoc::Paragraph &p, const Geometry &geometry, const Frame &frame) {
+    const Geometry g = sane(geometry);
+    const uint64_t rows = frame_rows(frame, g);
+    if (!frame.text) return std::max<uint64_t>(rows, 1);
+    return rows + std::max<uint64_t>(count_lines(p, g), 1);
+}
+
+uint64_t Layouter::row_of(const twdoc::Paragraph &p, const Geometry &geometry, const Frame &frame, uint32_t chars) {
+    if (chars == 0 || !frame.text) return 0;
+    const Geometry g = sane(geometry);
+    const size_t cells = row_cells(g);
     // The line that shows the character: the first whose lines up to it
     // show more than `chars`; then its rows.
-    start(p, width);
-    uint64_t row = rule ? 1 : 0, line = 0, shown = 0, line_width = 0;
+    uint64_t row = frame_rows(frame, g), line = 0, shown = 0, line_width = 0;
+    start(p, g.cols);
     for (; layout_.peek(line_width); ++line) {
         layout_.skip();
         const uint64_t after = layout_.shown();
         if (after > chars) break;
-        row += rows_of(line_width, width);
+        row += rows_of(line_width, cells);
         shown = after;
     }
     if (!layout_.peek(line_width) && layout_.shown() <= chars) return row > 0 ? row - 1 : 0;
@@ -432,10 +483,11 @@ uint64_t Layouter::row_of(const twdoc::Paragraph &p, size_t width, bool rule, ui
     struct All final : Taker {
         bool take(Block &) override { return true; }
     } all;
-    RowBuilder builder(*this, p, width, UINT64_MAX, 0, none, all, false);
+    RowBuilder builder(*this, g.cols, cells, UINT64_MAX, 0, none, all, false);
+    builder.section(p, false);
     builder.find(chars);
     builder.pass(row, shown);
-    start(p, width, line);
+    start(p, g.cols, line);
     twdoc::Line l;
     while (layout_.next(l)) {
         builder.line(l);
@@ -449,6 +501,7 @@ void Layouter::add_rule(uint32_t page, size_t width, Block &block) const {
     const char *dash = utf8_ ? "\u2500" : "-";
     Row r;
     r.text = static_cast<uint32_t>(block.text.size());
+    r.frame = true;
     r.rule = true;
     const size_t left = width > label.size() ? (width - label.size()) / 2 : 0;
     size_t cells = 0;

@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ namespace {
 volatile sig_atomic_t g_signal = 0;  // the termination signal noted
 int g_wake[2] = {-1, -1};            // written by the handlers, polled with the keys
 volatile sig_atomic_t g_armed = 0;   // the session is up: restore on a crash
+volatile sig_atomic_t g_idle = 0;    // waiting for a key: a signal is only noted
+volatile sig_atomic_t g_started = 0; // the first screen is shown
 int g_tty_fd = -1;
 struct termios g_modes;  // the terminal's modes before the session
 char g_reset[512];       // the reset sequences
@@ -45,14 +48,53 @@ void write_all(int fd, const char *p, size_t n) {
     }
 }
 
+// The terminal as it was, with async-signal-safe calls only. CAN first ends
+// an escape sequence that curses may have been writing.
+void restore_raw() {
+    if (!g_armed) return;
+    g_armed = 0;
+    write_all(g_tty_fd, "\x18", 1);
+    write_all(g_tty_fd, g_reset, g_reset_len);
+    tcsetattr(g_tty_fd, TCSANOW, &g_modes);
+}
+
+[[noreturn]] void default_action(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
 void on_termination(int sig) {
     const int saved = errno;
+    // Busy, twless may never come back to look: SIGTERM and SIGHUP end it
+    // now, SIGINT when one is still waiting to be taken or nothing is shown
+    // yet.
+    if (g_armed && !g_idle && (sig != SIGINT || !g_started || g_signal == SIGINT)) {
+        restore_raw();
+        default_action(sig);
+    }
     g_signal = sig;
     if (g_wake[1] >= 0) {
         const char b = 1;
         [[maybe_unused]] const ssize_t w = ::write(g_wake[1], &b, 1);
     }
     errno = saved;
+}
+
+// exit() called while the session is up: not twless's own end, which takes
+// the session down first.
+void restore_at_exit() {
+    if (!g_armed) return;
+    restore_raw();
+    const char m[] = "twless: ended by a call of exit() while the document was shown; the terminal was restored\n";
+    write_all(STDERR_FILENO, m, sizeof m - 1);
 }
 
 const char *crash_message(int sig) {
@@ -68,9 +110,7 @@ const char *crash_message(int sig) {
 
 void on_crash(int sig) {
     if (g_armed) {
-        g_armed = 0;
-        write_all(g_tty_fd, g_reset, g_reset_len);
-        tcsetattr(g_tty_fd, TCSANOW, &g_modes);
+        restore_raw();
         const char *m = crash_message(sig);
         write_all(STDERR_FILENO, m, std::strlen(m));
     }
@@ -136,6 +176,9 @@ Terminal::Terminal(FILE *in, FILE *out) : in_fd_(fileno(in)) {
     // Reset sequences in the order endwin sends them.
     g_reset_len = 0;
     for (const char *cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_capability(cap);
+    static const bool at_exit = std::atexit(restore_at_exit) == 0;
+    (void)at_exit;
+    g_started = 0;
     g_armed = 1;
     // After newterm, which puts handlers of its own on some of these. A
     // signal ignored when twless started (SIGINT and SIGQUIT of a job in
@@ -174,9 +217,15 @@ bool Terminal::take(Key &key) {
 
 bool Terminal::key(int timeout_ms, Key &key) {
     if (take(key)) return true;
-    if (g_signal) return false;
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    // A signal from here to the poll wakes it through the pipe.
+    g_idle = 1;
+    if (g_signal) {
+        g_idle = 0;
+        return false;
+    }
     const int n = poll(fds, 2, timeout_ms);
+    g_idle = 0;
     if (n < 0) return errno == EINTR && take(key);  // a resize comes as a key
     if (fds[1].revents & POLLIN) {
         char buf[64];
@@ -192,18 +241,12 @@ bool Terminal::key(int timeout_ms, Key &key) {
 
 int Terminal::signal() { return g_signal; }
 
+void Terminal::started() { g_started = 1; }
+
 void Terminal::forget_interrupt() {
     if (g_signal == SIGINT) g_signal = 0;
 }
 
-void Terminal::die_by(int sig) {
-    handle(sig, SIG_DFL, 0);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-    std::_Exit(128 + sig);
-}
+void Terminal::die_by(int sig) { default_action(sig); }
 
 }  // namespace twless

@@ -3,10 +3,18 @@
 // The terminal: a curses session that gives the terminal back as it found
 // it however the program ends.
 //
-// - Normal ends and ends by SIGINT, SIGTERM or SIGHUP go through the
-//   session's destructor (endwin); those signals are only noted by their
-//   handlers, which wake the key wait, and the program then ends by the same
-//   signal once the terminal is restored.
+// - Normal ends, and ends by SIGINT, SIGTERM or SIGHUP while twless waits
+//   for a key, go through the session's destructor (endwin): the handlers
+//   only note the signal and wake the key wait, and the program then ends by
+//   the same signal once the terminal is restored.
+// - While twless is busy (reading, searching, in a filter call that may
+//   never return), SIGTERM and SIGHUP end it from the handler: it restores
+//   the terminal as on a crash (below) and the signal takes its course. A
+//   SIGINT while busy is noted, and stops the long operations that look for
+//   it; a second one before the first was taken ends twless the same way,
+//   and so does the first before the first screen is shown.
+// - A call of exit() from elsewhere (a filter library that gives up) while
+//   the session is up restores the terminal at exit in the same way.
 // - A crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, and SIGQUIT, which
 //   asks for a core) cannot go through curses: its handler writes the
 //   terminal's reset sequences, prepared when the session began, and the
@@ -56,6 +64,8 @@ public:
 
     // The termination signal that came (SIGINT, SIGTERM, SIGHUP), or 0.
     static int signal();
+    // The first screen is shown: from now on a first SIGINT is only noted.
+    static void started();
     // Forgets a SIGINT that stopped a long operation.
     static void forget_interrupt();
     // Ends the program by `sig` with its default action (the session must be

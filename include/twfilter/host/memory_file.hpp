@@ -172,8 +172,8 @@ private:
     }
     static int32_t do_open(BlockFile **out, int32_t kind, const void *target, int32_t) {
         if (kind != BLOCK_OPEN_BESIDE) return -1;
-        const auto *spec = static_cast<const BlockOpenSpec *>(target);
-        return from(spec->related)->open_request({kind, spec->name, spec->related}, out);
+        const auto *beside = static_cast<const BlockOpenSpec *>(target);
+        return from(beside->related)->open_request({kind, beside->name, beside->related}, out);
     }
 };
 

@@ -1,7 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 The twfilter developers */
 /* SPDX-License-Identifier: MIT */
 // A document whose CR LF line ends a text-mode transfer made LF, read as the
-// document it was: a CR before every line feed that has none.
+// document it was: a CR before every line feed that has none, and before the
+// item line of a layout definition whose ruler line lost the CR that ends it.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ private:
     // with has one).
     std::vector<uint64_t> added_before_;
     std::vector<bool> after_cr_;
+    // Where in inner an item line begins that needs a CR before it, in
+    // order.
+    std::vector<uint64_t> item_lines_;
     std::vector<uint8_t> buf_;
 };
 
