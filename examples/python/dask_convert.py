@@ -23,20 +23,30 @@ and the output directory on a file system they all see.
 import argparse
 import os
 import re
+import stat
 import sys
 
+import dask
 import dask.bag
 from dask.distributed import Client, LocalCluster
 
 import twfilter
 
 
-def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=16, force=False, paper=None):
+def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=64, force=False, paper=None,
+                  partition_bytes=None):
     """Converts `paths` into `out_dir` on the client's cluster.
 
     paper: the sheet of HTML and ODT, "letter" or "a4"; by default this
     machine's locale's, taken here so that every worker sets the same one,
     whatever its own locale.
+
+    A task takes at most `partition_size` documents and, past its first, at
+    most `partition_bytes` bytes of them (by default about a quarter of
+    what each of the cluster's threads has to do, at least 1 MiB), the
+    largest documents first, so that the last tasks are small and the
+    workers end together; a task costs the scheduler about a millisecond,
+    so they are not made smaller than that.
 
     Returns (converted, not_documents, failed): lists of (input, output),
     (input, what it is) for files that are no TotalWord document (unless
@@ -59,10 +69,14 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     before = set(temporaries(out_dir, owners))  # files of the person's that only look like them
     # A task converts one partition, a document at a time (a worker's
     # threads take other partitions), with a function that the workers have
-    # already: they need twfilter, not this file.
-    bag = dask.bag.from_sequence(batch, partition_size=partition_size)
-    tasks = bag.map_partitions(twfilter.convert, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force,
-                               paper=paper)
+    # already: they need twfilter, not this file. Each worker imports it
+    # once, here, before its first task.
+    client.run(exec, "import twfilter")
+    parts = partitions(batch, client, partition_size, partition_bytes)
+    tasks = dask.bag.from_delayed([
+        dask.delayed(twfilter.convert, pure=False)(part, fmt, os.fspath(out_dir), 1, encoding=encoding, force=force,
+                                                   paper=paper)
+        for part in parts])
     converted, not_documents = [], []
     for r in client.compute(tasks).result():
         if r.ok:
@@ -73,6 +87,33 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
             failed.append((r.source, why_failed(r.error, r.source)))
     remove_temporaries(out_dir, owners, keep=before)
     return converted, not_documents, failed
+
+
+def partitions(paths, client, most, most_bytes=None):
+    """`paths` in tasks of at most `most` documents and, past the first,
+    `most_bytes` bytes, the largest documents first. A file that cannot be
+    looked at counts as empty (its task reports why it failed)."""
+    def size(path):
+        try:
+            st = os.stat(path)
+            return st.st_size if stat.S_ISREG(st.st_mode) else 0
+        except OSError:
+            return 0
+
+    sized = sorted(((size(p), p) for p in paths), key=lambda sp: -sp[0])
+    if most_bytes is None:
+        threads = max(1, sum(client.nthreads().values()))
+        most_bytes = max(1 << 20, sum(s for s, _ in sized) // (4 * threads))
+    parts, part, held = [], [], 0
+    for s, p in sized:
+        if part and (len(part) >= most or held + s > most_bytes):
+            parts.append(part)
+            part, held = [], 0
+        part.append(p)
+        held += s
+    if part:
+        parts.append(part)
+    return parts
 
 
 def why_failed(error, source):
@@ -116,7 +157,10 @@ def main(argv=None):
     parser.add_argument("--scheduler", help="address of a running scheduler, as tcp://host:8786")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
                         help="worker processes of the local cluster (without --scheduler)")
-    parser.add_argument("--partition-size", type=int, default=16, help="documents per task")
+    parser.add_argument("--partition-size", type=int, default=64, help="documents per task, at most")
+    parser.add_argument("--partition-bytes", type=int,
+                        help="bytes of documents per task, at most (default: about a quarter of each "
+                             "worker thread's share, at least 1 MiB)")
     parser.add_argument("--force", action="store_true",
                         help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
     parser.add_argument("--paper", type=twfilter.paper,
@@ -132,7 +176,7 @@ def main(argv=None):
     try:
         converted, not_documents, failed = convert_batch(client, args.inputs, args.format, args.out,
                                                          args.encoding, args.partition_size, args.force,
-                                                         args.paper)
+                                                         args.paper, args.partition_bytes)
     finally:
         client.close()
         if cluster is not None:

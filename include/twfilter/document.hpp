@@ -682,7 +682,17 @@ struct ConvertOptions {
     // read applies the layout again, so a type size or an indent set within
     // the text lasts only to its paragraph's end (twview(1) says more).
     int32_t break_answer = SO_BREAK_GO_ON;
+    // ODT, FODT: the memory a conversion may take, in bytes. Their generator
+    // holds the whole document until its end, so a document whose estimate
+    // (its size times what such a writer takes per byte) passes the limit is
+    // refused with an Error before it is read, rather than the process being
+    // killed when memory runs out. 0: default_memory_limit(); UINT64_MAX:
+    // none. The formats that stream ignore it.
+    uint64_t memory_limit = 0;
 };
+
+// Half of the machine's physical memory.
+TWDOC_API uint64_t default_memory_limit();
 
 // ---------------------------------------------------------------------------
 // Positions and the pull reader

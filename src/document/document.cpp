@@ -102,6 +102,7 @@ void Document::convert(Format format, ByteSink &sink, const ConvertOptions &o) c
     const DocumentImpl &d = *impl_;
     try {
         const WriterRow &row = writer_for(format);
+        check_memory(row, d.size, o.memory_limit);
         Output out(sink);
         const WriterArgs args{out, sink, o, d.name};
         if (row.calls) {
@@ -125,6 +126,11 @@ void Document::convert(Format format, std::ostream &os, const ConvertOptions &op
 }
 
 void Document::convert(Format format, const std::filesystem::path &path, const ConvertOptions &options) const {
+    try {
+        check_memory(writer_for(format), impl_->size, options.memory_limit);  // before the output is made
+    } catch (...) {
+        impl_->rethrow();
+    }
     try {
         FileSink sink(path);
         if (impl_->file) sink.protect(*impl_->file);

@@ -522,6 +522,41 @@ TEST(Package, ATemporaryFileThatCannotBeMadeIsAnErrorNamingTheDocument) {
         unsetenv("TMPDIR");
 }
 
+// A document whose estimate passes the memory limit is refused before it is
+// read, with a reason that names the formats that stream; under the limit,
+// and in the formats that stream, it converts.
+TEST(Memory, ADocumentPastTheLimitIsRefusedBeforeItIsRead) {
+    const Document doc = open("letter");
+    const std::string out = testing::TempDir() + "/twdoc-odt-limit.odt";
+    std::remove(out.c_str());
+    twdoc::ConvertOptions tight;
+    tight.memory_limit = doc.size();  // a byte of memory per byte of document
+    for (const Format format : {Format::odt, Format::fodt}) {
+        SCOPED_TRACE(twdoc::format_name(format));
+        try {
+            doc.convert(format, std::filesystem::path(out), tight);
+            ADD_FAILURE() << "no error";
+        } catch (const twdoc::Error &e) {
+            EXPECT_EQ(e.file(), sample("letter"));
+            EXPECT_EQ(e.reason().rfind(std::string("cannot convert to ") + twdoc::format_name(format) + ": it would take about ", 0), 0u)
+                << e.reason();
+            EXPECT_NE(e.reason().find("the text, HTML and Markdown formats stream"), std::string::npos) << e.reason();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+        std::ostringstream sink;
+        EXPECT_THROW(doc.convert(format, sink, tight), twdoc::Error);
+        EXPECT_TRUE(sink.str().empty());
+    }
+    EXPECT_EQ(doc.convert(Format::text, tight), doc.convert(Format::text));
+    twdoc::ConvertOptions roomy;
+    roomy.memory_limit = 1000 * doc.size();
+    EXPECT_EQ(doc.convert(Format::fodt, roomy), doc.convert(Format::fodt));
+    roomy.memory_limit = UINT64_MAX;
+    EXPECT_EQ(doc.convert(Format::fodt, roomy), doc.convert(Format::fodt));
+    // The default is half of the machine's memory.
+    EXPECT_GT(twdoc::default_memory_limit(), uint64_t{64} << 20);
+}
+
 // A stream that breaks after `good` bytes.
 struct Breaking final : twdoc::Source {
     Breaking(std::string b, size_t good) : bytes(std::move(b)), good(good) {}

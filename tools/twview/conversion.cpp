@@ -29,6 +29,7 @@ std::string convert(const std::string &path, const Options &options,
         co.keep_tabs = options.tabs == TabMode::keep;
         co.markdown_headers = options.markdown_headers;
         co.font = options.font;
+        co.memory_limit = options.memory_limit;
         co.paper = options.paper;
         co.title = base_name(path);
         co.break_answer = options.break_answer;

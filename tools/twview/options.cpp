@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,6 +29,30 @@ bool parse_long(const char *text, long min, long max, long &value) {
     return true;
 }
 
+// "none", or a number of bytes with an optional K, M, G or T (powers of
+// 1024), more than 0.
+bool parse_size(const char *text, uint64_t &value) {
+    if (!strcasecmp(text, "none")) {
+        value = UINT64_MAX;
+        return true;
+    }
+    if (!*text || *text < '0' || *text > '9') return false;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || v == 0) return false;
+    int shift = 0;
+    if (*end) {
+        const char *units = "KMGT";
+        const char *u = std::strchr(units, std::toupper(static_cast<unsigned char>(*end)));
+        if (!u || end[1] != '\0') return false;
+        shift = 10 * static_cast<int>(u - units + 1);
+    }
+    if (v > (UINT64_MAX >> shift)) return false;
+    value = static_cast<uint64_t>(v) << shift;
+    return true;
+}
+
 // Long options without a short form.
 enum : int {
     kFormat = 256,
@@ -40,7 +65,8 @@ enum : int {
     kMarkdownHeaders,
     kFont,
     kPaper,
-    kNoMend
+    kNoMend,
+    kMemoryLimit
 };
 
 constexpr option kLongOptions[] = {
@@ -53,6 +79,7 @@ constexpr option kLongOptions[] = {
     {"show-commands", no_argument, nullptr, kShowCommands},
     {"markdown-headers", no_argument, nullptr, kMarkdownHeaders},
     {"font", required_argument, nullptr, kFont},
+    {"memory-limit", required_argument, nullptr, kMemoryLimit},
     {"paper", required_argument, nullptr, kPaper},
     {"filter", required_argument, nullptr, kFilter},
     {"force", no_argument, nullptr, 'f'},
@@ -136,8 +163,8 @@ std::string make_help() {
     help += "]\n"
             "              [--tabs layout|keep] [--break-answer N] [--encoding NAME]\n"
             "              [--show-commands] [--markdown-headers] [--font NAME]\n"
-            "              [--paper letter|a4] [--filter PATH] [-f|--force] [--no-mend]\n"
-            "              [-j|--jobs N] [-o|--output OUT] [FILE...]\n"
+            "              [--paper letter|a4] [--memory-limit SIZE] [--filter PATH]\n"
+            "              [-f|--force] [--no-mend] [-j|--jobs N] [-o|--output OUT] [FILE...]\n"
             "       twview -h|--help | --version\n"
             "\n"
             "Converts TotalWord documents through libtwfilter.\n"
@@ -153,6 +180,9 @@ std::string make_help() {
             "  --markdown-headers  Markdown: keep running headers and footers, once per page\n"
             "  --font NAME       ODT and FODT: set the text in this typeface (default\n"
             "                    Liberation Mono; a fixed-pitch one keeps the layout)\n"
+            "  --memory-limit SIZE  ODT and FODT: refuse a document whose conversion\n"
+            "                    would take more memory (bytes, or with K, M, G or T;\n"
+            "                    none for no limit; default half of the machine's)\n"
             "  --paper SHEET     HTML (printed), ODT and FODT: letter or a4 (default: the\n"
             "                    locale's, LC_PAPER)\n"
             "  --filter PATH     load this libtwfilter instead of the one beside twview\n"
@@ -252,6 +282,10 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &error) 
             case kFont:
                 if (!*value) return fail("--font needs a font name");
                 o.font = value;
+                break;
+            case kMemoryLimit:
+                if (!parse_size(value, o.memory_limit))
+                    return fail(std::string("--memory-limit needs a size such as 4G or none, not '") + value + "'");
                 break;
             case kPaper:
                 try {

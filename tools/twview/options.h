@@ -26,6 +26,7 @@ struct Options {
     std::optional<std::string> filter;  // --filter PATH
     std::string encoding = "CP437";
     std::string font;  // --font NAME: the ODT typeface; "" for the library's
+    uint64_t memory_limit = 0;  // --memory-limit SIZE; 0 for the library's default
     std::optional<twdoc::Paper> paper;  // --paper: none for the library's (the locale's)
     bool show_commands = false;
     bool markdown_headers = false;

@@ -149,6 +149,22 @@ uint64_t LineEngine::tab_width(const Spot &after, uint64_t col) const {
 }
 
 uint64_t LineEngine::tab_run(Spot &s, uint64_t &col) const {
+    if (tab_next_ < tab_memo_.size()) {
+        const TabMemo &m = tab_memo_[tab_next_];
+        if (m.index == s.index && m.at == s.at && m.from == col) {
+            ++tab_next_;
+            s = m.after;
+            col = m.to;
+            return m.tabs;
+        }
+    }
+    const uint64_t index = s.index, at = s.at, from = col;
+    const uint64_t tabs = set_tab_run(s, col);
+    if (tab_memo_.size() < kTabMemos) tab_memo_.push_back(TabMemo{index, at, from, col, tabs, s});
+    return tabs;
+}
+
+uint64_t LineEngine::set_tab_run(Spot &s, uint64_t &col) const {
     const Piece &p = s.piece;
     uint64_t tabs = 0;
     // Tabs with a tab after them have nothing to align: each goes to the
@@ -311,6 +327,8 @@ void LineEngine::measure_single() {
 // The next line of any other paragraph, filled greedily; a word wider than
 // the line stands alone.
 void LineEngine::measure_general() {
+    tab_memo_.clear();
+    tab_next_ = 0;
     Spot s = s_;
     const Spot &line = s_;
     const uint64_t start = first_line_ ? first_col_ : rest_col_;

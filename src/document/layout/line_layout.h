@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <twfilter/layout.hpp>
 
@@ -213,8 +214,18 @@ private:
     // tab; `s` moves past it.
     uint64_t word(Spot &s, uint64_t col, bool &has_tab) const;
     // The tabs of the run at `s` set from column `col` on: how many; `col`
-    // and `s` move past them.
+    // and `s` move past them. The line being measured keeps what its runs
+    // gave, so that laying it out sets each run once (a tab to a right,
+    // centre or decimal stop measures the text after it).
     uint64_t tab_run(Spot &s, uint64_t &col) const;
+    uint64_t set_tab_run(Spot &s, uint64_t &col) const;
+    struct TabMemo {
+        uint64_t index, at, from, to, tabs;
+        Spot after;
+    };
+    static constexpr size_t kTabMemos = LineLayout::kSpansPerPart;
+    mutable std::vector<TabMemo> tab_memo_;  // of the measured line, in its order
+    mutable size_t tab_next_ = 0;            // the next one laying out looks at
     uint64_t tab_width(const Spot &after, uint64_t col) const;
     void segment(Spot s, int align_char, uint64_t &width, uint64_t &before) const;
 

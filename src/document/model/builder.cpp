@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/builder.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace twdoc {
@@ -26,9 +27,16 @@ size_t utf8_length(std::string_view text) {
 }
 
 void DocumentBuilder::open_text(std::string &text) {
+    // Opened by room_ bytes, not to the whole capacity: a paragraph of many
+    // short runs would clear its capacity once per run. A run gets room for
+    // half as much again as the one before it took, and one that fills its
+    // room twice as much the next time, so a long one is opened a
+    // logarithmic number of times.
     const size_t used = text.size();
-    if (text.capacity() < used + 64) text.reserve(2 * used + 64);
-    text.resize(text.capacity());
+    opened_at_ = used;
+    const size_t want = used + room_;
+    if (text.capacity() < want) text.reserve(std::max(2 * used, want));
+    text.resize(want);
     text_ = &text;
     put_ = text.data() + used;
     stop_ = text.data() + text.size() - 8;  // room for a whole table entry
@@ -76,6 +84,7 @@ void DocumentBuilder::restore(const State &s) {
 void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     if (running_ != Running::none && kind != Piece::command) {
         add(running_para_, kind, utf8);
+        if (kind == Piece::text) open_text(running_para_.content.data_);
         return;
     }
     if (kind != Piece::command && !para_has_text_) {
@@ -92,6 +101,7 @@ void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
 
 void DocumentBuilder::end_command() {
     if (command_.empty()) return;
+    close_text();  // the echo, if it is still open: the next one is a piece of its own
     const bool head = is_running_command(command_, "HEAD");
     if (head || is_running_command(command_, "FOOT")) {
         running_ = head ? Running::header : Running::footer;
@@ -158,7 +168,14 @@ void DocumentBuilder::end_page() {
 }
 
 void DocumentBuilder::add_char(int32_t ch) {
-    close_text();  // full, or not open
+    // Full: the run goes on in twice the room; not open: a new run.
+    if (text_ && !command_open_) {
+        room_ = std::min<size_t>(2 * room_, kMaxRoom);  // the run goes on
+    } else {
+        room_ = std::clamp<size_t>(run_ + run_ / 2, kMinRoom, kMaxRoom);  // the last run's size, and more
+        run_ = 0;
+    }
+    close_text();
     end_command();
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
@@ -166,15 +183,36 @@ void DocumentBuilder::add_char(int32_t ch) {
     add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
 }
 
-void DocumentBuilder::out_char_kind(int32_t ch, int32_t) {
+void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
+    // Full: the echo goes on in twice the room; not open: a new one.
+    room_ = command_open_ ? std::min<size_t>(2 * room_, kMaxRoom) : kMinRoom;
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
     // Each command line is a command of its own: an echo that begins with its
     // dots after another command ended starts a new piece.
     if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
-    command_ += static_cast<char>(ch & 0xFF);
+    // Only the first characters tell a running header or footer.
+    if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
+    // The echo stays open: the next characters go in at put_.
+    Content &c = para_.content;
+    open_text(c.data_);
+    command_open_ = true;
+    command_stop_ = stop_;
+    stop_ = put_;
+    command_length_ = c.open_ + 1;
+    command_counted_ = static_cast<size_t>(put_ - c.data_.data());
+}
+
+void DocumentBuilder::close_command(size_t used) {
+    // What was stored at put_ belongs to the echo.
+    char *at = text_->data() + command_length_;
+    uint32_t length;
+    std::memcpy(&length, at, 4);
+    length += static_cast<uint32_t>(used - command_counted_);
+    std::memcpy(at, &length, 4);
+    command_open_ = false;
 }
 
 void DocumentBuilder::out_special(int32_t code, int32_t) {

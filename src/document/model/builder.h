@@ -68,8 +68,9 @@ public:
     bool ended() const { return ended_; }
 
     // The paragraph's text grows by one character. While the body's last
-    // piece is plain text with the current attributes, `text_` points at it,
-    // opened to its capacity, and characters are stored at put_ until
+    // piece is plain text with the current attributes (of the paragraph or
+    // of the running header or footer being read), `text_` points at it,
+    // opened by some room, and characters are stored at put_ until
     // close_text() cuts it to what was stored.
     void out_char(int32_t ch) override {
         if (!try_char(ch)) add_char(ch);
@@ -86,7 +87,19 @@ public:
         return true;
     }
 
-    void out_char_kind(int32_t ch, int32_t kind) override;
+    // A command echo's character: while the echo is open (see out_char),
+    // stored at put_ as well, the echo's length counted when it is closed.
+    void out_char_kind(int32_t ch, int32_t kind) override {
+        if (ch >= 0 && put_ < command_stop_) {
+            if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+            uint64_t entry;
+            std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
+            std::memcpy(put_, &entry, 8);
+            put_ += entry_size(entry);
+            return;
+        }
+        add_command_char(ch, kind);
+    }
     void out_special(int32_t code, int32_t variant) override;
     void out_attr(int32_t code, int32_t state) override;
     void out_align(int32_t align) override;
@@ -115,12 +128,19 @@ private:
     void begin();  // document_begins, once, before anything else
     void add_char(int32_t ch);
     void open_text(std::string &text);
+    void add_command_char(int32_t ch, int32_t kind);
+    void close_command(size_t used);
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     void close_text() {
         if (!text_) return;
-        text_->resize(static_cast<size_t>(put_ - text_->data()));
+        const size_t used = static_cast<size_t>(put_ - text_->data());
+        if (command_open_)
+            close_command(used);
+        else
+            run_ += used - opened_at_;
+        text_->resize(used);
         text_ = nullptr;
-        put_ = stop_ = nullptr;
+        put_ = stop_ = command_stop_ = nullptr;
     }
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
     void recycle(Paragraph &p);
@@ -129,6 +149,10 @@ private:
     void end_paragraph();
     void end_page();
 
+    static constexpr size_t kMinRoom = 64, kMaxRoom = size_t{1} << 20;
+    // "..HEAD" or "..FOOT" and one more character: what end_command looks at.
+    static constexpr size_t kCommandHead = 7;
+
     const CodePage &code_page_;
     Listener &listener_;
     const std::array<CodePage::Utf8, 256> table_;  // a copy close at hand
@@ -136,6 +160,16 @@ private:
     bool begun_ = false;
     std::string *text_ = nullptr;
     char *put_ = nullptr, *stop_ = nullptr;
+    size_t room_ = kMinRoom;  // what open_text opens the text by
+    size_t opened_at_ = 0;    // where it opened it
+    size_t run_ = 0;          // the bytes of the text run being read, or of the last one
+    // text_ is the paragraph's content opened after a command echo, whose
+    // length stands at command_length_ and counted command_counted_ bytes;
+    // its characters go up to command_stop_, and stop_ is put_'s start, so
+    // that no character of the text is stored into it.
+    bool command_open_ = false;
+    char *command_stop_ = nullptr;
+    size_t command_length_ = 0, command_counted_ = 0;
     ParagraphFormat format_;
     std::vector<TabStop> pending_tabs_;
     AttrSet attrs_ = 0;
@@ -145,7 +179,7 @@ private:
     bool para_has_text_ = false;
     bool para_has_pieces_ = false;
     bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
-    std::string command_;            // the current run of command characters
+    std::string command_;            // the current run of command characters, its first kCommandHead
 
     Running running_ = Running::none;
     Paragraph running_para_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "writers/command_lines.h"
 
@@ -46,23 +48,59 @@ std::string points(int twips) {
     return buf;
 }
 
-// `columns` columns in points, as a CSS length.
-void column_points(uint64_t columns, std::string &out) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%gpt", static_cast<double>(columns) * kColumnPoints);
-    out += buf;
-}
+}  // namespace
 
-void escape(std::string_view text, std::string &out) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+// The CSS lengths a document's paragraphs use again and again, each
+// formatted once: the columns of most lines and tabs, and the line heights.
+struct HtmlWriter::Lengths {
+    static constexpr uint64_t kKept = 512;
+    std::vector<std::string> columns = std::vector<std::string>(kKept);
+    int32_t line_height = -1;
+    std::string line_height_text;
+
+    // `columns` columns in points, as a CSS length.
+    void column_points(uint64_t n, std::string &out) {
+        if (n >= kKept) {
+            out += format(static_cast<double>(n) * kColumnPoints);
+            return;
         }
+        std::string &kept = columns[n];
+        if (kept.empty()) kept = format(static_cast<double>(n) * kColumnPoints);
+        out += kept;
     }
+    const std::string &line_height_points(int32_t twips) {
+        if (twips != line_height) {
+            line_height = twips;
+            line_height_text = points(twips);
+        }
+        return line_height_text;
+    }
+    static std::string format(double pt) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%gpt", pt);
+        return buf;
+    }
+};
+
+namespace {
+
+// The text with &, <, > and " as references, the runs between them at once.
+void escape(std::string_view text, std::string &out) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char *ref;
+        switch (text[i]) {
+            case '&': ref = "&amp;"; break;
+            case '<': ref = "&lt;"; break;
+            case '>': ref = "&gt;"; break;
+            case '"': ref = "&quot;"; break;
+            default: continue;
+        }
+        out.append(text.data() + from, i - from);
+        out += ref;
+        from = i + 1;
+    }
+    out.append(text.data() + from, text.size() - from);
 }
 
 struct Tag {
@@ -81,8 +119,8 @@ constexpr Tag kTags[] = {
 // One paragraph: a <p> of its type size and line spacing holding its lines.
 class ParagraphWriter {
 public:
-    ParagraphWriter(const Paragraph &p, LineLayout &layout, ChunkWriter &out)
-        : p_(p), layout_(layout), w_(out), out_(out.buf()) {}
+    ParagraphWriter(const Paragraph &p, LineLayout &layout, ChunkWriter &out, HtmlWriter::Lengths &lengths)
+        : p_(p), layout_(layout), w_(out), out_(out.buf()), lengths_(lengths) {}
 
     void write() {
         const ParagraphFormat &f = p_.format;
@@ -91,7 +129,10 @@ public:
             out_ += " style=\"";
             if (f.type_size > 0) out_ += "font-size:" + std::to_string(f.type_size) + "pt";
             if (f.type_size > 0 && f.line_height > 0) out_ += ';';
-            if (f.line_height > 0) out_ += "line-height:" + points(f.line_height);
+            if (f.line_height > 0) {
+                out_ += "line-height:";
+                out_ += lengths_.line_height_points(f.line_height);
+            }
             out_ += '"';
         }
         out_ += '>';
@@ -122,7 +163,7 @@ private:
         const uint64_t start = line.spans.front().column;
         if (start > 0) {
             out_ += " style=\"padding-left:";
-            column_points(start, out_);
+            lengths_.column_points(start, out_);
             out_ += '"';
         }
         out_ += '>';
@@ -135,7 +176,7 @@ private:
         col_ = s.column + s.width;
         if (s.kind == Span::tab) {
             out_ += "<span class=\"tab\" style=\"width:";
-            column_points(s.width, out_);
+            lengths_.column_points(s.width, out_);
             out_ += "\"></span>";
             return;
         }
@@ -178,6 +219,7 @@ private:
     LineLayout &layout_;
     ChunkWriter &w_;
     std::string &out_;
+    HtmlWriter::Lengths &lengths_;
     uint64_t col_ = 0;  // where the line written so far ends
 };
 
@@ -194,10 +236,12 @@ LayoutOptions sheet_layout(const DocumentInfo &info, bool show_commands) {
 }  // namespace
 
 HtmlWriter::HtmlWriter(Output &out, const std::string &title, bool show_commands)
-    : PageWriter(out, show_commands), title_(title) {
+    : PageWriter(out, show_commands), title_(title), lengths_(std::make_unique<Lengths>()) {
     DocumentInfo letter;
     layout_.set_options(sheet_layout(letter, show_commands));
 }
+
+HtmlWriter::~HtmlWriter() = default;
 
 void HtmlWriter::document_begins(const DocumentInfo &info) {
     info_ = info;
@@ -226,7 +270,7 @@ void HtmlWriter::write_head() {
 
 void HtmlWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter w(text_, to);
-    ParagraphWriter(p, layout_, w).write();
+    ParagraphWriter(p, layout_, w, *lengths_).write();
     w.flush();
 }
 
@@ -234,7 +278,7 @@ void HtmlWriter::write_running(const Paragraph *p, const char *element, const ch
     if (!p) return;
     ChunkWriter w(text_, to);
     w.buf().append("<").append(element).append(" class=\"").append(cls).append("\">\n");
-    ParagraphWriter(*p, layout_, w).write();
+    ParagraphWriter(*p, layout_, w, *lengths_).write();
     w.buf().append("</").append(element).append(">\n");
     w.flush();
 }

@@ -33,6 +33,7 @@
 // a paragraph of any length goes out in chunks.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <twfilter/layout.hpp>
@@ -44,6 +45,7 @@ namespace twdoc {
 class HtmlWriter final : public PageWriter {
 public:
     HtmlWriter(Output &out, const std::string &title, bool show_commands);
+    ~HtmlWriter() override;
 
     // Writes the page's head, with the sheet.
     void document_begins(const DocumentInfo &info) override;
@@ -62,6 +64,12 @@ private:
     bool head_ = false;
     LineLayout layout_;
     std::string text_;  // the chunk being written
+
+public:
+    struct Lengths;  // CSS lengths, formatted once
+
+private:
+    std::unique_ptr<Lengths> lengths_;
 };
 
 }  // namespace twdoc

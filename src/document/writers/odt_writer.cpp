@@ -29,6 +29,9 @@ namespace twdoc {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// zlib's default level: a package about 2% larger than at level 9, deflated
+// in half the time.
+constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr char kMimeType[] = "application/vnd.oasis.opendocument.text";
 
 // libodfgen's element events as XML text: attributes escaped for double
@@ -278,7 +281,7 @@ private:
         const auto index = static_cast<zip_uint64_t>(i);
         // 1980-01-01 00:00, the first date a zip entry can hold.
         if (zip_file_set_dostime(zip_.get(), index, 0, (1 << 5) | 1, 0) != 0 ||
-            zip_set_file_compression(zip_.get(), index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
+            zip_set_file_compression(zip_.get(), index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : kDeflateLevel) != 0)
             entry_fail(name);
     }
 

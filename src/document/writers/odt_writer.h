@@ -11,7 +11,7 @@
 // - odt: the package. The generator writes content.xml, styles.xml,
 //   settings.xml, meta.xml and META-INF/manifest.xml, each into an unnamed temporary file
 //   (in TMPDIR, else /tmp); the generator is then freed and libzip packs
-//   them, "mimetype" first and stored, the rest deflated, every entry dated
+//   them, "mimetype" first and stored, the rest deflated at level 6, every entry dated
 //   1980-01-01 so that one document always gives the same bytes. The archive
 //   is built in memory (it is the compressed size) and then written to the
 //   sink.

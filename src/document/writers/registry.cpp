@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "writers/registry.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "writers/html_writer.h"
 #include "writers/markdown_writer.h"
@@ -29,6 +32,10 @@ template <bool flat>
 std::unique_ptr<Listener> odt(const WriterArgs &a) {
     return std::make_unique<OdtWriter>(a.sink, flat, a.options, a.name);
 }
+// Peak memory per byte of document of twview --format odt on the
+// markup-heavy benchmark documents (bench/run_formats.py), rounded up:
+// libodfgen's elements of the whole body, held until its end.
+constexpr uint32_t kOdtMemoryPerByte = 36;
 #else
 constexpr const char *kNoOdt = "this build has no ODT writer (it needs librevenge, libodfgen and libzip)";
 #endif
@@ -58,10 +65,12 @@ constexpr WriterRow kRows[] = {
 #if TWDOC_HAVE_ODT
     {.info = {Format::odt, "odt", "an OpenDocument text for office suites", kOdt, true, false, true},
      .events = &odt<false>,
-     .reads_on = true},
+     .reads_on = true,
+     .memory_per_byte = kOdtMemoryPerByte},
     {.info = {Format::fodt, "fodt", "the same as one flat XML file", kFodt, false, false, true},
      .events = &odt<true>,
-     .reads_on = true},
+     .reads_on = true,
+     .memory_per_byte = kOdtMemoryPerByte},
 #else
     {.info = {Format::odt, "odt", "an OpenDocument text for office suites", kOdt, true, false, false}, .missing = kNoOdt},
     {.info = {Format::fodt, "fodt", "the same as one flat XML file", kFodt, false, false, false}, .missing = kNoOdt},
@@ -138,6 +147,40 @@ const WriterRow &writer_for(Format format) {
                     "no format has the value " + std::to_string(static_cast<int>(format)));
     if (row->missing) throw Error(ErrorKind::unknown_format, "", row->missing);
     return *row;
+}
+
+uint64_t default_memory_limit() {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0) return UINT64_MAX;  // unknown: no limit
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 2;
+}
+
+namespace {
+
+// "1.5 GiB", "300.0 MiB": a size as a person reads it.
+std::string human(uint64_t bytes) {
+    const char *unit = "KiB";
+    double v = static_cast<double>(bytes) / 1024;
+    for (const char *u : {"MiB", "GiB", "TiB"}) {
+        if (v < 1024) break;
+        v /= 1024;
+        unit = u;
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.1f %s", v, unit);
+    return b;
+}
+
+}  // namespace
+
+void check_memory(const WriterRow &row, uint64_t size, uint64_t limit) {
+    if (row.memory_per_byte == 0) return;
+    if (limit == 0) limit = default_memory_limit();
+    const uint64_t need = size > UINT64_MAX / row.memory_per_byte ? UINT64_MAX : size * row.memory_per_byte;
+    if (need <= limit) return;
+    throw Error("", std::string("cannot convert to ") + row.info.name + ": it would take about " + human(need) +
+                        " of memory (the generator holds the whole document), more than the limit of " +
+                        human(limit) + "; the text, HTML and Markdown formats stream a document of any size");
 }
 
 }  // namespace twdoc

@@ -56,6 +56,10 @@ struct WriterRow {
     // The writer takes the whole document in one reading, whatever the
     // answer to paragraph breaks (ODT).
     bool reads_on = false;
+    // The memory the writer takes per byte of a document as people write
+    // them, when it holds the whole document until its end (ODT); 0 for a
+    // writer that streams.
+    uint32_t memory_per_byte = 0;
     // Why this build has no writer for the format; null when it has one.
     const char *missing = nullptr;
 };
@@ -63,5 +67,10 @@ struct WriterRow {
 // The row of `format`: Error(unknown_format) for a value of none, or a
 // format whose writer this build lacks.
 const WriterRow &writer_for(Format format);
+
+// Error("", "cannot convert to NAME: it would take about ...") when the
+// row's estimate for a document of `size` bytes passes `limit`
+// (ConvertOptions::memory_limit).
+void check_memory(const WriterRow &row, uint64_t size, uint64_t limit);
 
 }  // namespace twdoc

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <librevenge-stream/RVNGStream.h>
@@ -322,7 +325,7 @@ private:
 }  // namespace
 
 Adapter::Adapter(librevenge::RVNGTextInterface &out, const Options &options, std::string source_name)
-    : out_(out), options_(options), source_name_(std::move(source_name)) {}
+    : out_(out), options_(options), source_name_(std::move(source_name)), styles_(std::make_unique<Styles>()) {}
 
 void Adapter::document_begins(const DocumentInfo &info) {
     if (begun_) return;
@@ -423,7 +426,39 @@ void Adapter::close_span() {
     span_open_ = false;
 }
 
-void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) const {
+// A paragraph's properties as numbers: equal keys make equal property
+// lists, so each distinct one is made once. The key is their bytes.
+struct ParagraphKey {
+    int64_t margin_left = 0, margin_right = 0, indent = 0;  // twips
+    int32_t align = 0;                                      // into kAligns
+    int32_t line_height = 0;                                // twips; 0 for none
+    int32_t break_before = 0;
+    int32_t unused = 0;  // so that no byte of the key is padding
+    // Then each tab stop's kind, decimal character and position as written.
+};
+static_assert(sizeof(ParagraphKey) == 40, "a key without padding");
+
+// Span properties, by what makes a span.
+struct SpanStyleKey {
+    AttrSet attrs = 0;
+    int32_t size = 0;
+    bool command = false;
+    auto operator<=>(const SpanStyleKey &) const = default;
+};
+
+struct Adapter::Styles {
+    std::unordered_map<std::string, RVNGPropertyList> paragraphs;
+    std::map<SpanStyleKey, RVNGPropertyList> spans;
+    std::string key;  // the one being looked up, its storage kept
+};
+
+namespace {
+constexpr const char *kAligns[] = {"start", "end", "center", "justify"};
+}
+
+Adapter::~Adapter() = default;
+
+const RVNGPropertyList &Adapter::paragraph_properties(const Paragraph &p, bool break_before) {
     const ParagraphFormat &f = p.format;
     // Indents count from the filter's margins, which are the text area's,
     // and nothing starts left of the margin, as in the text format. Only a
@@ -442,31 +477,50 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
     // lines (a row of a table, a running header with a tab) stays at its
     // indent; justified it may stay, since stretching moves no line's start.
     const bool moved = !text || !has_tab(p);
-    const char *align = "start";
+    int align = 0;
     // The room a line is given goes where it moves no line: to the right of
     // a line that starts at its indent, to the left of one that ends at the
     // right indent, half to either side of a centred one.
     int64_t room_left = 0;
     switch (f.align) {
         case SO_ALIGN_RIGHT:
-            align = moved ? "end" : "start";
+            align = moved ? 1 : 0;
             if (moved) room_left = kSlack;
             break;
         case SO_ALIGN_CENTER:
-            align = moved ? "center" : "start";
+            align = moved ? 2 : 0;
             if (moved) room_left = kSlack / 2;
             break;
-        case SO_ALIGN_JUSTIFY: align = "justify"; break;
+        case SO_ALIGN_JUSTIFY: align = 3; break;
         default: break;
     }
-    props.insert("fo:margin-left", inches(left - room_left));
-    props.insert("fo:margin-right", inches(std::max<int64_t>(0, area_width() - right_edge) - (kSlack - room_left)));
-    props.insert("fo:text-indent", inches(first - left));
-    props.insert("fo:text-align", align);
+    ParagraphKey k;
+    k.margin_left = left - room_left;
+    k.margin_right = std::max<int64_t>(0, area_width() - right_edge) - (kSlack - room_left);
+    k.indent = first - left;
+    k.align = align;
     // A line no higher than the page.
-    if (f.line_height > 0)
-        props.insert("fo:line-height", static_cast<double>(std::min(f.line_height, info_.page_height)) / kTwipsPerPoint,
-                     librevenge::RVNG_POINT);
+    k.line_height = f.line_height > 0 ? std::min(f.line_height, info_.page_height) : 0;
+    k.break_before = break_before;
+    std::string &key = styles_->key;
+    key.assign(reinterpret_cast<const char *>(&k), sizeof k);
+    // From the paragraph's left margin, as an office suite reads them, or
+    // as the document has them.
+    const int64_t tab_origin = options_.tabs_from_text_area ? 0 : left;
+    for (const TabStop &t : f.tabs) {
+        const int32_t stop[3] = {t.kind, t.align_char, static_cast<int32_t>(int64_t{t.position} - tab_origin)};
+        key.append(reinterpret_cast<const char *>(stop), sizeof stop);
+    }
+    const auto found = styles_->paragraphs.find(key);
+    if (found != styles_->paragraphs.end()) return found->second;
+
+    RVNGPropertyList props;
+    props.insert("fo:margin-left", inches(k.margin_left));
+    props.insert("fo:margin-right", inches(k.margin_right));
+    props.insert("fo:text-indent", inches(k.indent));
+    props.insert("fo:text-align", kAligns[k.align]);
+    if (k.line_height > 0)
+        props.insert("fo:line-height", static_cast<double>(k.line_height) / kTwipsPerPoint, librevenge::RVNG_POINT);
     if (!f.tabs.empty()) {
         RVNGPropertyListVector tabs;
         for (const TabStop &t : f.tabs) {
@@ -480,20 +534,47 @@ void Adapter::paragraph_properties(const Paragraph &p, RVNGPropertyList &props) 
                     break;
                 default: stop.insert("style:type", "left"); break;
             }
-            // From the paragraph's left margin, as an office suite reads
-            // them, or as the document has them.
-            stop.insert("style:position", inches(int64_t{t.position} - (options_.tabs_from_text_area ? 0 : left)));
+            stop.insert("style:position", inches(int64_t{t.position} - tab_origin));
             tabs.append(stop);
         }
         props.insert("style:tab-stops", tabs);
     }
+    if (k.break_before) props.insert("fo:break-before", "page");
+    return styles_->paragraphs.emplace(key, std::move(props)).first->second;
+}
+
+const RVNGPropertyList &Adapter::span_properties(AttrSet attrs, int32_t size, bool command) {
+    const SpanStyleKey key{attrs, size, command};
+    const auto found = styles_->spans.find(key);
+    if (found != styles_->spans.end()) return found->second;
+    RVNGPropertyList s;
+    s.insert("style:font-name", options_.font.c_str());
+    const int points = size > 0 ? std::min(size, kMaxSize) : kDefaultSize;
+    s.insert("fo:font-size", static_cast<double>(points), librevenge::RVNG_POINT);
+    // Every character a column wide, as the text format sets them, where
+    // the type is smaller than that (superscript and subscript too).
+    const bool raised = has(attrs, SO_ATTR_SUPERSCRIPT) || has(attrs, SO_ATTR_SUBSCRIPT);
+    const double spacing = kColumnPoints - kAdvanceEm * points * (raised ? kRaisedScale : 1.0);
+    if (spacing > 0.005) s.insert("fo:letter-spacing", spacing, librevenge::RVNG_POINT);
+    if (has(attrs, SO_ATTR_BOLD)) s.insert("fo:font-weight", "bold");
+    if (has(attrs, SO_ATTR_ITALIC)) s.insert("fo:font-style", "italic");
+    const bool twice = has(attrs, SO_ATTR_DOUBLE_UNDERLINE);
+    if (twice || has(attrs, SO_ATTR_UNDERLINE)) {
+        s.insert("style:text-underline-type", twice ? "double" : "single");
+        s.insert("style:text-underline-style", "solid");
+        s.insert("style:text-underline-width", "auto");
+        s.insert("style:text-underline-color", "font-color");
+    }
+    if (has(attrs, SO_ATTR_SUPERSCRIPT))
+        s.insert("style:text-position", "super 58%");
+    else if (has(attrs, SO_ATTR_SUBSCRIPT))
+        s.insert("style:text-position", "sub 58%");  // kRaisedScale
+    if (command) s.insert("fo:color", "#999999");
+    return styles_->spans.emplace(key, std::move(s)).first->second;
 }
 
 void Adapter::write(const Paragraph &p, bool break_before) {
-    RVNGPropertyList props;
-    paragraph_properties(p, props);
-    if (break_before) props.insert("fo:break-before", "page");
-    out_.openParagraph(props);
+    out_.openParagraph(paragraph_properties(p, break_before));
     if (p.kind != Paragraph::empty) {
         // A shown command on a line of its own.
         bool first = true;
@@ -520,30 +601,7 @@ void Adapter::write_content(const Paragraph &p) {
         if (open) out_.closeSpan();
         key = k;
         open = true;
-        RVNGPropertyList s;
-        s.insert("style:font-name", options_.font.c_str());
-        const int size = key.size > 0 ? std::min(key.size, kMaxSize) : kDefaultSize;
-        s.insert("fo:font-size", static_cast<double>(size), librevenge::RVNG_POINT);
-        // Every character a column wide, as the text format sets them, where
-        // the type is smaller than that (superscript and subscript too).
-        const bool raised = has(key.attrs, SO_ATTR_SUPERSCRIPT) || has(key.attrs, SO_ATTR_SUBSCRIPT);
-        const double spacing = kColumnPoints - kAdvanceEm * size * (raised ? kRaisedScale : 1.0);
-        if (spacing > 0.005) s.insert("fo:letter-spacing", spacing, librevenge::RVNG_POINT);
-        if (has(key.attrs, SO_ATTR_BOLD)) s.insert("fo:font-weight", "bold");
-        if (has(key.attrs, SO_ATTR_ITALIC)) s.insert("fo:font-style", "italic");
-        const bool twice = has(key.attrs, SO_ATTR_DOUBLE_UNDERLINE);
-        if (twice || has(key.attrs, SO_ATTR_UNDERLINE)) {
-            s.insert("style:text-underline-type", twice ? "double" : "single");
-            s.insert("style:text-underline-style", "solid");
-            s.insert("style:text-underline-width", "auto");
-            s.insert("style:text-underline-color", "font-color");
-        }
-        if (has(key.attrs, SO_ATTR_SUPERSCRIPT))
-            s.insert("style:text-position", "super 58%");
-        else if (has(key.attrs, SO_ATTR_SUBSCRIPT))
-            s.insert("style:text-position", "sub 58%");  // kRaisedScale
-        if (key.command) s.insert("fo:color", "#999999");
-        out_.openSpan(s);
+        out_.openSpan(span_properties(key.attrs, key.size, key.command));
     };
     Piece piece;
     for (Content::Cursor c = p.content.cursor(); c.next(piece);) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ namespace twdoc::revenge {
 class Adapter final : public Listener {
 public:
     Adapter(librevenge::RVNGTextInterface &out, const Options &options, std::string source_name);
+    ~Adapter() override;
 
     void document_begins(const DocumentInfo &info) override;
     void paragraph(const Paragraph &p) override;
@@ -37,7 +39,11 @@ private:
     void open_span(const Paragraph *header, const Paragraph *footer);
     void close_span();
     void write(const Paragraph &p, bool break_before);
-    void paragraph_properties(const Paragraph &p, librevenge::RVNGPropertyList &props) const;
+    // The property lists of a paragraph and of a span, each distinct one
+    // made once and kept: an office suite's generator matches every list it
+    // is given against the automatic styles it has.
+    const librevenge::RVNGPropertyList &paragraph_properties(const Paragraph &p, bool break_before);
+    const librevenge::RVNGPropertyList &span_properties(AttrSet attrs, int32_t size, bool command);
     void write_content(const Paragraph &p);
     // The filter's right margin from its left one: the line the indents
     // count in.
@@ -59,6 +65,8 @@ private:
     std::vector<Paragraph> page_;
     size_t held_ = 0;
     LineLayout layout_;  // the text format's lines, where ODF is told how to keep them
+    struct Styles;
+    std::unique_ptr<Styles> styles_;
 };
 
 }  // namespace twdoc::revenge

@@ -73,7 +73,10 @@ void TextWriter::render(const Paragraph &p, ChunkWriter &out) {
 
 void TextWriter::write_paragraph(const Paragraph &p, ByteSink &to) {
     ChunkWriter out(chunk_, to);
-    render(p, out);
+    if (p.kind == Paragraph::empty)
+        out.buf() += '\n';  // its one empty line, as the layout gives it
+    else
+        render(p, out);
     out.flush();
 }
 
