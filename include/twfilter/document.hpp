@@ -772,6 +772,10 @@ public:
     const Paragraph *next();
     // Where the next call of next() begins.
     Position position() const;
+    // The same into `into`, reusing what it holds: a loop that keeps a
+    // position a paragraph (a pager noting where each one begins) allocates
+    // nothing for it.
+    void position(Position &into) const;
     // Goes to a position of this document; Error when it is empty or
     // belongs to another document. The block is the filter's alone to
     // interpret, and what the reader knows of the document (the filter's

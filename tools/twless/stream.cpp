@@ -131,7 +131,9 @@ const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
         go_to(to);  // the reader in place, or sought to the mark after the kept ones
     }
     for (;;) {
-        twdoc::Position before = reader_.position();
+        // Into the mark's own position, whose buffers a walk reuses from
+        // one paragraph to the next.
+        reader_.position(mark.position);
         const twdoc::Paragraph *p = reader_.next();
         if (!p) {
             p = end_paragraph(mark);
@@ -148,8 +150,7 @@ const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
             continue;
         }
         if (p->kind == twdoc::Paragraph::command) continue;
-        const bool first_read = before.block() == first_.block();
-        mark.position = std::move(before);
+        const bool first_read = mark.position.block() == first_.block();
         mark.ordinal = reader_ordinal_;
         mark.page = p->page;
         mark.prev_page = reader_prev_page_;

@@ -82,7 +82,9 @@ public:
     // The next shown paragraph (body text or empty; running headers and
     // footers are taken into the marks, command paragraphs left out), with
     // its mark, the mark of what follows it and how far into the file its
-    // reading went; null at the end. Valid until the next call.
+    // reading went; null at the end (where `mark` may have changed). Valid
+    // until the next call. A mark passed again reuses its position's
+    // buffers.
     const twdoc::Paragraph *next(Mark &mark, Mark &after, uint64_t &offset);
     // The same without the mark of what follows (a position the less to
     // make), for reading on; after() makes it, until the next call.

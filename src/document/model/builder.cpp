@@ -55,6 +55,7 @@ void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8
 void DocumentBuilder::recycle(Paragraph &p) {
     p.content.clear();
     p.kind = Paragraph::text;
+    p.role = Paragraph::body;  // a paragraph handed back may have been a running one
     p.rest_left = p.rest_right = 0;
 }
 

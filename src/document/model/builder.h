@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <twfilter/document.hpp>
@@ -62,7 +63,24 @@ public:
     State state() const {
         return {page_, page_text_, header_, footer_, page_header_, FormatState{format_, attrs_, type_size_}};
     }
+    // The same into `into`, whose buffers are reused: what a reader does at
+    // every read without allocating.
+    void save_state(State &into) const {
+        into.page = page_;
+        into.page_text = page_text_;
+        if (into.header != header_) into.header = header_;
+        if (into.footer != footer_) into.footer = footer_;
+        if (into.page_header != page_header_) into.page_header = page_header_;
+        into.format.layout = format_;
+        into.format.attrs = attrs_;
+        into.format.type_size = type_size_;
+    }
     void restore(const State &s);
+    // Called by the listener during Listener::paragraph: the paragraph being
+    // delivered is swapped into `into`, and what `into` held comes back to
+    // the builder, which clears it and builds the next paragraph in its
+    // buffers. A reader keeps its paragraphs so without copying them.
+    void hand_over(Paragraph &into) { std::swap(para_, into); }
     const Paragraph *header() const { return header_.get(); }
     const Paragraph *footer() const { return footer_.get(); }
     bool ended() const { return ended_; }
