@@ -7,6 +7,8 @@
 //     twbench_read listener1 FILE   the same, one paragraph a read, as a Reader reads
 //     twbench_read reader FILE      Reader::next() to the end
 //     twbench_read positions FILE   the same with one position() a paragraph
+//     twbench_read into FILE        the same, each position into the same one
+//     twbench_read skim FILE        the same, skimmed (as twless's G reads)
 //
 // It prints the paragraphs it saw, so that a run can be checked.
 #include <cstdio>
@@ -26,7 +28,7 @@ struct Nothing final : twdoc::Listener {
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: twbench_read listener|listener1|reader|positions FILE\n");
+        std::fprintf(stderr, "usage: twbench_read listener|listener1|reader|positions|into|skim FILE\n");
         return 2;
     }
     const char *mode = argv[1];
@@ -37,6 +39,16 @@ int main(int argc, char **argv) {
             Nothing nothing;
             doc.read(nothing, std::strcmp(mode, "listener1") == 0 ? SO_BREAK_STOP : SO_BREAK_GO_ON);
             paragraphs = nothing.paragraphs;
+        } else if (std::strcmp(mode, "into") == 0 || std::strcmp(mode, "skim") == 0) {
+            twdoc::Reader r = doc.reader();
+            r.skim(std::strcmp(mode, "skim") == 0);
+            twdoc::Position at;
+            for (;;) {
+                r.position(at);
+                checksum += at.skip();
+                if (!r.next()) break;
+                ++paragraphs;
+            }
         } else if (std::strcmp(mode, "reader") == 0 || std::strcmp(mode, "positions") == 0) {
             const bool positions = std::strcmp(mode, "positions") == 0;
             twdoc::Reader r = doc.reader();

@@ -134,6 +134,8 @@ const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
         // Into the mark's own position, whose buffers a walk reuses from
         // one paragraph to the next.
         reader_.position(mark.position);
+        // The paragraphs of the first read are kept to be shown: read whole.
+        reader_.skim(skim_ && kept_all_);
         const twdoc::Paragraph *p = reader_.next();
         if (!p) {
             p = end_paragraph(mark);

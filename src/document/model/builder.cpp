@@ -45,10 +45,15 @@ void DocumentBuilder::open_text(std::string &text) {
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
     close_text();
     Content &c = to.content;
+    // A skimmed body keeps no attributes or type sizes (they stay in force
+    // for the positions all the same).
+    const bool plain = skim_ && &to == &para_;
+    const AttrSet attrs = plain ? 0 : attrs_;
+    const int32_t type_size = plain ? 0 : type_size_;
     switch (kind) {
-        case Piece::text: c.add_text(utf8, attrs_, type_size_); break;
-        case Piece::command: c.add_command(utf8, attrs_, type_size_); break;
-        default: c.add_run(kind, attrs_, type_size_); break;
+        case Piece::text: c.add_text(utf8, attrs, type_size); break;
+        case Piece::command: c.add_command(utf8, attrs, type_size); break;
+        default: c.add_run(kind, attrs, type_size); break;
     }
 }
 
@@ -190,6 +195,21 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
+    if (skim_) {
+        // Only what tells a running header or footer and the paragraph's
+        // kind is kept: the echo goes on into a scratch buffer, through the
+        // same open echo as ever, and is dropped.
+        if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+        para_has_pieces_ = true;
+        skimmed_.clear();
+        open_text(skimmed_);
+        command_open_ = true;
+        command_stop_ = stop_;
+        stop_ = put_;
+        command_length_ = 0;  // close_command counts into the scratch's first bytes
+        command_counted_ = 0;
+        return;
+    }
     // Each command line is a command of its own: an echo that begins with its
     // dots after another command ended starts a new piece.
     if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;

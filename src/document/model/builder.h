@@ -81,6 +81,10 @@ public:
     // the builder, which clears it and builds the next paragraph in its
     // buffers. A reader keeps its paragraphs so without copying them.
     void hand_over(Paragraph &into) { std::swap(para_, into); }
+    // Skimming, the body's paragraphs are built with only what their lines
+    // need (Reader::skim says what); the state, the running texts and the
+    // events are the same. Changed between reads only.
+    void set_skim(bool on) { skim_ = on; }
     const Paragraph *header() const { return header_.get(); }
     const Paragraph *footer() const { return footer_.get(); }
     bool ended() const { return ended_; }
@@ -206,6 +210,8 @@ private:
     bool page_text_ = false;                        // the current page's text has begun
     std::shared_ptr<const Paragraph> page_header_;  // the header it began under
     bool ended_ = false;
+    bool skim_ = false;
+    std::string skimmed_;  // where a skimmed command echo goes
 };
 
 }  // namespace twdoc

@@ -155,6 +155,8 @@ void Reader::seek(const Position &position) {
     }
 }
 
+void Reader::skim(bool on) { state_->builder.set_skim(on); }
+
 const Paragraph *Reader::header() const { return state_->builder.header(); }
 const Paragraph *Reader::footer() const { return state_->builder.footer(); }
 
