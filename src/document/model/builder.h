@@ -80,7 +80,27 @@ public:
     // delivered is swapped into `into`, and what `into` held comes back to
     // the builder, which clears it and builds the next paragraph in its
     // buffers. A reader keeps its paragraphs so without copying them.
-    void hand_over(Paragraph &into) { std::swap(para_, into); }
+    void hand_over(Paragraph &into) {
+        // Member by member: the buffers change hands, the rest is copied.
+        Content &from = para_.content, &to = into.content;
+        from.data_.swap(to.data_);
+        to.open_ = from.open_;
+        to.open_kind_ = from.open_kind_;
+        to.attrs_ = from.attrs_;
+        to.type_size_ = from.type_size_;
+        para_.format.tabs.swap(into.format.tabs);
+        into.format.align = para_.format.align;
+        into.format.left = para_.format.left;
+        into.format.right = para_.format.right;
+        into.format.first = para_.format.first;
+        into.format.type_size = para_.format.type_size;
+        into.format.line_height = para_.format.line_height;
+        into.kind = para_.kind;
+        into.role = para_.role;
+        into.page = para_.page;
+        into.rest_left = para_.rest_left;
+        into.rest_right = para_.rest_right;
+    }
     // Skimming, the body's paragraphs are built with only what their lines
     // need (Reader::skim says what); the state, the running texts and the
     // events are the same. Changed between reads only.
