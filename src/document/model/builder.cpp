@@ -45,15 +45,24 @@ void DocumentBuilder::open_text(std::string &text) {
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
     close_text();
     Content &c = to.content;
-    // A skimmed body keeps no attributes or type sizes (they stay in force
-    // for the positions all the same).
-    const bool plain = skim_ && &to == &para_;
-    const AttrSet attrs = plain ? 0 : attrs_;
-    const int32_t type_size = plain ? 0 : type_size_;
+    if (skim_ && &to == &para_) [[unlikely]] {
+        add_skimmed(c, kind, utf8);
+        return;
+    }
     switch (kind) {
-        case Piece::text: c.add_text(utf8, attrs, type_size); break;
-        case Piece::command: c.add_command(utf8, attrs, type_size); break;
-        default: c.add_run(kind, attrs, type_size); break;
+        case Piece::text: c.add_text(utf8, attrs_, type_size_); break;
+        case Piece::command: c.add_command(utf8, attrs_, type_size_); break;
+        default: c.add_run(kind, attrs_, type_size_); break;
+    }
+}
+
+// A skimmed body keeps no attributes or type sizes (they stay in force for
+// the positions all the same). Out of the way of a whole reading.
+void DocumentBuilder::add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8) {
+    switch (kind) {
+        case Piece::text: c.add_text(utf8, 0, 0); break;
+        case Piece::command: c.add_command(utf8, 0, 0); break;
+        default: c.add_run(kind, 0, 0); break;
     }
 }
 

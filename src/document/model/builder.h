@@ -173,6 +173,7 @@ private:
     void add_command_char(int32_t ch, int32_t kind);
     void close_command(size_t used);
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
+    [[gnu::noinline]] void add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8);
     void close_text() {
         if (!text_) return;
         const size_t used = static_cast<size_t>(put_ - text_->data());
