@@ -66,9 +66,13 @@ void Stream::go_to(const Mark &m) {
 }
 
 void Stream::take_running(const twdoc::Paragraph &p) {
-    auto r = std::make_shared<Running>(*reader_running_);
     const bool header = p.role == twdoc::Paragraph::header;
-    (header ? r->header : r->footer) = one_line(p);
+    std::string line = one_line(p);
+    // The same text again (documents repeat their headers page after page)
+    // changes nothing unless the paragraphs are shown whole.
+    if (!end_mark_ && line == (header ? reader_running_->header : reader_running_->footer)) return;
+    auto r = std::make_shared<Running>(*reader_running_);
+    (header ? r->header : r->footer) = std::move(line);
     // Shown whole only with the end's mark; empty content: none from now on.
     auto whole = !end_mark_ || p.content.empty() ? nullptr : std::make_shared<const twdoc::Paragraph>(p);
     (header ? r->header_paragraph : r->footer_paragraph) = std::move(whole);
