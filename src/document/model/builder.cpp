@@ -57,11 +57,12 @@ void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8
 }
 
 // A skimmed body keeps no attributes or type sizes (they stay in force for
-// the positions all the same). Out of the way of a whole reading.
+// the positions all the same) and no command echoes. Out of the way of a
+// whole reading.
 void DocumentBuilder::add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8) {
     switch (kind) {
         case Piece::text: c.add_text(utf8, 0, 0); break;
-        case Piece::command: c.add_command(utf8, 0, 0); break;
+        case Piece::command: break;  // echoes are not kept
         default: c.add_run(kind, 0, 0); break;
     }
 }
@@ -204,35 +205,26 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     close_text();
     end_running();
     if (ch < 0) return;  // an echo that ran into the end of the file
-    if (skim_) {
-        // Only what tells a running header or footer and the paragraph's
-        // kind is kept: the echo goes on into a scratch buffer, through the
-        // same open echo as ever, and is dropped.
-        if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
-        para_has_pieces_ = true;
-        skimmed_.clear();
-        open_text(skimmed_);
-        command_open_ = true;
-        command_stop_ = stop_;
-        stop_ = put_;
-        command_length_ = 0;  // close_command counts into the scratch's first bytes
-        command_counted_ = 0;
-        return;
-    }
     // Each command line is a command of its own: an echo that begins with its
     // dots after another command ended starts a new piece.
     if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
     // Only the first characters tell a running header or footer.
     if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
-    // The echo stays open: the next characters go in at put_.
+    // The echo stays open: the next characters go in at put_. Skimming, it
+    // was not added, and they go into a scratch buffer, dropped (only the
+    // head that tells a running header or footer is kept).
     Content &c = para_.content;
-    open_text(c.data_);
+    std::string &into = skim_ ? skimmed_ : c.data_;
+    if (skim_) skimmed_.clear();
+    open_text(into);
     command_open_ = true;
     command_stop_ = stop_;
     stop_ = put_;
-    command_length_ = c.open_ + 1;
-    command_counted_ = static_cast<size_t>(put_ - c.data_.data());
+    // close_command counts the echo's length there: in the scratch's first
+    // bytes when skimming.
+    command_length_ = skim_ ? 0 : c.open_ + 1;
+    command_counted_ = static_cast<size_t>(put_ - into.data());
 }
 
 void DocumentBuilder::close_command(size_t used) {
