@@ -3,7 +3,6 @@
 #include "model/builder.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace twdoc {
 
@@ -11,10 +10,15 @@ namespace {
 
 // "..HEAD" or "..FOOT" (any case), digits, then a terminator: what the filter
 // echoes for a running header or footer that it has accepted.
-bool is_running_command(const std::string &cmd, const char *word) {
-    if (cmd.size() < 7 || cmd[0] != '.' || cmd[1] != '.') return false;
-    for (int i = 0; i < 4; ++i)
-        if (std::toupper(static_cast<unsigned char>(cmd[2 + i])) != word[i]) return false;
+// Letters compared in ASCII: the words are ASCII, and the locale's case
+// mapping of other bytes never yields one of their letters.
+template <class Head>
+bool is_running_command(const Head &cmd, const char *word) {
+    if (cmd.size < 7 || cmd.bytes[0] != '.' || cmd.bytes[1] != '.') return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = cmd.bytes[2 + i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
+    }
     return true;
 }
 
@@ -193,7 +197,7 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     // dots after another command ended starts a new piece.
     if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
     // Only the first characters tell a running header or footer.
-    if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+    command_.add(static_cast<char>(ch & 0xFF));
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
     // The echo stays open: the next characters go in at put_.
     Content &c = para_.content;

@@ -91,7 +91,7 @@ public:
     // stored at put_ as well, the echo's length counted when it is closed.
     void out_char_kind(int32_t ch, int32_t kind) override {
         if (ch >= 0 && put_ < command_stop_) {
-            if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+            command_.add(static_cast<char>(ch & 0xFF));
             uint64_t entry;
             std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
             std::memcpy(put_, &entry, 8);
@@ -179,7 +179,19 @@ private:
     bool para_has_text_ = false;
     bool para_has_pieces_ = false;
     bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
-    std::string command_;            // the current run of command characters, its first kCommandHead
+    // The current run of command characters, its first kCommandHead: a
+    // fixed array, so that the echo's character path stays a few loads and
+    // stores.
+    struct CommandHead {
+        std::array<char, kCommandHead> bytes{};
+        uint8_t size = 0;
+        bool empty() const { return size == 0; }
+        void clear() { size = 0; }
+        void add(char c) {
+            if (size < kCommandHead) bytes[size++] = c;
+        }
+    };
+    CommandHead command_;
 
     Running running_ = Running::none;
     Paragraph running_para_;

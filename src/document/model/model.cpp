@@ -8,11 +8,6 @@ namespace twdoc {
 
 namespace {
 
-void put32(std::string &s, uint32_t v) {
-    char b[4];
-    std::memcpy(b, &v, 4);
-    s.append(b, 4);
-}
 uint32_t get32(const char *p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -41,9 +36,12 @@ constexpr unsigned char kCommand = 0xFA;  // + length (4 bytes) + the echo's UTF
 
 void Content::style(AttrSet attrs, int32_t type_size) {
     if (attrs == attrs_ && type_size == type_size_) return;
-    data_ += static_cast<char>(kStyle);
-    data_.append(reinterpret_cast<const char *>(&attrs), 2);
-    put32(data_, static_cast<uint32_t>(type_size));
+    // The marker in one append: a paragraph changes style every few words.
+    char b[7];
+    b[0] = static_cast<char>(kStyle);
+    std::memcpy(b + 1, &attrs, 2);
+    std::memcpy(b + 3, &type_size, 4);
+    data_.append(b, 7);
     attrs_ = attrs;
     type_size_ = type_size;
     open_ = std::string::npos;
@@ -64,8 +62,8 @@ void Content::add_command(std::string_view utf8, AttrSet attrs, int32_t type_siz
     if (open_ == std::string::npos || open_kind_ != Piece::command) {
         open_ = data_.size();
         open_kind_ = Piece::command;
-        data_ += static_cast<char>(kCommand);
-        put32(data_, 0);
+        const char b[5] = {static_cast<char>(kCommand), 0, 0, 0, 0};
+        data_.append(b, 5);
     }
     const uint32_t length = get32(data_.data() + open_ + 1) + static_cast<uint32_t>(utf8.size());
     std::memcpy(data_.data() + open_ + 1, &length, 4);
@@ -84,9 +82,10 @@ void Content::add_run(Piece::Kind kind, AttrSet attrs, int32_t type_size) {
     }
     open_ = data_.size();
     open_kind_ = kind;
-    data_ += static_cast<char>(kRun);
-    data_ += static_cast<char>(kind);
-    put32(data_, 1);
+    char b[6] = {static_cast<char>(kRun), static_cast<char>(kind)};
+    const uint32_t one = 1;
+    std::memcpy(b + 2, &one, 4);
+    data_.append(b, 6);
 }
 
 void Content::clear() {
@@ -132,8 +131,24 @@ bool Content::Cursor::next(Piece &piece) {
 }
 
 void Content::trim_blanks() {
-    // The pieces from the first to the last one that is not all blanks (or
-    // not text), the blanks at their outer ends dropped.
+    // The common content, one piece of text (a running header's), trimmed
+    // where it stands.
+    const char *const all = data_.data(), *const end = all + data_.size();
+    const size_t start = !data_.empty() && static_cast<unsigned char>(all[0]) == kStyle ? 7 : 0;
+    if (start <= data_.size() && text_end(all + start, end) == end) {
+        const std::string_view t(all + start, data_.size() - start);
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            clear();
+            return;
+        }
+        data_.resize(start + t.find_last_not_of(' ') + 1);
+        data_.erase(start, first);
+        open_ = std::string::npos;
+        return;
+    }
+    // Else the pieces from the first to the last one that is not all blanks
+    // (or not text), the blanks at their outer ends dropped.
     size_t n = 0, first = SIZE_MAX, last = 0;
     Piece piece;
     for (Cursor c = cursor(); c.next(piece); ++n) {
