@@ -85,19 +85,33 @@ void DocumentBuilder::restore(const State &s) {
     ended_ = false;
 }
 
+void DocumentBuilder::open_body_text() {
+    close_text();
+    Paragraph &to = running_ != Running::none ? running_para_ : para_;
+    if (running_ == Running::none) {
+        begin_text();
+        para_has_pieces_ = true;
+    }
+    to.content.open_text(attrs_, type_size_);
+    open_text(to.content.data_);
+}
+
+void DocumentBuilder::begin_text() {
+    if (para_has_text_) return;
+    // The paragraph takes the layout in force when its text begins.
+    para_.format = format_;
+    para_.rest_left = format_.left;
+    para_.rest_right = format_.right;
+    para_has_text_ = true;
+}
+
 void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     if (running_ != Running::none && kind != Piece::command) {
         add(running_para_, kind, utf8);
         if (kind == Piece::text) open_text(running_para_.content.data_);
         return;
     }
-    if (kind != Piece::command && !para_has_text_) {
-        // The paragraph takes the layout in force when its text begins.
-        para_.format = format_;
-        para_.rest_left = format_.left;
-        para_.rest_right = format_.right;
-        para_has_text_ = true;
-    }
+    if (kind != Piece::command) begin_text();
     para_has_pieces_ = true;
     add(para_, kind, utf8);
     if (kind == Piece::text) open_text(para_.content.data_);
@@ -184,7 +198,10 @@ void DocumentBuilder::add_char(int32_t ch) {
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
     if (ch == ' ' && running_ == Running::none && para_has_pieces_ && !para_has_text_) return;
-    add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
+    // A new run, its first character stored as the others are (an open
+    // run has room for more than one).
+    open_body_text();
+    try_char(ch);
 }
 
 void DocumentBuilder::add_command_char(int32_t ch, int32_t) {

@@ -143,6 +143,8 @@ private:
         put_ = stop_ = command_stop_ = nullptr;
     }
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
+    void open_body_text();  // a new run of text in the body, or the running header or footer
+    void begin_text();      // the paragraph's text begins, if it had none
     void recycle(Paragraph &p);
     void end_command();
     void end_running();
