@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <twfilter/layout.hpp>
@@ -167,7 +168,9 @@ public:
     //     void end_line();
     // and is called inline, so a writer pays nothing for the spans. The
     // common paragraph's loop does not count its spans' characters: their
-    // width is 0 there.
+    // width is 0 there. Where a line's gaps are single blanks, a span may
+    // hold several words of one piece with the blanks between them, which
+    // a writer that puts blanks between spans cannot tell apart.
     template <class Sink>
     void each_line(Sink &sink);
 
@@ -417,7 +420,20 @@ bool LineEngine::lay_out_words(Sink &sink) {
         }
         const std::string_view t = p.utf8.substr(w.at);
         uint64_t n = 0;
-        const size_t stop = fill::word_end(t, n);
+        size_t stop = fill::word_end(t, n);
+        if constexpr (!std::is_same_v<Sink, Spans>) {
+            // A writer's span goes on over the words of the piece that
+            // follow on the line, each after a single blank, where the gaps
+            // are one blank: it writes the same bytes in one piece.
+            if (even_ == 0 && wider_ == 0) {
+                while (stop + 1 < t.size() && t[stop] == ' ' && t[stop + 1] != ' ' && k + 1 < m_.words) {
+                    uint64_t more = 0;
+                    stop += 1 + fill::word_end(t.substr(stop + 1), more);
+                    n += 1 + more;
+                    ++k;
+                }
+            }
+        }
         sink.add(p.kind == Piece::command ? Span::command : Span::text, p, at, n, t.substr(0, stop), 0);
         at += n;
         step(w, stop);
