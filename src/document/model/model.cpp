@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <twfilter/document.hpp>
 
+#include <bit>
 #include <cstring>
 
 namespace twdoc {
@@ -15,17 +16,35 @@ uint32_t get32(const char *p) {
 }
 
 // Where the text at p ends: the first marker byte (0xF8 and above), eight
-// bytes at a time.
+// bytes at a time, the last eight overlapping those before when the text is
+// long enough, so that no byte is looked at alone.
 const char *text_end(const char *p, const char *end) {
     constexpr uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
-    for (; end - p >= 8; p += 8) {
+    // A high bit in the byte of each marker; exact for the first one, since
+    // only a marker borrows.
+    const auto markers = [](const char *at) {
         uint64_t x;
-        std::memcpy(&x, p, 8);
+        std::memcpy(&x, at, 8);
         const uint64_t t = (x & 0xF8F8F8F8F8F8F8F8u) ^ 0xF8F8F8F8F8F8F8F8u;  // 0 where a marker is
-        if ((t - ones) & ~t & high) break;
+        return (t - ones) & ~t & high;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        const char *const begin = p;
+        for (; end - p >= 8; p += 8)
+            if (const uint64_t m = markers(p)) return p + std::countr_zero(m) / 8;
+        if (p == end || end - begin < 8) {
+            while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
+            return p;
+        }
+        // The bytes before p in these eight hold no marker.
+        const uint64_t m = markers(end - 8);
+        return m ? end - 8 + std::countr_zero(m) / 8 : end;
+    } else {
+        for (; end - p >= 8 && !markers(p); p += 8) {
+        }
+        while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
+        return p;
     }
-    while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
-    return p;
 }
 
 constexpr unsigned char kStyle = 0xF8;    // + attrs (2 bytes) + type size (4 bytes)
