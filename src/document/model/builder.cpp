@@ -185,7 +185,20 @@ void DocumentBuilder::end_page() {
     page_header_.reset();
 }
 
+bool DocumentBuilder::restyled_text() {
+    restyle_ = false;
+    stop_ = run_stop_;
+    if (stop_ - put_ <= static_cast<ptrdiff_t>(Content::kStyleSize)) return false;  // no room: a new run
+    Content &c = text_ == &para_.content.data_ ? para_.content : running_para_.content;
+    put_ += c.style_at(put_, attrs_, type_size_);
+    return true;
+}
+
 void DocumentBuilder::add_char(int32_t ch) {
+    if (restyle_ && restyled_text()) {
+        try_char(ch);
+        return;
+    }
     // Full: the run goes on in twice the room; not open: a new run.
     if (text_ && !command_open_) {
         room_ = std::min<size_t>(2 * room_, kMaxRoom);  // the run goes on
@@ -254,11 +267,15 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
 }
 
 void DocumentBuilder::out_attr(int32_t code, int32_t state) {
-    close_text();
-    end_command();
+    // Open text stays open (see restyle); a command echo ends.
+    if (!text_ || command_open_) {
+        close_text();
+        end_command();
+    }
     if (code < 0 || code > 15) return;
     const auto bit = static_cast<AttrSet>(1u << code);
     attrs_ = state ? static_cast<AttrSet>(attrs_ | bit) : static_cast<AttrSet>(attrs_ & ~bit);
+    restyle();
 }
 
 void DocumentBuilder::out_align(int32_t align) {
@@ -318,10 +335,13 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
 }
 
 void DocumentBuilder::out_type_size(int32_t size) {
-    close_text();
-    end_command();
+    if (!text_ || command_open_) {
+        close_text();
+        end_command();
+    }
     type_size_ = size;
     format_.type_size = size;
+    restyle();
 }
 
 void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {

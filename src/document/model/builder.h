@@ -141,7 +141,18 @@ private:
         text_->resize(used);
         text_ = nullptr;
         put_ = stop_ = command_stop_ = nullptr;
+        restyle_ = false;
     }
+    // The attributes or the type size changed: an open run of text stays
+    // open, and its next character, sent the slow way, writes the change's
+    // marker in place (restyled_text).
+    void restyle() {
+        if (!text_ || restyle_) return;
+        restyle_ = true;
+        run_stop_ = stop_;
+        stop_ = put_;
+    }
+    bool restyled_text();
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
     void open_body_text();  // a new run of text in the body, or the running header or footer
     void begin_text();      // the paragraph's text begins, if it had none
@@ -169,6 +180,8 @@ private:
     // length stands at command_length_ and counted command_counted_ bytes;
     // its characters go up to command_stop_, and stop_ is put_'s start, so
     // that no character of the text is stored into it.
+    bool restyle_ = false;      // see restyle(); stop_ is put_ until then, run_stop_ the run's own
+    char *run_stop_ = nullptr;
     bool command_open_ = false;
     char *command_stop_ = nullptr;
     size_t command_length_ = 0, command_counted_ = 0;

@@ -54,16 +54,20 @@ constexpr unsigned char kCommand = 0xFA;  // + length (4 bytes) + the echo's UTF
 }  // namespace
 
 void Content::style(AttrSet attrs, int32_t type_size) {
-    if (attrs == attrs_ && type_size == type_size_) return;
     // The marker in one append: a paragraph changes style every few words.
-    char b[7];
-    b[0] = static_cast<char>(kStyle);
-    std::memcpy(b + 1, &attrs, 2);
-    std::memcpy(b + 3, &type_size, 4);
-    data_.append(b, 7);
+    char b[kStyleSize];
+    if (const size_t n = style_at(b, attrs, type_size)) data_.append(b, n);
+}
+
+size_t Content::style_at(char *at, AttrSet attrs, int32_t type_size) {
+    if (attrs == attrs_ && type_size == type_size_) return 0;
+    at[0] = static_cast<char>(kStyle);
+    std::memcpy(at + 1, &attrs, 2);
+    std::memcpy(at + 3, &type_size, 4);
     attrs_ = attrs;
     type_size_ = type_size;
     open_ = std::string::npos;
+    return kStyleSize;
 }
 
 void Content::open_text(AttrSet attrs, int32_t type_size) {
