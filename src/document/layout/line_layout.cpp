@@ -386,9 +386,8 @@ void LineEngine::measure_general() {
             }
             while (!full) {
                 // Words are short: one pass finds the blank and counts.
-                size_t e = i;
                 uint64_t w = 0;
-                for (; e < n && t[e] != ' '; ++e) w += (static_cast<unsigned char>(t[e]) & 0xC0) != 0x80;
+                const size_t e = i + fill::word_end(std::string_view(t + i, n - i), w);
                 if (e == n) break;  // the word may go on in the next piece
                 const uint64_t gap = words ? 1 : 0;
                 if (words && col + gap + w > end_col) {
