@@ -90,15 +90,18 @@ public:
     // A command echo's character: while the echo is open (see out_char),
     // stored at put_ as well, the echo's length counted when it is closed.
     void out_char_kind(int32_t ch, int32_t kind) override {
-        if (ch >= 0 && put_ < command_stop_) {
-            command_.add(static_cast<char>(ch & 0xFF));
-            uint64_t entry;
-            std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
-            std::memcpy(put_, &entry, 8);
-            put_ += entry_size(entry);
-            return;
-        }
-        add_command_char(ch, kind);
+        if (!try_char_kind(ch, kind)) add_command_char(ch, kind);
+    }
+    // The same while the echo is open and has room, which can fail but
+    // never throw.
+    bool try_char_kind(int32_t ch, int32_t) {
+        if (ch < 0 || put_ >= command_stop_) return false;
+        command_.add(static_cast<char>(ch & 0xFF));
+        uint64_t entry;
+        std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
+        std::memcpy(put_, &entry, 8);
+        put_ += entry_size(entry);
+        return true;
     }
     void out_special(int32_t code, int32_t variant) override;
     void out_attr(int32_t code, int32_t state) override;
