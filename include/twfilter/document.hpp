@@ -451,6 +451,10 @@ private:
     friend class DocumentBuilder;
     TWDOC_LOCAL void open_text(AttrSet attrs, int32_t type_size);
     TWDOC_LOCAL void style(AttrSet attrs, int32_t type_size);
+    // The same marker written at `at` (room for kStyleSize bytes) instead
+    // of appended: its size, 0 when the style is the one in force.
+    static constexpr size_t kStyleSize = 7;
+    TWDOC_LOCAL size_t style_at(char *at, AttrSet attrs, int32_t type_size);
     std::string data_;
     size_t open_ = std::string::npos;  // the run or command that an equal piece extends
     Piece::Kind open_kind_ = Piece::text;

@@ -557,6 +557,61 @@ TEST(Events, RunsCarryTheirAttributesAndTabsStayPieces) {
                             [](const twdoc::TabStop &s) { return s.kind == SO_TAB_CHAR && s.align_char == ','; }));
 }
 
+// Runs of text of many lengths, bold toggled (byte 18) between each two,
+// in paragraphs long enough that runs begin, and attributes change, at
+// every place in the room the text is stored in, where it fills and where
+// it has to grow: each run comes out as one piece with its own attributes
+// and its own text, one and two bytes a character.
+TEST(Events, RunsOfEveryLengthKeepTheirTextAndAttributes) {
+    using Run = std::pair<std::string, bool>;
+    std::string bytes;
+    std::vector<std::vector<Run>> expected;
+    for (int para = 0; para < 8; ++para) {
+        std::vector<Run> runs;
+        bool bold = false;
+        for (int k = 0; k < 40 + 24 * para; ++k) {  // an even number of toggles: plain at the end
+            const int length = 1 + (k * 7 + para * 5) % 37;
+            std::string utf8;
+            for (int c = 0; c < length; ++c) {
+                if ((c + k + para) % 5 == 0) {
+                    bytes += '\x84';  // a-umlaut in code page 437
+                    utf8 += "\u00e4";
+                } else {
+                    const char letter = static_cast<char>('a' + (c + k) % 26);
+                    bytes += letter;
+                    utf8 += letter;
+                }
+            }
+            runs.emplace_back(utf8, bold);
+            bytes += '\x12';
+            bold = !bold;
+        }
+        bytes += "\x14\r\n";
+        expected.push_back(runs);
+    }
+    bytes += "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\05;/48;#02;\r\r\n";
+    twdoc::OpenOptions options{filter(), nullptr};
+    options.force = true;
+    const Document doc =
+        Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), "runs", options);
+    std::vector<std::vector<Run>> got;
+    twdoc::Reader r = doc.reader();
+    while (const Paragraph *p = r.next()) {
+        if (p->kind != Paragraph::text) continue;
+        std::vector<Run> runs;
+        for (const twdoc::Piece &piece : p->content.pieces()) {
+            EXPECT_EQ(piece.kind, twdoc::Piece::text);
+            runs.emplace_back(std::string(piece.utf8), twdoc::has(piece.attrs, SO_ATTR_BOLD));
+        }
+        got.push_back(runs);
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].size(), expected[i].size()) << "paragraph " << i;
+        for (size_t k = 0; k < got[i].size(); ++k) EXPECT_EQ(got[i][k], expected[i][k]) << "paragraph " << i << " run " << k;
+    }
+}
+
 TEST(Reader, TellsWhatTheEventsTell) {
     for (const char *name : kSamples) {
         SCOPED_TRACE(name);

@@ -59,8 +59,9 @@ struct Forwarding : Handler {
 // SO_BREAK_STOP once the sink has failed, so that the read ends at the next
 // paragraph; saw_end is set at SO_BREAK_END_OF_TEXT; bad_user_word when user
 // word 2 did not come back. A sink that can store a character without
-// anything that may throw (bool try_char(int32_t), false when it cannot)
-// keeps the exception handling out of the character path.
+// anything that may throw (bool try_char(int32_t), false when it cannot;
+// bool try_char_kind(int32_t, int32_t) for SOOutCharKind) keeps the
+// exception handling out of the character path.
 template <class Sink>
 struct Forwarder : Forwarding<Sink> {
     using Forwarding<Sink>::Forwarding;
@@ -78,6 +79,17 @@ struct Forwarder : Forwarding<Sink> {
         return slow_char(ch);
     }
     [[gnu::noinline]] int32_t slow_char(int32_t ch) { return Forwarding<Sink>::out_char(ch); }
+    // The same for a command echo's characters (bool try_char_kind(int32_t,
+    // int32_t)).
+    int32_t out_char_kind(int32_t ch, int32_t kind) {
+        if constexpr (requires { sink.try_char_kind(ch, kind); }) {
+            if (sink.try_char_kind(ch, kind)) return 0;
+        }
+        return slow_char_kind(ch, kind);
+    }
+    [[gnu::noinline]] int32_t slow_char_kind(int32_t ch, int32_t kind) {
+        return Forwarding<Sink>::out_char_kind(ch, kind);
+    }
     int32_t out_break(int32_t kind, int32_t zero) {
         Forwarding<Sink>::out_break(kind, zero);
         if (kind == SO_BREAK_END_OF_TEXT) saw_end = true;

@@ -169,10 +169,12 @@ uint64_t LineEngine::set_tab_run(Spot &s, uint64_t &col) const {
     uint64_t tabs = 0;
     // Tabs with a tab after them have nothing to align: each goes to the
     // next stop, and once past the last stop the rest of the run moves in
-    // whole steps.
+    // whole steps. The run's last tab looks at what follows it, which is
+    // where the run leaves `s`.
+    Spot after;
     while (s.at < p.count) {
         if (s.at + 1 == p.count) {
-            Spot after = s;
+            after = s;
             step(after, 1);
             col += tab_width(after, col);
         } else {
@@ -193,7 +195,7 @@ uint64_t LineEngine::set_tab_run(Spot &s, uint64_t &col) const {
             }
         }
     }
-    settle(s);
+    s = after;
     return tabs;
 }
 
@@ -384,9 +386,8 @@ void LineEngine::measure_general() {
             }
             while (!full) {
                 // Words are short: one pass finds the blank and counts.
-                size_t e = i;
                 uint64_t w = 0;
-                for (; e < n && t[e] != ' '; ++e) w += (static_cast<unsigned char>(t[e]) & 0xC0) != 0x80;
+                const size_t e = i + fill::word_end(std::string_view(t + i, n - i), w);
                 if (e == n) break;  // the word may go on in the next piece
                 const uint64_t gap = words ? 1 : 0;
                 if (words && col + gap + w > end_col) {

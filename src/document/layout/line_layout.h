@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <twfilter/layout.hpp>
@@ -66,21 +68,53 @@ inline size_t skip_chars(const char *s, size_t begin, size_t end, uint64_t count
     return at;
 }
 
+// The bytes of x at and above byte `k` (in memory order), as a mask.
+inline uint64_t from_byte(size_t k) { return k >= 8 ? 0 : ~uint64_t{0} << (8 * k); }
+
+// Continuation bytes among those of `mask` in x.
+inline size_t follow_in(uint64_t x, uint64_t mask) {
+    return static_cast<size_t>((((follow_bytes(x) & mask) >> 7) * kOnes) >> 56);
+}
+
 // Where the word at the start of `t` ends (at the first blank, or the
-// end) and its characters: short words, most of them, in one pass.
+// end) and its characters, eight bytes at a time: the first blank among
+// eight is the lowest byte the test marks, since only a blank borrows.
 inline size_t word_end(std::string_view t, uint64_t &chars) {
-    const size_t quick = std::min<size_t>(t.size(), 16);
-    uint64_t c = 0;
-    for (size_t i = 0; i < quick; ++i) {
-        if (t[i] == ' ') {
-            chars = c;
-            return i;
+    const char *const s = t.data();
+    const size_t n = t.size();
+    size_t i = 0, follow = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto blanks = [](uint64_t x) {
+            const uint64_t z = x ^ kBlanks;
+            return (z - kOnes) & ~z & kHigh;
+        };
+        for (; i + 8 <= n; i += 8) {
+            const uint64_t x = load8(s + i);
+            if (const uint64_t b = blanks(x)) {
+                const size_t k = static_cast<size_t>(std::countr_zero(b)) / 8;
+                follow += follow_in(x, ~from_byte(k));
+                chars = i + k - follow;
+                return i + k;
+            }
+            follow += follow_in(x, ~uint64_t{0});
         }
-        c += (static_cast<unsigned char>(t[i]) & 0xC0) != 0x80;
+        if (i < n && n >= 8) {
+            // The last eight bytes, those before i passed over already.
+            const uint64_t x = load8(s + n - 8);
+            const uint64_t seen = ~from_byte(i - (n - 8));
+            if (const uint64_t b = blanks(x) & ~seen) {
+                const size_t k = static_cast<size_t>(std::countr_zero(b)) / 8;
+                follow += follow_in(x, ~seen & ~from_byte(k));
+                chars = n - 8 + k - follow;
+                return n - 8 + k;
+            }
+            follow += follow_in(x, ~seen);
+            i = n;
+        }
     }
-    const size_t stop = std::min(t.find(' ', quick), t.size());
-    chars = c + chars_in(t.data() + quick, stop - quick);
-    return stop;
+    for (; i < n && s[i] != ' '; ++i) follow += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    chars = i - follow;
+    return i;
 }
 
 // Where s[from, n) first holds two blanks in a row (the first of them), or
@@ -167,7 +201,9 @@ public:
     //     void end_line();
     // and is called inline, so a writer pays nothing for the spans. The
     // common paragraph's loop does not count its spans' characters: their
-    // width is 0 there.
+    // width is 0 there. Where a line's gaps are single blanks, a span may
+    // hold several words of one piece with the blanks between them, which
+    // a writer that puts blanks between spans cannot tell apart.
     template <class Sink>
     void each_line(Sink &sink);
 
@@ -417,7 +453,20 @@ bool LineEngine::lay_out_words(Sink &sink) {
         }
         const std::string_view t = p.utf8.substr(w.at);
         uint64_t n = 0;
-        const size_t stop = fill::word_end(t, n);
+        size_t stop = fill::word_end(t, n);
+        if constexpr (!std::is_same_v<Sink, Spans>) {
+            // A writer's span goes on over the words of the piece that
+            // follow on the line, each after a single blank, where the gaps
+            // are one blank: it writes the same bytes in one piece.
+            if (even_ == 0 && wider_ == 0) {
+                while (stop + 1 < t.size() && t[stop] == ' ' && t[stop + 1] != ' ' && k + 1 < m_.words) {
+                    uint64_t more = 0;
+                    stop += 1 + fill::word_end(t.substr(stop + 1), more);
+                    n += 1 + more;
+                    ++k;
+                }
+            }
+        }
         sink.add(p.kind == Piece::command ? Span::command : Span::text, p, at, n, t.substr(0, stop), 0);
         at += n;
         step(w, stop);

@@ -3,7 +3,6 @@
 #include "model/builder.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace twdoc {
 
@@ -11,10 +10,15 @@ namespace {
 
 // "..HEAD" or "..FOOT" (any case), digits, then a terminator: what the filter
 // echoes for a running header or footer that it has accepted.
-bool is_running_command(const std::string &cmd, const char *word) {
-    if (cmd.size() < 7 || cmd[0] != '.' || cmd[1] != '.') return false;
-    for (int i = 0; i < 4; ++i)
-        if (std::toupper(static_cast<unsigned char>(cmd[2 + i])) != word[i]) return false;
+// Letters compared in ASCII: the words are ASCII, and the locale's case
+// mapping of other bytes never yields one of their letters.
+template <class Head>
+bool is_running_command(const Head &cmd, const char *word) {
+    if (cmd.size < 7 || cmd.bytes[0] != '.' || cmd.bytes[1] != '.') return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = cmd.bytes[2 + i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
+    }
     return true;
 }
 
@@ -97,19 +101,33 @@ void DocumentBuilder::restore(const State &s) {
     ended_ = false;
 }
 
+void DocumentBuilder::open_body_text() {
+    close_text();
+    Paragraph &to = running_ != Running::none ? running_para_ : para_;
+    if (running_ == Running::none) {
+        begin_text();
+        para_has_pieces_ = true;
+    }
+    to.content.open_text(attrs_, type_size_);
+    open_text(to.content.data_);
+}
+
+void DocumentBuilder::begin_text() {
+    if (para_has_text_) return;
+    // The paragraph takes the layout in force when its text begins.
+    para_.format = format_;
+    para_.rest_left = format_.left;
+    para_.rest_right = format_.right;
+    para_has_text_ = true;
+}
+
 void DocumentBuilder::add_body(Piece::Kind kind, std::string_view utf8) {
     if (running_ != Running::none && kind != Piece::command) {
         add(running_para_, kind, utf8);
         if (kind == Piece::text) open_text(running_para_.content.data_);
         return;
     }
-    if (kind != Piece::command && !para_has_text_) {
-        // The paragraph takes the layout in force when its text begins.
-        para_.format = format_;
-        para_.rest_left = format_.left;
-        para_.rest_right = format_.right;
-        para_has_text_ = true;
-    }
+    if (kind != Piece::command) begin_text();
     para_has_pieces_ = true;
     add(para_, kind, utf8);
     if (kind == Piece::text) open_text(para_.content.data_);
@@ -183,7 +201,20 @@ void DocumentBuilder::end_page() {
     page_header_.reset();
 }
 
+bool DocumentBuilder::restyled_text() {
+    restyle_ = false;
+    stop_ = run_stop_;
+    if (stop_ - put_ <= static_cast<ptrdiff_t>(Content::kStyleSize)) return false;  // no room: a new run
+    Content &c = text_ == &para_.content.data_ ? para_.content : running_para_.content;
+    put_ += c.style_at(put_, attrs_, type_size_);
+    return true;
+}
+
 void DocumentBuilder::add_char(int32_t ch) {
+    if (restyle_ && restyled_text()) {
+        try_char(ch);
+        return;
+    }
     // Full: the run goes on in twice the room; not open: a new run.
     if (text_ && !command_open_) {
         room_ = std::min<size_t>(2 * room_, kMaxRoom);  // the run goes on
@@ -196,7 +227,10 @@ void DocumentBuilder::add_char(int32_t ch) {
     // A blank after nothing but command echoes joins the command's line to
     // the next one; it is no part of the text.
     if (ch == ' ' && running_ == Running::none && para_has_pieces_ && !para_has_text_) return;
-    add_body(Piece::text, code_page_.decode(static_cast<unsigned char>(ch)));
+    // A new run, its first character stored as the others are (an open
+    // run has room for more than one).
+    open_body_text();
+    try_char(ch);
 }
 
 void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
@@ -209,7 +243,7 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     // dots after another command ended starts a new piece.
     if (command_.empty() && ch == '.') para_.content.open_ = std::string::npos;
     // Only the first characters tell a running header or footer.
-    if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
+    command_.add(static_cast<char>(ch & 0xFF));
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
     // The echo stays open: the next characters go in at put_. Skimming, it
     // was not added, and they go into a scratch buffer, dropped (only the
@@ -255,11 +289,15 @@ void DocumentBuilder::out_special(int32_t code, int32_t) {
 }
 
 void DocumentBuilder::out_attr(int32_t code, int32_t state) {
-    close_text();
-    end_command();
+    // Open text stays open (see restyle); a command echo ends.
+    if (!text_ || command_open_) {
+        close_text();
+        end_command();
+    }
     if (code < 0 || code > 15) return;
     const auto bit = static_cast<AttrSet>(1u << code);
     attrs_ = state ? static_cast<AttrSet>(attrs_ | bit) : static_cast<AttrSet>(attrs_ & ~bit);
+    restyle();
 }
 
 void DocumentBuilder::out_align(int32_t align) {
@@ -319,10 +357,13 @@ void DocumentBuilder::out_break(int32_t kind, int32_t) {
 }
 
 void DocumentBuilder::out_type_size(int32_t size) {
-    close_text();
-    end_command();
+    if (!text_ || command_open_) {
+        close_text();
+        end_command();
+    }
     type_size_ = size;
     format_.type_size = size;
+    restyle();
 }
 
 void DocumentBuilder::out_spacing(int32_t, int32_t spacing, int32_t, int32_t) {

@@ -132,15 +132,18 @@ public:
     // A command echo's character: while the echo is open (see out_char),
     // stored at put_ as well, the echo's length counted when it is closed.
     void out_char_kind(int32_t ch, int32_t kind) override {
-        if (ch >= 0 && put_ < command_stop_) {
-            if (command_.size() < kCommandHead) command_ += static_cast<char>(ch & 0xFF);
-            uint64_t entry;
-            std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
-            std::memcpy(put_, &entry, 8);
-            put_ += entry_size(entry);
-            return;
-        }
-        add_command_char(ch, kind);
+        if (!try_char_kind(ch, kind)) add_command_char(ch, kind);
+    }
+    // The same while the echo is open and has room, which can fail but
+    // never throw.
+    bool try_char_kind(int32_t ch, int32_t) {
+        if (ch < 0 || put_ >= command_stop_) return false;
+        command_.add(static_cast<char>(ch & 0xFF));
+        uint64_t entry;
+        std::memcpy(&entry, &table_[static_cast<unsigned char>(ch & 0xFF)], 8);
+        std::memcpy(put_, &entry, 8);
+        put_ += entry_size(entry);
+        return true;
     }
     void out_special(int32_t code, int32_t variant) override;
     void out_attr(int32_t code, int32_t state) override;
@@ -184,8 +187,21 @@ private:
         text_->resize(used);
         text_ = nullptr;
         put_ = stop_ = command_stop_ = nullptr;
+        restyle_ = false;
     }
+    // The attributes or the type size changed: an open run of text stays
+    // open, and its next character, sent the slow way, writes the change's
+    // marker in place (restyled_text).
+    void restyle() {
+        if (!text_ || restyle_) return;
+        restyle_ = true;
+        run_stop_ = stop_;
+        stop_ = put_;
+    }
+    bool restyled_text();
     void add_body(Piece::Kind kind, std::string_view utf8 = {});
+    void open_body_text();  // a new run of text in the body, or the running header or footer
+    void begin_text();      // the paragraph's text begins, if it had none
     void recycle(Paragraph &p);
     void end_command();
     void end_running();
@@ -210,6 +226,8 @@ private:
     // length stands at command_length_ and counted command_counted_ bytes;
     // its characters go up to command_stop_, and stop_ is put_'s start, so
     // that no character of the text is stored into it.
+    bool restyle_ = false;      // see restyle(); stop_ is put_ until then, run_stop_ the run's own
+    char *run_stop_ = nullptr;
     bool command_open_ = false;
     char *command_stop_ = nullptr;
     size_t command_length_ = 0, command_counted_ = 0;
@@ -222,7 +240,19 @@ private:
     bool para_has_text_ = false;
     bool para_has_pieces_ = false;
     bool after_page_break_ = false;  // the break that ends the ..PAGE line adds nothing
-    std::string command_;            // the current run of command characters, its first kCommandHead
+    // The current run of command characters, its first kCommandHead: a
+    // fixed array, so that the echo's character path stays a few loads and
+    // stores.
+    struct CommandHead {
+        std::array<char, kCommandHead> bytes{};
+        uint8_t size = 0;
+        bool empty() const { return size == 0; }
+        void clear() { size = 0; }
+        void add(char c) {
+            if (size < kCommandHead) bytes[size++] = c;
+        }
+    };
+    CommandHead command_;
 
     Running running_ = Running::none;
     Paragraph running_para_;

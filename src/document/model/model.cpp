@@ -2,17 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include <twfilter/document.hpp>
 
+#include <bit>
 #include <cstring>
 
 namespace twdoc {
 
 namespace {
 
-void put32(std::string &s, uint32_t v) {
-    char b[4];
-    std::memcpy(b, &v, 4);
-    s.append(b, 4);
-}
 uint32_t get32(const char *p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -20,17 +16,35 @@ uint32_t get32(const char *p) {
 }
 
 // Where the text at p ends: the first marker byte (0xF8 and above), eight
-// bytes at a time.
+// bytes at a time, the last eight overlapping those before when the text is
+// long enough, so that no byte is looked at alone.
 const char *text_end(const char *p, const char *end) {
     constexpr uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
-    for (; end - p >= 8; p += 8) {
+    // A high bit in the byte of each marker; exact for the first one, since
+    // only a marker borrows.
+    const auto markers = [](const char *at) {
         uint64_t x;
-        std::memcpy(&x, p, 8);
+        std::memcpy(&x, at, 8);
         const uint64_t t = (x & 0xF8F8F8F8F8F8F8F8u) ^ 0xF8F8F8F8F8F8F8F8u;  // 0 where a marker is
-        if ((t - ones) & ~t & high) break;
+        return (t - ones) & ~t & high;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        const char *const begin = p;
+        for (; end - p >= 8; p += 8)
+            if (const uint64_t m = markers(p)) return p + std::countr_zero(m) / 8;
+        if (p == end || end - begin < 8) {
+            while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
+            return p;
+        }
+        // The bytes before p in these eight hold no marker.
+        const uint64_t m = markers(end - 8);
+        return m ? end - 8 + std::countr_zero(m) / 8 : end;
+    } else {
+        for (; end - p >= 8 && !markers(p); p += 8) {
+        }
+        while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
+        return p;
     }
-    while (p < end && static_cast<unsigned char>(*p) < 0xF8) ++p;
-    return p;
 }
 
 constexpr unsigned char kStyle = 0xF8;    // + attrs (2 bytes) + type size (4 bytes)
@@ -40,13 +54,20 @@ constexpr unsigned char kCommand = 0xFA;  // + length (4 bytes) + the echo's UTF
 }  // namespace
 
 void Content::style(AttrSet attrs, int32_t type_size) {
-    if (attrs == attrs_ && type_size == type_size_) return;
-    data_ += static_cast<char>(kStyle);
-    data_.append(reinterpret_cast<const char *>(&attrs), 2);
-    put32(data_, static_cast<uint32_t>(type_size));
+    // The marker in one append: a paragraph changes style every few words.
+    char b[kStyleSize];
+    if (const size_t n = style_at(b, attrs, type_size)) data_.append(b, n);
+}
+
+size_t Content::style_at(char *at, AttrSet attrs, int32_t type_size) {
+    if (attrs == attrs_ && type_size == type_size_) return 0;
+    at[0] = static_cast<char>(kStyle);
+    std::memcpy(at + 1, &attrs, 2);
+    std::memcpy(at + 3, &type_size, 4);
     attrs_ = attrs;
     type_size_ = type_size;
     open_ = std::string::npos;
+    return kStyleSize;
 }
 
 void Content::open_text(AttrSet attrs, int32_t type_size) {
@@ -64,8 +85,8 @@ void Content::add_command(std::string_view utf8, AttrSet attrs, int32_t type_siz
     if (open_ == std::string::npos || open_kind_ != Piece::command) {
         open_ = data_.size();
         open_kind_ = Piece::command;
-        data_ += static_cast<char>(kCommand);
-        put32(data_, 0);
+        const char b[5] = {static_cast<char>(kCommand), 0, 0, 0, 0};
+        data_.append(b, 5);
     }
     const uint32_t length = get32(data_.data() + open_ + 1) + static_cast<uint32_t>(utf8.size());
     std::memcpy(data_.data() + open_ + 1, &length, 4);
@@ -84,9 +105,10 @@ void Content::add_run(Piece::Kind kind, AttrSet attrs, int32_t type_size) {
     }
     open_ = data_.size();
     open_kind_ = kind;
-    data_ += static_cast<char>(kRun);
-    data_ += static_cast<char>(kind);
-    put32(data_, 1);
+    char b[6] = {static_cast<char>(kRun), static_cast<char>(kind)};
+    const uint32_t one = 1;
+    std::memcpy(b + 2, &one, 4);
+    data_.append(b, 6);
 }
 
 void Content::clear() {
@@ -132,8 +154,24 @@ bool Content::Cursor::next(Piece &piece) {
 }
 
 void Content::trim_blanks() {
-    // The pieces from the first to the last one that is not all blanks (or
-    // not text), the blanks at their outer ends dropped.
+    // The common content, one piece of text (a running header's), trimmed
+    // where it stands.
+    const char *const all = data_.data(), *const end = all + data_.size();
+    const size_t start = !data_.empty() && static_cast<unsigned char>(all[0]) == kStyle ? 7 : 0;
+    if (start <= data_.size() && text_end(all + start, end) == end) {
+        const std::string_view t(all + start, data_.size() - start);
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            clear();
+            return;
+        }
+        data_.resize(start + t.find_last_not_of(' ') + 1);
+        data_.erase(start, first);
+        open_ = std::string::npos;
+        return;
+    }
+    // Else the pieces from the first to the last one that is not all blanks
+    // (or not text), the blanks at their outer ends dropped.
     size_t n = 0, first = SIZE_MAX, last = 0;
     Piece piece;
     for (Cursor c = cursor(); c.next(piece); ++n) {

@@ -49,11 +49,13 @@ void SpillBuffer::clear() {
 }
 
 void SpillBuffer::write_to(Output &out) {
+    if (empty()) return;  // as it nearly always is, before every paragraph
     StreamSink sink(out);
     write_to(static_cast<ByteSink &>(sink));
 }
 
 void SpillBuffer::write_to(ByteSink &out) {
+    if (empty()) return;
     if (spilled_ > 0) {
         std::vector<char> block(std::min<size_t>(spilled_, 1 << 20));
         for (size_t at = 0; at < spilled_;) {
