@@ -49,7 +49,7 @@ void DocumentBuilder::open_text(std::string &text) {
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
     close_text();
     Content &c = to.content;
-    if (skim_ && &to == &para_) [[unlikely]] {
+    if (skimmed(c)) [[unlikely]] {
         add_skimmed(c, kind, utf8);
         return;
     }
@@ -108,7 +108,10 @@ void DocumentBuilder::open_body_text() {
         begin_text();
         para_has_pieces_ = true;
     }
-    to.content.open_text(attrs_, type_size_);
+    if (skimmed(to.content))
+        to.content.open_text(0, 0);
+    else
+        to.content.open_text(attrs_, type_size_);
     open_text(to.content.data_);
 }
 
@@ -206,7 +209,7 @@ bool DocumentBuilder::restyled_text() {
     stop_ = run_stop_;
     if (stop_ - put_ <= static_cast<ptrdiff_t>(Content::kStyleSize)) return false;  // no room: a new run
     Content &c = text_ == &para_.content.data_ ? para_.content : running_para_.content;
-    put_ += c.style_at(put_, attrs_, type_size_);
+    put_ += skimmed(c) ? c.style_at(put_, 0, 0) : c.style_at(put_, attrs_, type_size_);
     return true;
 }
 

@@ -177,6 +177,8 @@ private:
     void close_command(size_t used);
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
     [[gnu::noinline]] void add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8);
+    // Skimming, the body's content takes no attributes or type sizes.
+    bool skimmed(const Content &c) const { return skim_ && &c == &para_.content; }
     void close_text() {
         if (!text_) return;
         const size_t used = static_cast<size_t>(put_ - text_->data());
