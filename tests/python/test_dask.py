@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """examples/python/dask_convert.py on a local cluster of 2 worker processes:
 a few hundred generated documents, one worker killed mid-run, every output
-equal to twview's and every failure reported with its file.
+equal to twview's and every failure reported with its file; its command
+line, on threads (its default) and on worker processes, with one report.
 
 The batch cannot end before the test lets it: one input is a FIFO, which
 its task opens and waits on until the test writes the document into it,
@@ -171,7 +172,8 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
     assert sorted(os.listdir(out)) == sorted(os.path.basename(o) for o in converted.values())
 
 
-def test_the_command_line(batch, tmp_path):
+@pytest.mark.parametrize("mode", [[], ["--processes"]], ids=["threads", "processes"])
+def test_the_command_line(batch, tmp_path, mode):
     d, paths, _, _ = batch
     out = tmp_path / "out"
     # A file of the person's that looks like a temporary of an output (a
@@ -187,7 +189,7 @@ def test_the_command_line(batch, tmp_path):
     # A document that is, through a link, the file its output would be.
     (out / "self.md").write_bytes(paths[6].read_bytes())
     (out / "self.tw").symlink_to("self.md")
-    command = [sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
+    command = [sys.executable, EXAMPLE, *mode, "--workers", "2", "--format", "markdown", "--out", out,
                *paths[:5], d / "in" / "missing.tw", empty, cut, out / "self.tw"]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
@@ -208,6 +210,27 @@ def test_the_command_line(batch, tmp_path):
     run = subprocess.run(command + ["--force"], capture_output=True, text=True, timeout=120)
     assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 2 failed", run.stderr
     assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)
+
+
+def test_the_memory_limit_is_passed_on(batch, tmp_path):
+    """--memory-limit reaches every task: ODT refuses with the library's
+    line (as twfilter.convert gives it), text converts all the same."""
+    d, paths, _, _ = batch
+    [expected] = twfilter.convert(paths[:1], "odt", tmp_path / "alone", memory_limit=1000)
+    assert isinstance(expected.error, twfilter.Error), expected
+    for fmt, limit, report in (("odt", "1000", "0 converted, 0 not documents, 2 failed"),
+                               ("odt", "none", "2 converted, 0 not documents, 0 failed"),
+                               ("text", "1000", "2 converted, 0 not documents, 0 failed")):
+        out = tmp_path / f"{fmt}-{limit}"
+        run = subprocess.run([sys.executable, EXAMPLE, "--workers", "2", "--format", fmt, "--memory-limit", limit,
+                              "--out", out, *paths[:2]], capture_output=True, text=True, timeout=120)
+        assert run.stdout.splitlines()[-1] == report, run.stderr
+        if report.startswith("0"):
+            assert f"dask_convert.py: {paths[0]}: {expected.error.reason}" in run.stderr.splitlines()
+            assert not out.exists() or not any(out.iterdir())
+    run = subprocess.run([sys.executable, EXAMPLE, "--memory-limit", "4G", "--out", tmp_path / "x", *paths[:1]],
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 2 and "--memory-limit" in run.stderr
 
 
 def test_every_worker_sets_the_sheet_the_client_takes(batch, tmp_path):
