@@ -25,6 +25,7 @@ and the output directory on a file system they all see.
 """
 
 import argparse
+import heapq
 import math
 import os
 import re
@@ -47,12 +48,12 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     whatever its own locale. memory_limit: as twfilter.convert takes it,
     for ODT and FODT (None: the library's default).
 
-    A task takes at most `partition_size` documents and, past its first, at
-    most `partition_bytes` bytes of them (by default about a quarter of
-    what each of the threads has to do, at least 1 MiB), the largest
-    documents first, so that the last tasks are small and the threads end
-    together; a task costs the scheduler about a millisecond, so they are
-    not made smaller than that.
+    A task takes at most `partition_size` documents and about
+    `partition_bytes` bytes of them (by default about a quarter of what
+    each of the threads has to do, at least 1 MiB), the tasks as even as
+    the documents allow, so that the threads end together (see
+    partitions()); a task costs a cluster's scheduler about a millisecond,
+    so they are not made smaller than that.
 
     Returns (converted, not_documents, failed): lists of (input, output),
     (input, what it is) for files that are no TotalWord document (unless
@@ -103,10 +104,15 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
 
 
 def partitions(paths, threads, most, most_bytes=None):
-    """`paths` in tasks of at most `most` documents and, past the first,
-    `most_bytes` bytes (by default a quarter of each of `threads` threads'
-    share), the largest documents first. A file that cannot be looked at
-    counts as empty (its task reports why it failed)."""
+    """`paths` in tasks of at most `most` documents and about `most_bytes`
+    bytes (by default a quarter of each of `threads` threads' share, at
+    least 1 MiB), in whole rounds of the threads and as even as documents
+    allow: the largest documents first, each into the task that has the
+    fewest bytes yet. So no task holds more than `most_bytes` past its
+    first (largest) document, and the threads end together; cut only by
+    bytes, the rest of a batch would be left to one. The tasks come largest
+    first. A file that cannot be looked at counts as empty (its task reports
+    why it failed)."""
     def size(path):
         try:
             st = os.stat(path)
@@ -115,18 +121,25 @@ def partitions(paths, threads, most, most_bytes=None):
             return 0
 
     sized = sorted(((size(p), p) for p in paths), key=lambda sp: -sp[0])
+    if not sized:
+        return []
+    total = sum(s for s, _ in sized)
     if most_bytes is None:
-        most_bytes = max(1 << 20, sum(s for s, _ in sized) // (4 * threads))
-    parts, part, held = [], [], 0
+        most_bytes = max(1 << 20, total // (4 * threads))
+    count = max(1, -(-len(sized) // most), -(-total // max(1, most_bytes)))
+    count = min(len(sized), -(-count // threads) * threads)
+    # A heap of (bytes, documents, index) of the tasks with room for one more.
+    tasks = [[] for _ in range(count)]
+    held = [0] * count
+    room = [(0, 0, i) for i in range(count)]
     for s, p in sized:
-        if part and (len(part) >= most or held + s > most_bytes):
-            parts.append(part)
-            part, held = [], 0
-        part.append(p)
-        held += s
-    if part:
-        parts.append(part)
-    return parts
+        _, _, i = heapq.heappop(room)
+        tasks[i].append(p)
+        held[i] += s
+        if len(tasks[i]) < most:
+            heapq.heappush(room, (held[i], len(tasks[i]), i))
+    order = sorted(range(count), key=lambda i: -held[i])
+    return [tasks[i] for i in order]
 
 
 def why_failed(error, source):
@@ -185,8 +198,8 @@ def main(argv=None):
                              "default: one per CPU)")
     parser.add_argument("--partition-size", type=int, default=64, help="documents per task, at most")
     parser.add_argument("--partition-bytes", type=int,
-                        help="bytes of documents per task, at most (default: about a quarter of each "
-                             "thread's share, at least 1 MiB)")
+                        help="bytes of documents per task, about (past its largest document at most; default: "
+                             "a quarter of each thread's share, at least 1 MiB)")
     parser.add_argument("--force", action="store_true",
                         help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
     parser.add_argument("--paper", type=twfilter.paper,

@@ -11,6 +11,7 @@ after the kill."""
 
 import io
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -103,6 +104,48 @@ def test_an_output_has_no_name_while_written_and_a_temporary_is_known_for_one(tm
     for name in (".held.txt.Ab12Cd", "held.txt.backup", ".other.txt.Ab12Cd"):
         (tmp_path / name).write_text("x")
     assert list(example.temporaries(tmp_path, {"held.txt"})) == [".held.txt.Ab12Cd"]
+
+
+def test_tasks_are_even_and_bounded(tmp_path):
+    """Tasks come in whole rounds of the threads, as even as the documents
+    allow: equal documents differ by one at most a task (cut by bytes
+    alone, 200 of them on 4 threads made 17 tasks, the last left to one
+    thread), and mixed ones hold no more than the bytes asked past their
+    largest document, nor more documents than asked."""
+    example = load_example()
+
+    def files(sizes, name):
+        d = tmp_path / name
+        d.mkdir()
+        paths = []
+        for i, size in enumerate(sizes):
+            path = d / f"{i:04d}.tw"
+            with open(path, "wb") as f:
+                f.truncate(size)  # sparse: the size is all partitions() looks at
+            paths.append(str(path))
+        return paths
+
+    equal = files([1 << 20] * 200, "equal")
+    for threads in (1, 3, 4, 8):
+        tasks = example.partitions(equal, threads, 64)
+        assert len(tasks) % threads == 0 and len(tasks) >= 4 * threads, (threads, len(tasks))
+        assert max(map(len, tasks)) - min(map(len, tasks)) <= 1, threads
+        assert sorted(p for t in tasks for p in t) == sorted(equal)
+
+    rng = random.Random(27)
+    sizes = [rng.choice([0, rng.randrange(1, 1 << 16), rng.randrange(1, 1 << 24), 1 << 20]) for _ in range(300)]
+    mixed = files(sizes, "mixed") + [str(tmp_path / "missing.tw")]
+    size = dict(zip(mixed, sizes + [0]))
+    for threads, most, most_bytes in ((1, 64, None), (4, 64, None), (8, 5, None), (4, 64, 1 << 22), (16, 3, 1 << 20),
+                                      (2, 1000, 1)):
+        tasks = example.partitions(mixed, threads, most, most_bytes)
+        limit = most_bytes or max(1 << 20, sum(sizes) // (4 * threads))
+        assert sorted(p for t in tasks for p in t) == sorted(mixed)
+        assert all(1 <= len(t) <= most for t in tasks)
+        held = [sum(size[p] for p in t) for t in tasks]
+        assert all(h - max(size[p] for p in t) <= limit for h, t in zip(held, tasks)), (threads, most, most_bytes)
+        assert held == sorted(held, reverse=True)  # the largest first
+    assert example.partitions([], 4, 64) == []
 
 
 def test_a_batch_survives_a_killed_worker(batch, tmp_path):
