@@ -49,11 +49,13 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     for ODT and FODT (None: the library's default).
 
     A task takes at most `partition_size` documents and about
-    `partition_bytes` bytes of them (by default about a quarter of what
-    each of the threads has to do, at least 1 MiB), the tasks as even as
-    the documents allow, so that the threads end together (see
-    partitions()); a task costs a cluster's scheduler about a millisecond,
-    so they are not made smaller than that.
+    `partition_bytes` bytes of them, the tasks as even as the documents
+    allow, so that the threads end together (see partitions()). By default
+    a task is a quarter of what each of a cluster's threads has to do, at
+    least 1 MiB, as a task costs its scheduler about a millisecond; on
+    threads a sixteenth, at least 4 MiB: the threaded scheduler's task is
+    cheaper, and smaller tasks keep the threads together when the machine
+    is busy with other work too.
 
     Returns (converted, not_documents, failed): lists of (input, output),
     (input, what it is) for files that are no TotalWord document (unless
@@ -86,7 +88,8 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
         client.run(exec, "import twfilter")
     tasks = [dask.delayed(twfilter.convert, pure=False)(part, fmt, os.fspath(out_dir), 1, encoding=encoding,
                                                         force=force, paper=paper, memory_limit=memory_limit)
-             for part in partitions(batch, threads, partition_size, partition_bytes)]
+             for part in partitions(batch, threads, partition_size, partition_bytes,
+                                    *((4, 1 << 20) if client is not None else (16, 4 << 20)))]
     if client is None:
         done = dask.compute(*tasks, scheduler="threads", num_workers=threads)
     else:
@@ -103,10 +106,10 @@ def convert_batch(client, paths, fmt, out_dir, encoding="CP437", partition_size=
     return converted, not_documents, failed
 
 
-def partitions(paths, threads, most, most_bytes=None):
+def partitions(paths, threads, most, most_bytes=None, per_thread=4, least=1 << 20):
     """`paths` in tasks of at most `most` documents and about `most_bytes`
-    bytes (by default a quarter of each of `threads` threads' share, at
-    least 1 MiB), in whole rounds of the threads and as even as documents
+    bytes (by default a `per_thread`th of each of `threads` threads' share,
+    at least `least`), in whole rounds of the threads and as even as documents
     allow: the largest documents first, each into the task that has the
     fewest bytes yet. So no task holds more than `most_bytes` past its
     first (largest) document, and the threads end together; cut only by
@@ -125,7 +128,7 @@ def partitions(paths, threads, most, most_bytes=None):
         return []
     total = sum(s for s, _ in sized)
     if most_bytes is None:
-        most_bytes = max(1 << 20, total // (4 * threads))
+        most_bytes = max(least, total // (per_thread * threads))
     count = max(1, -(-len(sized) // most), -(-total // max(1, most_bytes)))
     count = min(len(sized), -(-count // threads) * threads)
     # A heap of (bytes, documents, index) of the tasks with room for one more.
@@ -199,7 +202,8 @@ def main(argv=None):
     parser.add_argument("--partition-size", type=int, default=64, help="documents per task, at most")
     parser.add_argument("--partition-bytes", type=int,
                         help="bytes of documents per task, about (past its largest document at most; default: "
-                             "a quarter of each thread's share, at least 1 MiB)")
+                             "a sixteenth of each thread's share, at least 4 MiB; a quarter, at least 1 MiB, "
+                             "on a cluster)")
     parser.add_argument("--force", action="store_true",
                         help="convert files that are no TotalWord document (empty, truncated, other kinds) too")
     parser.add_argument("--paper", type=twfilter.paper,

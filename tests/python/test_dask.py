@@ -127,10 +127,12 @@ def test_tasks_are_even_and_bounded(tmp_path):
 
     equal = files([1 << 20] * 200, "equal")
     for threads in (1, 3, 4, 8):
-        tasks = example.partitions(equal, threads, 64)
-        assert len(tasks) % threads == 0 and len(tasks) >= 4 * threads, (threads, len(tasks))
-        assert max(map(len, tasks)) - min(map(len, tasks)) <= 1, threads
-        assert sorted(p for t in tasks for p in t) == sorted(equal)
+        for per_thread, least in ((4, 1 << 20), (16, 4 << 20)):  # a cluster's default; the threads'
+            tasks = example.partitions(equal, threads, 64, None, per_thread, least)
+            most = max(least, (200 << 20) // (per_thread * threads))
+            assert len(tasks) % threads == 0 and len(tasks) >= (200 << 20) // most, (threads, len(tasks))
+            assert max(map(len, tasks)) - min(map(len, tasks)) <= 1, threads
+            assert sorted(p for t in tasks for p in t) == sorted(equal)
 
     rng = random.Random(27)
     sizes = [rng.choice([0, rng.randrange(1, 1 << 16), rng.randrange(1, 1 << 24), 1 << 20]) for _ in range(300)]
