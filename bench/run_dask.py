@@ -34,10 +34,10 @@ EXAMPLE = os.path.join(HERE, "..", "examples", "python", "dask_convert.py")
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("dask_convert", EXAMPLE)
+    module = importlib.util.module_from_spec(found)
     sys.modules["dask_convert"] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module
 
 
