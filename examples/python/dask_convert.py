@@ -192,8 +192,9 @@ def main(argv=None):
     parser.add_argument("--out", required=True, help="output directory (shared by the workers)")
     parser.add_argument("--format", default="text", choices=twfilter.FORMATS)
     parser.add_argument("--encoding", default="CP437", help="code page of the documents (default CP437)")
-    parser.add_argument("--scheduler", help="address of a running scheduler, as tcp://host:8786")
-    parser.add_argument("--processes", action="store_true",
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--scheduler", help="address of a running scheduler, as tcp://host:8786")
+    where.add_argument("--processes", action="store_true",
                         help="start a local cluster of worker processes (dask.distributed) instead of converting "
                              "on threads of this process: a worker that dies is replaced and its tasks run again")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,

@@ -257,9 +257,10 @@ def test_the_command_line(batch, tmp_path, mode):
     assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)
 
 
-def test_the_memory_limit_is_passed_on(batch, tmp_path):
+def test_the_memory_limit_is_passed_on_and_wrong_options_are_refused(batch, tmp_path):
     """--memory-limit reaches every task: ODT refuses with the library's
-    line (as twfilter.convert gives it), text converts all the same."""
+    line (as twfilter.convert gives it), text converts all the same; an
+    option given wrong is refused before anything runs."""
     d, paths, _, _ = batch
     [expected] = twfilter.convert(paths[:1], "odt", tmp_path / "alone", memory_limit=1000)
     assert isinstance(expected.error, twfilter.Error), expected
@@ -273,9 +274,11 @@ def test_the_memory_limit_is_passed_on(batch, tmp_path):
         if report.startswith("0"):
             assert f"dask_convert.py: {paths[0]}: {expected.error.reason}" in run.stderr.splitlines()
             assert not out.exists() or not any(out.iterdir())
-    run = subprocess.run([sys.executable, EXAMPLE, "--memory-limit", "4G", "--out", tmp_path / "x", *paths[:1]],
-                         capture_output=True, text=True, timeout=120)
-    assert run.returncode == 2 and "--memory-limit" in run.stderr
+    for wrong, option in ((["--memory-limit", "4G"], "--memory-limit"), (["--workers", "0"], "--workers"),
+                          (["--processes", "--scheduler", "tcp://127.0.0.1:1"], "not allowed with")):
+        run = subprocess.run([sys.executable, EXAMPLE, *wrong, "--out", tmp_path / "x", *paths[:1]],
+                             capture_output=True, text=True, timeout=120)
+        assert run.returncode == 2 and option in run.stderr, run.stderr
 
 
 def test_every_worker_sets_the_sheet_the_client_takes(batch, tmp_path):
