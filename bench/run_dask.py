@@ -7,13 +7,15 @@ Usage: run_dask.py TWVIEW WORKDIR [--documents 200,2000] [--workers 4,8]
                    [--runs N] [--format text]
 
 The batch is N copies of the 1 MiB markup-heavy document
-(make_twview_documents.py markup 1). For each number of workers, in rounds
-in a random order: `twview -j W -o OUT` on the batch, and
-examples/python/dask_convert.py's convert_batch on a local cluster of W
-worker processes started beforehand (the conversion alone), and the whole
-script as a person runs it (interpreter, cluster start and all). The cluster
-start is reported on its own. Ratios are taken within each round; the table
-gives their median and [least-greatest].
+(make_twview_documents.py markup 1). For each number of workers W, in
+rounds in a random order: `twview -j W -o OUT` on the batch; and
+examples/python/dask_convert.py both ways it runs on one machine, on W
+threads (its default, Dask's threaded scheduler) and on a local cluster of
+W worker processes (--processes), each as convert_batch alone (the process
+cluster started beforehand) and as the whole script a person runs
+(interpreter, imports, cluster start and all). The process cluster's start
+is reported on its own. Ratios to twview are taken within each round; the
+table gives their median and [least-greatest].
 Needs PYTHONPATH to hold the twfilter module.
 """
 
@@ -83,52 +85,54 @@ def main():
     example = load_example()
     rng = random.Random(27)
     out = os.path.join(args.work, "dask_out")
-    print(f"{args.runs} rounds in a random order; median of the per-round ratios [least-greatest]")
+    print(f"{args.runs} rounds in a random order; median of the per-round ratios to twview -j W "
+          "[least-greatest]; threads: the default, processes: --processes")
+    kinds = ("twview", "threads", "threads script", "processes", "processes script")
     for w in map(int, args.workers.split(",")):
-        starts = []
         t0 = time.perf_counter()
         cluster = LocalCluster(n_workers=w, threads_per_worker=1, processes=True, host="127.0.0.1",
                                dashboard_address=None)
         client = Client(cluster)
-        starts.append(time.perf_counter() - t0)
+        start = time.perf_counter() - t0
         try:
             for n in map(int, args.documents.split(",")):
                 paths = batch(args.work, n)
-                runs = {"twview": [], "dask": [], "script": []}
 
                 def twview():
-                    fresh(out)
                     subprocess.run([args.twview, "--format", args.format, "-j", str(w), "-o", out] + paths,
                                    check=True)
 
-                def dask():
-                    fresh(out)
-                    converted, not_documents, failed = example.convert_batch(client, paths, args.format, out)
+                def batch_on(c):
+                    converted, not_documents, failed = example.convert_batch(c, paths, args.format, out, threads=w)
                     assert len(converted) == n and not failed and not not_documents
 
-                def script():
-                    fresh(out)
-                    subprocess.run([sys.executable, EXAMPLE, "--workers", str(w), "--format", args.format,
+                def script(*mode):
+                    subprocess.run([sys.executable, EXAMPLE, *mode, "--workers", str(w), "--format", args.format,
                                     "--out", out] + paths, check=True, stdout=subprocess.DEVNULL)
 
-                dask()  # the workers have imported the module and read the batch once
+                run = {"twview": twview, "threads": lambda: batch_on(None), "threads script": script,
+                       "processes": lambda: batch_on(client), "processes script": lambda: script("--processes")}
+                runs = {k: [] for k in kinds}
+                for k in ("threads", "processes"):  # the workers have imported the module and read the batch once
+                    fresh(out)
+                    run[k]()
                 for _ in range(args.runs):
-                    order = list(runs)
+                    order = list(kinds)
                     rng.shuffle(order)
                     for k in order:
-                        runs[k].append(timed({"twview": twview, "dask": dask, "script": script}[k]))
+                        fresh(out)
+                        runs[k].append(timed(run[k]))
                 r = range(args.runs)
-                print(f"\n{n} documents of 1 MiB, {w} workers: twview -j {w} "
-                      f"{statistics.median(runs['twview']):.3f} s, convert_batch "
-                      f"{statistics.median(runs['dask']):.3f} s, the whole script "
-                      f"{statistics.median(runs['script']):.3f} s")
-                print(f"  convert_batch / twview: {spread([runs['dask'][i] / runs['twview'][i] for i in r])}; "
-                      f"the whole script / twview: {spread([runs['script'][i] / runs['twview'][i] for i in r])}")
+                print(f"\n{n} documents of 1 MiB, {w} workers (medians):")
+                for k in kinds:
+                    ratio = "" if k == "twview" else \
+                        f" = {spread([runs[k][i] / runs['twview'][i] for i in r])} times twview"
+                    print(f"  {k:17} {statistics.median(runs[k]):7.3f} s{ratio}")
                 sys.stdout.flush()
         finally:
             client.close()
             cluster.close()
-        print(f"  starting a local cluster of {w} workers: {starts[0]:.2f} s")
+        print(f"  starting a local cluster of {w} worker processes: {start:.2f} s")
 
 
 if __name__ == "__main__":

@@ -27,7 +27,8 @@ namespace {
 twdoc::ConvertOptions convert_options(const Doc &d, bool show_commands, bool keep_tabs, bool headers,
                                       const std::optional<std::string> &title,
                                       const std::optional<std::string> &font = std::nullopt,
-                                      const std::optional<std::string> &paper = std::nullopt) {
+                                      const std::optional<std::string> &paper = std::nullopt,
+                                      const py::handle &memory_limit = py::none()) {
     twdoc::ConvertOptions o;
     o.show_commands = show_commands;
     o.keep_tabs = keep_tabs;
@@ -35,6 +36,7 @@ twdoc::ConvertOptions convert_options(const Doc &d, bool show_commands, bool kee
     o.title = title ? *title : d.title;
     if (font) o.font = *font;
     o.paper = paper_named(paper);
+    o.memory_limit = memory_limit_from(memory_limit);
     return o;
 }
 
@@ -150,33 +152,40 @@ headers: write running headers and footers, once per page.)")
         .def(
             "convert",
             [](Doc &d, const std::string &format, bool show_commands, bool keep_tabs, bool headers,
-               std::optional<std::string> title, std::optional<std::string> font, std::optional<std::string> paper) {
+               std::optional<std::string> title, std::optional<std::string> font, std::optional<std::string> paper,
+               const py::object &memory_limit) {
                 const twdoc::Format f = format_named(format);
                 const std::string out = convert_to_string(
-                    d, f, convert_options(d, show_commands, keep_tabs, headers, title, font, paper));
+                    d, f, convert_options(d, show_commands, keep_tabs, headers, title, font, paper, memory_limit));
                 return py::bytes(out);
             },
             "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false, "headers"_a = false,
-            "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
+            "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(), "memory_limit"_a = py::none(),
             R"(The document in any format of twfilter.FORMATS, as bytes.
 
 The options are those of text(), html() and markdown(); each applies to
 the formats it belongs to. font: the typeface of "odt" and "fodt"
 (default: Liberation Mono). paper: the sheet of "html", "odt" and "fodt",
-"letter" or "a4" (default: the locale's, LC_PAPER).)")
+"letter" or "a4" (default: the locale's, LC_PAPER). memory_limit: the
+bytes of memory "odt" and "fodt" may take (their generator holds the whole
+document): a document whose estimate passes it is refused before it is
+read, with twfilter.Error; None: twfilter.default_memory_limit(), half of
+the machine's physical memory; math.inf: none. The other formats stream
+and ignore it.)")
         .def(
             "save",
             [](Doc &d, const py::bytes &path_bytes, const std::string &format, bool show_commands, bool keep_tabs,
                bool headers, std::optional<std::string> title, std::optional<std::string> font,
-               std::optional<std::string> paper) {
+               std::optional<std::string> paper, const py::object &memory_limit) {
                 const twdoc::Format f = format_named(format);
                 const std::filesystem::path path(static_cast<std::string>(path_bytes));
-                const auto options = convert_options(d, show_commands, keep_tabs, headers, title, font, paper);
+                const auto options =
+                    convert_options(d, show_commands, keep_tabs, headers, title, font, paper, memory_limit);
                 locked(d, [&](Doc &doc) { doc.doc->convert(f, path, options); });
             },
             "path"_a, "format"_a, py::kw_only(), "show_commands"_a = false, "keep_tabs"_a = false,
             "headers"_a = false, "title"_a = py::none(), "font"_a = py::none(), "paper"_a = py::none(),
-            "Writes the document to a file (see twfilter.Document.save).")
+            "memory_limit"_a = py::none(), "Writes the document to a file (see twfilter.Document.save).")
         .def(
             "paragraphs", [](const std::shared_ptr<Doc> &d) { return ParagraphIterator{d}; },
             R"(An iterator of twfilter.Paragraph from the document's position on.

@@ -68,6 +68,23 @@ std::optional<twdoc::Paper> paper_named(const std::optional<std::string> &name) 
     }
 }
 
+uint64_t memory_limit_from(const py::handle &limit) {
+    if (limit.is_none()) return 0;  // the library's default
+    if (PyFloat_Check(limit.ptr()) && PyFloat_AS_DOUBLE(limit.ptr()) == Py_HUGE_VAL) return UINT64_MAX;
+    if (PyBool_Check(limit.ptr()) || !PyIndex_Check(limit.ptr()))
+        throw py::type_error("memory_limit is a number of bytes, None (the default) or math.inf (none), not " +
+                             std::string(Py_TYPE(limit.ptr())->tp_name));
+    const py::int_ bytes = py::reinterpret_steal<py::int_>(PyNumber_Index(limit.ptr()));
+    if (!bytes) throw py::error_already_set();
+    if (bytes < py::int_(1)) throw py::value_error("memory_limit must be at least 1 byte");
+    const unsigned long long v = PyLong_AsUnsignedLongLong(bytes.ptr());
+    if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        PyErr_Clear();  // more than 64 bits hold: as good as none
+        return UINT64_MAX;
+    }
+    return static_cast<uint64_t>(v);
+}
+
 void bind_library(py::module_ &m) {
     m.def(
         "formats",
@@ -105,6 +122,13 @@ void bind_library(py::module_ &m) {
         "name"_a = py::none(),
         "The sheet of that name (\"letter\" or \"a4\", in any case), or the locale's for None; ValueError for any "
         "other.");
+    m.def(
+        "memory_limit", [](const py::object &limit) { return memory_limit_from(limit); }, "limit"_a,
+        "The ConvertOptions::memory_limit of a memory_limit argument (0: the library's default; 2**64 - 1: none); "
+        "ValueError or TypeError for what is none.");
+    m.def(
+        "default_memory_limit", [] { return twdoc::default_memory_limit(); },
+        "The memory ODT and FODT may take by default, in bytes: half of the machine's physical memory.");
 }
 
 }  // namespace twpy

@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,13 @@ twdoc::Format format_named(const std::string &name);
 // (ValueError for any other); none for none, the library's default.
 std::optional<twdoc::Paper> paper_named(const std::optional<std::string> &name);
 
+// ConvertOptions::memory_limit from Python's memory_limit: None for the
+// library's default, math.inf for none, else bytes, at least 1 (ValueError,
+// TypeError otherwise).
+uint64_t memory_limit_from(const py::handle &limit);
+
 // formats(), format_name(), output_name(), mended_notice(),
-// filter_identity() and paper().
+// filter_identity(), paper(), memory_limit() and default_memory_limit().
 void bind_library(py::module_ &m);
 
 }  // namespace twpy

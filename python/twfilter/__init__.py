@@ -43,7 +43,9 @@ is given. A document that ends before the size it had when opened (a file
 cut short while it is read) raises twfilter.Error ("the input changed
 while it was read"), never giving part of it; memory that runs out while a
 document is read or converted raises twfilter.Error ("out of memory") for
-that document alone.
+that document alone. "odt" and "fodt" hold the whole document, so they
+refuse one whose estimate passes memory_limit (twfilter.Error, before it
+is read; by default twfilter.default_memory_limit()).
 
 The GIL is released while the filter reads, so threads convert documents
 in parallel; Ctrl-C still interrupts a conversion on the main thread
@@ -70,6 +72,7 @@ __all__ = [
     "Run",
     "TabStop",
     "convert",
+    "default_memory_limit",
     "identify",
     "open",
     "output_name",
@@ -387,6 +390,7 @@ def _save(
     title: Optional[str] = None,
     font: Optional[str] = None,
     paper: Optional[str] = None,
+    memory_limit: Optional[float] = None,
 ) -> None:
     """Writes the document to a file in a format of twfilter.FORMATS.
 
@@ -402,7 +406,10 @@ def _save(
     Options as for text(), html() and markdown(); font: the typeface of
     "odt" and "fodt" (default: Liberation Mono); paper: the sheet of
     "html", "odt" and "fodt", "letter" or "a4" (default: the locale's,
-    LC_PAPER).
+    LC_PAPER); memory_limit: the bytes of memory "odt" and "fodt" may take
+    (their generator holds the whole document), as Document.convert takes
+    it: a document whose estimate passes it raises twfilter.Error before
+    anything is written.
     """
     fspath = _os.fsdecode(path)
     ext = _os.path.splitext(fspath)[1] if not fspath.endswith("/") else ""
@@ -427,6 +434,7 @@ def _save(
         title=title,
         font=font,
         paper=paper,
+        memory_limit=memory_limit,
     )
 
 
@@ -444,6 +452,13 @@ def paper(name: Optional[str] = None) -> str:
     Raises ValueError for any other name.
     """
     return _twfilter.paper(name)
+
+
+def default_memory_limit() -> int:
+    """The bytes of memory an "odt" or "fodt" conversion may take when
+    memory_limit is None: the library's default, half of the machine's
+    physical memory (twview --memory-limit's default too)."""
+    return _twfilter.default_memory_limit()
 
 
 def output_name(path, format: str) -> str:
@@ -477,6 +492,7 @@ def convert(
     paper: Optional[str] = None,
     force: bool = False,
     mend: bool = True,
+    memory_limit: Optional[float] = None,
 ) -> "list[Conversion]":
     """Converts a batch of documents into out_dir, jobs at a time.
 
@@ -491,12 +507,14 @@ def convert(
     result has one Conversion per path, in order, with the file written or
     the error. A file that is no TotalWord document fails with
     twfilter.NotADocumentError, unless force=True converts it all the same;
-    mend as for open(). jobs: threads (default: one per CPU). The other
+    mend as for open(). A document whose "odt" or "fodt" would take more
+    memory than memory_limit fails with twfilter.Error (see
+    Document.convert). jobs: threads (default: one per CPU). The other
     options are those of Document.save.
 
-    Raises ValueError for an unknown format, encoding or paper, TypeError
-    for paths that are neither a path nor an iterable of them, OSError when
-    out_dir cannot be made.
+    Raises ValueError for an unknown format, encoding or paper or a memory
+    limit under 1 byte, TypeError for paths that are neither a path nor an
+    iterable of them, OSError when out_dir cannot be made.
     """
     format = _format(format)
     if jobs is None:
@@ -516,6 +534,7 @@ def convert(
     _os.makedirs(out_dir, exist_ok=True)
     _twfilter.filter_identity(encoding)  # an unknown encoding raises here, once
     paper = _twfilter.paper(paper)  # and so does an unknown paper; the locale's once for the batch
+    _twfilter.memory_limit(memory_limit)  # and a memory limit that is none
 
     targets = [_os.path.join(out_dir, output_name(p, format)) for p in paths]
     inputs = {}
@@ -547,6 +566,7 @@ def convert(
                     headers=headers,
                     font=font,
                     paper=paper,
+                    memory_limit=memory_limit,
                 )
         except (Error, OSError, MemoryError) as e:
             # Memory that ran out fails this document alone: the library

@@ -98,6 +98,7 @@ class Document:
         title: Optional[str] = None,
         font: Optional[str] = None,
         paper: Optional[str] = None,
+        memory_limit: Optional[float] = None,
     ) -> bytes: ...
     def save(
         self,
@@ -110,6 +111,7 @@ class Document:
         title: Optional[str] = None,
         font: Optional[str] = None,
         paper: Optional[str] = None,
+        memory_limit: Optional[float] = None,
     ) -> None: ...
     def paragraphs(self) -> ParagraphIterator: ...
     def tell(self) -> bytes: ...  # 112 bytes and 8 per tab stop in force: see help(Document.tell)
@@ -141,6 +143,8 @@ def convert(
     paper: Optional[str] = None,
     force: bool = False,
     mend: bool = True,
+    memory_limit: Optional[float] = None,
 ) -> List[Conversion]: ...
+def default_memory_limit() -> int: ...
 def output_name(path: _Path, format: str) -> str: ...
 def paper(name: Optional[str] = None) -> str: ...

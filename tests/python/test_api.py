@@ -7,6 +7,7 @@ import ast
 import gc
 import inspect
 import io
+import math
 import os
 import pathlib
 import random
@@ -17,7 +18,7 @@ import zipfile
 import pytest
 
 import twfilter
-from conftest import SAMPLES, SOURCE_DIR, document, load_module, make_samples as ms, many_paragraphs, positions_and_paragraphs, twview
+from conftest import SAMPLES, SOURCE_DIR, TWVIEW, document, load_module, make_samples as ms, many_paragraphs, positions_and_paragraphs, twview
 
 EXTENSIONS = {"text": "txt", "html": "html", "markdown": "md", "trace": "trace"}
 
@@ -117,6 +118,48 @@ def test_paper_equals_twviews_and_follows_the_locale(tmp_path, paper_locales, mo
     with pytest.raises(ValueError, match="unknown paper"):
         twfilter.convert([sample], "odt", tmp_path / "none", paper="legal")
     assert not (tmp_path / "none").exists() or not any((tmp_path / "none").iterdir())
+
+
+@pytest.mark.skipif("odt" not in twfilter.FORMATS, reason="the ODT writer is not built")
+def test_a_memory_limit_refuses_odt_and_fodt_as_twview_does(tmp_path):
+    sample = SOURCE_DIR / "samples" / "letter.tw"
+    doc = twfilter.open(sample)
+    for fmt in ("odt", "fodt"):
+        # The library's line, as twview gives it with the same limit.
+        if TWVIEW:
+            run = subprocess.run([TWVIEW, "--format", fmt, "--memory-limit", "1K", "-o", tmp_path / f"tw.{fmt}", sample],
+                                 capture_output=True, text=True)
+            assert run.returncode != 0 and not (tmp_path / f"tw.{fmt}").exists()
+            expected = run.stderr.strip().removeprefix(f"twview: {sample}: ")
+            assert expected.startswith(f"cannot convert to {fmt}: it would take about"), run.stderr
+        with pytest.raises(twfilter.Error) as refused:
+            doc.convert(fmt, memory_limit=1024)
+        assert not isinstance(refused.value, twfilter.NotADocumentError)
+        assert refused.value.file == str(sample)
+        if TWVIEW:
+            assert refused.value.reason == expected
+        assert "the text, HTML and Markdown formats stream" in refused.value.reason
+        with pytest.raises(twfilter.Error, match="cannot convert"):
+            doc.save(tmp_path / f"letter.{fmt}", memory_limit=1024)
+        assert not (tmp_path / f"letter.{fmt}").exists()
+        [batch] = twfilter.convert([sample], fmt, tmp_path / "batch", memory_limit=1024)
+        assert isinstance(batch.error, twfilter.Error) and batch.error.reason == refused.value.reason
+        assert not (tmp_path / "batch" / f"letter.{fmt}").exists()
+        # Enough, or none, converts as the default does.
+        assert doc.convert(fmt, memory_limit=1 << 30) == doc.convert(fmt) == doc.convert(fmt, memory_limit=math.inf)
+        assert doc.convert(fmt, memory_limit=1 << 80) == doc.convert(fmt)  # past 64 bits: none
+    # The formats that stream ignore it.
+    assert doc.convert("text", memory_limit=1) == doc.convert("text")
+    [text] = twfilter.convert([sample], "text", tmp_path / "text", memory_limit=1)
+    assert text.ok and pathlib.Path(text.output).read_bytes() == doc.convert("text")
+    # The default is the library's: half of physical memory.
+    assert twfilter.default_memory_limit() == os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") // 2
+    for bad, error in ((0, ValueError), (-5, ValueError), (True, TypeError), (1.5, TypeError), ("1G", TypeError)):
+        with pytest.raises(error, match="memory_limit"):
+            doc.convert("odt", memory_limit=bad)
+        with pytest.raises(error, match="memory_limit"):
+            twfilter.convert([sample], "odt", tmp_path / "bad", memory_limit=bad)
+    assert not (tmp_path / "bad").exists() or not any((tmp_path / "bad").iterdir())
 
 
 def test_encoding_and_title(tmp_path):

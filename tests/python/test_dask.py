@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """examples/python/dask_convert.py on a local cluster of 2 worker processes:
 a few hundred generated documents, one worker killed mid-run, every output
-equal to twview's and every failure reported with its file.
+equal to twview's and every failure reported with its file; its command
+line, on threads (its default) and on worker processes, with one report.
 
 The batch cannot end before the test lets it: one input is a FIFO, which
 its task opens and waits on until the test writes the document into it,
@@ -10,6 +11,7 @@ after the kill."""
 
 import io
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -104,6 +106,50 @@ def test_an_output_has_no_name_while_written_and_a_temporary_is_known_for_one(tm
     assert list(example.temporaries(tmp_path, {"held.txt"})) == [".held.txt.Ab12Cd"]
 
 
+def test_tasks_are_even_and_bounded(tmp_path):
+    """Tasks come in whole rounds of the threads, as even as the documents
+    allow: equal documents differ by one at most a task (cut by bytes
+    alone, 200 of them on 4 threads made 17 tasks, the last left to one
+    thread), and mixed ones hold no more than the bytes asked past their
+    largest document, nor more documents than asked."""
+    example = load_example()
+
+    def files(sizes, name):
+        d = tmp_path / name
+        d.mkdir()
+        paths = []
+        for i, size in enumerate(sizes):
+            path = d / f"{i:04d}.tw"
+            with open(path, "wb") as f:
+                f.truncate(size)  # sparse: the size is all partitions() looks at
+            paths.append(str(path))
+        return paths
+
+    equal = files([1 << 20] * 200, "equal")
+    for threads in (1, 3, 4, 8):
+        for per_thread, least in ((4, 1 << 20), (16, 4 << 20)):  # a cluster's default; the threads'
+            tasks = example.partitions(equal, threads, 64, None, per_thread, least)
+            most = max(least, (200 << 20) // (per_thread * threads))
+            assert len(tasks) % threads == 0 and len(tasks) >= (200 << 20) // most, (threads, len(tasks))
+            assert max(map(len, tasks)) - min(map(len, tasks)) <= 1, threads
+            assert sorted(p for t in tasks for p in t) == sorted(equal)
+
+    rng = random.Random(27)
+    sizes = [rng.choice([0, rng.randrange(1, 1 << 16), rng.randrange(1, 1 << 24), 1 << 20]) for _ in range(300)]
+    mixed = files(sizes, "mixed") + [str(tmp_path / "missing.tw")]
+    size = dict(zip(mixed, sizes + [0]))
+    for threads, most, most_bytes in ((1, 64, None), (4, 64, None), (8, 5, None), (4, 64, 1 << 22), (16, 3, 1 << 20),
+                                      (2, 1000, 1)):
+        tasks = example.partitions(mixed, threads, most, most_bytes)
+        limit = most_bytes or max(1 << 20, sum(sizes) // (4 * threads))
+        assert sorted(p for t in tasks for p in t) == sorted(mixed)
+        assert all(1 <= len(t) <= most for t in tasks)
+        held = [sum(size[p] for p in t) for t in tasks]
+        assert all(h - max(size[p] for p in t) <= limit for h, t in zip(held, tasks)), (threads, most, most_bytes)
+        assert held == sorted(held, reverse=True)  # the largest first
+    assert example.partitions([], 4, 64) == []
+
+
 def test_a_batch_survives_a_killed_worker(batch, tmp_path):
     from dask.distributed import Client, LocalCluster
 
@@ -171,7 +217,8 @@ def test_a_batch_survives_a_killed_worker(batch, tmp_path):
     assert sorted(os.listdir(out)) == sorted(os.path.basename(o) for o in converted.values())
 
 
-def test_the_command_line(batch, tmp_path):
+@pytest.mark.parametrize("mode", [[], ["--processes"]], ids=["threads", "processes"])
+def test_the_command_line(batch, tmp_path, mode):
     d, paths, _, _ = batch
     out = tmp_path / "out"
     # A file of the person's that looks like a temporary of an output (a
@@ -187,7 +234,7 @@ def test_the_command_line(batch, tmp_path):
     # A document that is, through a link, the file its output would be.
     (out / "self.md").write_bytes(paths[6].read_bytes())
     (out / "self.tw").symlink_to("self.md")
-    command = [sys.executable, EXAMPLE, "--workers", "1", "--format", "markdown", "--out", out,
+    command = [sys.executable, EXAMPLE, *mode, "--workers", "2", "--format", "markdown", "--out", out,
                *paths[:5], d / "in" / "missing.tw", empty, cut, out / "self.tw"]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
@@ -208,6 +255,30 @@ def test_the_command_line(batch, tmp_path):
     run = subprocess.run(command + ["--force"], capture_output=True, text=True, timeout=120)
     assert run.stdout.splitlines()[-1] == "7 converted, 0 not documents, 2 failed", run.stderr
     assert (out / "cut.md").read_bytes() == twview("--force", "--format", "markdown", cut)
+
+
+def test_the_memory_limit_is_passed_on_and_wrong_options_are_refused(batch, tmp_path):
+    """--memory-limit reaches every task: ODT refuses with the library's
+    line (as twfilter.convert gives it), text converts all the same; an
+    option given wrong is refused before anything runs."""
+    d, paths, _, _ = batch
+    [expected] = twfilter.convert(paths[:1], "odt", tmp_path / "alone", memory_limit=1000)
+    assert isinstance(expected.error, twfilter.Error), expected
+    for fmt, limit, report in (("odt", "1000", "0 converted, 0 not documents, 2 failed"),
+                               ("odt", "none", "2 converted, 0 not documents, 0 failed"),
+                               ("text", "1000", "2 converted, 0 not documents, 0 failed")):
+        out = tmp_path / f"{fmt}-{limit}"
+        run = subprocess.run([sys.executable, EXAMPLE, "--workers", "2", "--format", fmt, "--memory-limit", limit,
+                              "--out", out, *paths[:2]], capture_output=True, text=True, timeout=120)
+        assert run.stdout.splitlines()[-1] == report, run.stderr
+        if report.startswith("0"):
+            assert f"dask_convert.py: {paths[0]}: {expected.error.reason}" in run.stderr.splitlines()
+            assert not out.exists() or not any(out.iterdir())
+    for wrong, option in ((["--memory-limit", "4G"], "--memory-limit"), (["--workers", "0"], "--workers"),
+                          (["--processes", "--scheduler", "tcp://127.0.0.1:1"], "not allowed with")):
+        run = subprocess.run([sys.executable, EXAMPLE, *wrong, "--out", tmp_path / "x", *paths[:1]],
+                             capture_output=True, text=True, timeout=120)
+        assert run.returncode == 2 and option in run.stderr, run.stderr
 
 
 def test_every_worker_sets_the_sheet_the_client_takes(batch, tmp_path):
