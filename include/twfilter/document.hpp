@@ -776,6 +776,10 @@ public:
     const Paragraph *next();
     // Where the next call of next() begins.
     Position position() const;
+    // The same into `into`, reusing what it holds: a loop that keeps a
+    // position a paragraph (a pager noting where each one begins) allocates
+    // nothing for it.
+    void position(Position &into) const;
     // Goes to a position of this document; Error when it is empty or
     // belongs to another document. The block is the filter's alone to
     // interpret, and what the reader knows of the document (the filter's
@@ -783,6 +787,18 @@ public:
     // damaged in its parts reads from some place of the document, and every
     // position sought after it reads as on a fresh Reader.
     void seek(const Position &position);
+    // With `on`, the paragraphs read from here on come skimmed, built with
+    // only what their lines need: kind, role, page, format, indents, text,
+    // tabs, hyphens and hard spaces as ever, but the body's text without
+    // its attributes and type sizes (all 0), and without command echoes (a
+    // command paragraph keeps its kind, its content empty). LineLayout
+    // (twfilter/layout.hpp) gives them the lines, widths and shown()
+    // counts of the whole paragraphs, so a program that only counts lines
+    // or rows (a pager going to the end) skims and reads again whole what
+    // it shows. Running headers and footers come whole, and positions are
+    // the same either way. Paragraphs of a read already made keep the way
+    // they were read; a seek reads anew. Off by default.
+    void skim(bool on);
     // The running header and footer in force; null for none.
     const Paragraph *header() const;
     const Paragraph *footer() const;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <twfilter/document.hpp>
+#include <twfilter/layout.hpp>
 
 #include "sample_documents.h"
 
@@ -722,6 +723,119 @@ TEST(Reader, EveryPositionBringsBackTheRestFormatAndAll) {
                                         twdoc::Position::kBytesPerTab * marks[k].format().layout.tabs.size());
             twdoc::Reader again = doc.reader(twdoc::Position::from_bytes(bytes));
             EXPECT_EQ(pull_all(again), rest) << "position " << k << " from bytes";
+        }
+    }
+}
+
+// The lines of a paragraph as a program that only counts them sees them:
+// each line's width and the characters shown before it, at a few widths.
+std::vector<uint64_t> measured(const Paragraph &p) {
+    std::vector<uint64_t> out;
+    for (const uint32_t columns : {UINT32_MAX, 40u, 21u}) {
+        twdoc::LineLayout layout({.max_columns = columns});
+        layout.start(p);
+        uint64_t width = 0;
+        for (; layout.peek(width); layout.skip()) {
+            out.push_back(width);
+            out.push_back(layout.shown());
+        }
+        out.push_back(UINT64_MAX);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, Document>> reader_documents() {
+    std::vector<std::pair<std::string, Document>> docs;
+    for (const char *name : kSamples) docs.emplace_back(name, open(name));
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const std::string bytes = mixed_layouts(seed);
+        docs.emplace_back("mixed " + std::to_string(seed),
+                          Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()),
+                                               "mixed.tw", {filter(), nullptr}));
+    }
+    return docs;
+}
+
+TEST(Reader, APositionTakenIntoAnotherIsTheSame) {
+    for (const auto &[name, doc] : reader_documents()) {
+        SCOPED_TRACE(name);
+        twdoc::Reader r = doc.reader();
+        // One position reused from paragraph to paragraph, whose tab stops,
+        // header and footer change on the way.
+        twdoc::Position reused;
+        size_t k = 0;
+        for (;; ++k) {
+            r.position(reused);
+            const twdoc::Position made = r.position();
+            EXPECT_EQ(reused.to_bytes(), made.to_bytes()) << "paragraph " << k;
+            twdoc::Reader a = doc.reader(reused), b = doc.reader(made);
+            const auto text = [](const Paragraph *p) { return p ? p->content.plain_text() : std::string("none"); };
+            EXPECT_EQ(text(a.header()), text(b.header())) << "paragraph " << k;
+            EXPECT_EQ(text(a.footer()), text(b.footer())) << "paragraph " << k;
+            if (!r.next()) break;
+        }
+    }
+}
+
+TEST(Reader, SkimmedParagraphsHaveTheLinesOfWholeOnesAndTheSamePositions) {
+    std::vector<std::pair<std::string, Document>> docs = reader_documents();
+    // Hyphens, hard spaces, letters outside ASCII and a word across two
+    // attributes, besides the attributes, tabs and echoes of the others.
+    static const char kOdd[] = "..LAYOUT001\r\nEin\x16Wort mit\x00harten\x00Leer\x12zei\x12" "chen, Gr\x81\xE1\x65 "
+                               "und\tTab.\x14\r\n..PAGE\r\nDanach \x1cunter\x1c.\x14\r\n"
+                               "..LYT ++\r\n+++LIFETREE\r\nLYT 001;MR\\05;/41;\rFJf;\r\n";
+    const std::string odd(kOdd, sizeof kOdd - 1);
+    docs.emplace_back("odd", Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(odd.data()), odd.size()),
+                                                  "odd.tw", {filter(), nullptr}));
+    for (const auto &[name, doc] : docs) {
+        SCOPED_TRACE(name);
+        twdoc::Reader whole = doc.reader(), skimmed = doc.reader();
+        skimmed.skim(true);
+        std::vector<twdoc::Position> marks;
+        std::vector<std::string> all;
+        size_t k = 0, commands = 0, styled = 0;
+        for (;; ++k) {
+            marks.push_back(skimmed.position());
+            EXPECT_EQ(marks.back().to_bytes(), whole.position().to_bytes()) << "paragraph " << k;
+            const Paragraph *w = whole.next();
+            if (w) all.push_back(describe_all(*w));
+            const std::vector<uint64_t> lines = w ? measured(*w) : std::vector<uint64_t>{};
+            const Paragraph *s = skimmed.next();
+            ASSERT_EQ(s == nullptr, w == nullptr) << "paragraph " << k;
+            if (!s) break;
+            EXPECT_EQ(s->kind, w->kind) << "paragraph " << k;
+            EXPECT_EQ(s->role, w->role) << "paragraph " << k;
+            EXPECT_EQ(s->page, w->page) << "paragraph " << k;
+            EXPECT_EQ(s->format, w->format) << "paragraph " << k;
+            EXPECT_EQ(s->rest_left, w->rest_left) << "paragraph " << k;
+            EXPECT_EQ(s->rest_right, w->rest_right) << "paragraph " << k;
+            EXPECT_EQ(measured(*s), lines) << "paragraph " << k;
+            if (w->role != Paragraph::body) {
+                EXPECT_EQ(describe_all(*s), describe_all(*w)) << "a running text comes whole";
+                continue;
+            }
+            for (const twdoc::Piece &piece : w->content.pieces()) {
+                commands += piece.kind == twdoc::Piece::command;
+                styled += piece.attrs != 0 || piece.type_size != 0;
+            }
+            for (const twdoc::Piece &piece : s->content.pieces()) {
+                EXPECT_NE(piece.kind, twdoc::Piece::command) << "paragraph " << k;
+                EXPECT_EQ(piece.attrs, 0) << "paragraph " << k;
+                EXPECT_EQ(piece.type_size, 0) << "paragraph " << k;
+            }
+            // The same text, tabs, hyphens and hard spaces.
+            EXPECT_EQ(s->content.plain_text(), w->content.plain_text()) << "paragraph " << k;
+        }
+        EXPECT_GT(commands + styled, 0u) << "the document has what skimming leaves out";
+        // Positions taken skimming bring back whole paragraphs once the
+        // skimming stops, in the same reader and in another.
+        skimmed.skim(false);
+        for (const size_t at : {marks.size() / 2, size_t{0}, marks.size() - 1}) {
+            const std::vector<std::string> rest(all.begin() + static_cast<long>(at), all.end());
+            skimmed.seek(marks[at]);
+            EXPECT_EQ(pull_all(skimmed), rest) << "position " << at;
+            twdoc::Reader fresh = doc.reader(marks[at]);
+            EXPECT_EQ(pull_all(fresh), rest) << "position " << at;
         }
     }
 }

@@ -6,6 +6,7 @@
 // the paragraphs' attributes; searches find hits across rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <string>
@@ -607,6 +608,53 @@ TEST_F(PagerTest, GCountsTheRowsItPassesAndLaysOutOnlyTheLastScreen) {
     EXPECT_GT(p->anchors(), 6000u * 2 / g.rows / 2);
     EXPECT_EQ(p->paragraphs(), std::optional<uint64_t>(6000));
     EXPECT_EQ(p->pages(), std::optional<uint32_t>(240));
+}
+
+// The looks of a screen's rows: each row's text and runs.
+std::vector<std::string> screen_looks(Pager &p) {
+    std::vector<std::string> out;
+    for (const Pager::Shown &s : p.screen()) out.push_back(describe(*s.block, s.block->rows[s.row]));
+    return out;
+}
+
+TEST_F(PagerTest, GAndJumpsShowTheirScreenWithItsLooksThoughTheWayIsOnlyCounted) {
+    // The paragraphs a walk passes are read skimmed, without their
+    // attributes: the screen it comes to shows its rows as paging forward
+    // row by row does, looks and all.
+    const std::string doc = numbered(600);
+    const Geometry g{80, 23};
+    Opened whole(doc);
+    auto forward = whole.pager(g);
+    std::vector<std::string> rows, looks;
+    for (;;) {
+        const auto shown = forward->screen();
+        const size_t n = forward->at_end() ? shown.size() : 1;
+        for (size_t k = 0; k < n; ++k) {
+            rows.push_back(row_text(shown[k]));
+            looks.push_back(describe(*shown[k].block, shown[k].block->rows[shown[k].row]));
+        }
+        if (forward->at_end()) break;
+        forward->down(1);
+    }
+    const auto from = [&](size_t row) {
+        return std::vector<std::string>(looks.begin() + static_cast<ptrdiff_t>(row),
+                                        looks.begin() + static_cast<ptrdiff_t>(std::min(row + g.rows, looks.size())));
+    };
+    Opened o(doc);
+    auto p = o.pager(g);
+    Never never;
+    ASSERT_EQ(p->to_paragraph(399, never), Pager::Outcome::done);
+    const std::vector<std::string> jumped = screen_looks(*p);
+    EXPECT_EQ(jumped, from(row_index(rows, "Absatz 400 ")));
+    EXPECT_NE(jumped.front().find(":" + std::to_string(kBold)), std::string::npos) << jumped.front();
+    ASSERT_EQ(p->end(never), Pager::Outcome::done);
+    EXPECT_EQ(screen_looks(*p), from(looks.size() - g.rows));
+    ASSERT_EQ(p->to_fraction(0.75, never), Pager::Outcome::done);
+    const std::vector<std::string> at = screen_looks(*p);
+    ASSERT_FALSE(at.empty());
+    const auto top = std::find(looks.begin(), looks.end(), at.front());
+    ASSERT_NE(top, looks.end()) << at.front();
+    EXPECT_EQ(at, from(static_cast<size_t>(top - looks.begin())));
 }
 
 TEST_F(PagerTest, JumpsShowTheRowsOfTheWayForwardFromTheirParagraph) {

@@ -1086,7 +1086,11 @@ def case_mended(args, t):
     t.start([args.twless, sample, unix])
     t.wait(lambda s: "(END)" in s, "the letter")
     t.literal(":n")
-    t.wait(lambda s: "unix.tw: its CR LF line" in status_line(s, t.rows),
+    # The status line cuts the notice at the terminal's width, after the
+    # file's name, which is as long as the build tree's path makes it.
+    said = "%s: its CR LF line ends had become LF" % unix
+    t.wait(lambda s: len(status_line(s, t.rows).strip()) > len(unix) + len(": its") and
+           said.startswith(status_line(s, t.rows).strip()),
            "the mended file's notice in the status line")
     t.keys("q")
     check(t.exit_status() == 0, "exit status after q")

@@ -378,12 +378,16 @@ Layouter::Layouter(bool utf8) : utf8_(utf8) {}
 Layouter::~Layouter() = default;
 
 void Layouter::start(const twdoc::Paragraph &p, size_t cols, uint64_t line) {
-    twdoc::LayoutOptions o;  // the filter's margins
     // The right edge comes in to a narrower screen; indents and tab stops
     // stay in their columns, so the text refills and tables keep their
-    // columns as long as they fit.
-    o.max_columns = static_cast<uint32_t>(std::min<size_t>(cols, 1u << 16));
-    layout_.set_options(o);
+    // columns as long as they fit. Set again only when the width changes:
+    // G counts every paragraph's rows.
+    const auto max_columns = static_cast<uint32_t>(std::min<size_t>(cols, 1u << 16));
+    if (layout_.options().max_columns != max_columns) {
+        twdoc::LayoutOptions o;  // the filter's margins
+        o.max_columns = max_columns;
+        layout_.set_options(o);
+    }
     layout_.start(p, line);
 }
 

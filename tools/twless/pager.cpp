@@ -400,6 +400,13 @@ void Pager::show_last(const Read &last) {
 template <class Reached>
 Pager::Outcome Pager::walk(const Anchor *from, Reached reached, Progress &progress) {
     stream_.go_to(from ? mark_of(*from) : stream_.start());
+    // The paragraphs on the way are only counted, so they are read skimmed;
+    // the one shown is read again whole.
+    struct Skim {
+        Stream &s;
+        explicit Skim(Stream &s) : s(s) { s.skim(true); }
+        ~Skim() { s.skim(false); }
+    } skim(stream_);
     const double size = static_cast<double>(std::max<uint64_t>(size_, 1));
     // Two marks in turn: the paragraph read and the one before, which keep
     // their buffers from one paragraph to the next.
@@ -423,7 +430,16 @@ Pager::Outcome Pager::walk(const Anchor *from, Reached reached, Progress &progre
             note_frontier(r.mark, r.offset, frontier_rows_, rows - std::min(rows, frontier_rows_), true);
         }
         if (reached(r.mark, r.offset)) {
-            show_at(make_block(*p, r.mark, stream_.after(), r.offset), 0);
+            stream_.skim(false);
+            stream_.go_to(r.mark);
+            Mark m, after;
+            uint64_t offset = 0;
+            const twdoc::Paragraph *whole = stream_.next(m, after, offset);
+            if (!whole) {
+                home();
+                return Outcome::done;
+            }
+            show_at(make_block(*whole, r.mark, after, r.offset), 0);
             return Outcome::done;
         }
         if (++since_check >= kWalkParagraphs || r.offset - checked_at >= kWalkBytes) {
@@ -435,6 +451,7 @@ Pager::Outcome Pager::walk(const Anchor *from, Reached reached, Progress &progre
             }
         }
     }
+    stream_.skim(false);
     if (any)
         show_last(reads[at]);
     else if (blocks_.empty())

@@ -66,9 +66,13 @@ void Stream::go_to(const Mark &m) {
 }
 
 void Stream::take_running(const twdoc::Paragraph &p) {
-    auto r = std::make_shared<Running>(*reader_running_);
     const bool header = p.role == twdoc::Paragraph::header;
-    (header ? r->header : r->footer) = one_line(p);
+    std::string line = one_line(p);
+    // The same text again (documents repeat their headers page after page)
+    // changes nothing unless the paragraphs are shown whole.
+    if (!end_mark_ && line == (header ? reader_running_->header : reader_running_->footer)) return;
+    auto r = std::make_shared<Running>(*reader_running_);
+    (header ? r->header : r->footer) = std::move(line);
     // Shown whole only with the end's mark; empty content: none from now on.
     auto whole = !end_mark_ || p.content.empty() ? nullptr : std::make_shared<const twdoc::Paragraph>(p);
     (header ? r->header_paragraph : r->footer_paragraph) = std::move(whole);
@@ -131,7 +135,11 @@ const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
         go_to(to);  // the reader in place, or sought to the mark after the kept ones
     }
     for (;;) {
-        twdoc::Position before = reader_.position();
+        // Into the mark's own position, whose buffers a walk reuses from
+        // one paragraph to the next.
+        reader_.position(mark.position);
+        // The paragraphs of the first read are kept to be shown: read whole.
+        reader_.skim(skim_ && kept_all_);
         const twdoc::Paragraph *p = reader_.next();
         if (!p) {
             p = end_paragraph(mark);
@@ -148,8 +156,7 @@ const twdoc::Paragraph *Stream::next(Mark &mark, uint64_t &offset) {
             continue;
         }
         if (p->kind == twdoc::Paragraph::command) continue;
-        const bool first_read = before.block() == first_.block();
-        mark.position = std::move(before);
+        const bool first_read = mark.position.block() == first_.block();
         mark.ordinal = reader_ordinal_;
         mark.page = p->page;
         mark.prev_page = reader_prev_page_;

@@ -82,12 +82,17 @@ public:
     // The next shown paragraph (body text or empty; running headers and
     // footers are taken into the marks, command paragraphs left out), with
     // its mark, the mark of what follows it and how far into the file its
-    // reading went; null at the end. Valid until the next call.
+    // reading went; null at the end (where `mark` may have changed). Valid
+    // until the next call. A mark passed again reuses its position's
+    // buffers.
     const twdoc::Paragraph *next(Mark &mark, Mark &after, uint64_t &offset);
     // The same without the mark of what follows (a position the less to
     // make), for reading on; after() makes it, until the next call.
     const twdoc::Paragraph *next(Mark &mark, uint64_t &offset);
     Mark after() const;
+    // With `on`, paragraphs past the first read come skimmed (Reader::skim):
+    // for counting their rows, not for showing them.
+    void skim(bool on) { skim_ = on; }
     // The number of the paragraph next() gives next.
     uint64_t next_ordinal() const { return ordinal_; }
     // Shown paragraphs in the document, once its end has been read (with
@@ -129,6 +134,7 @@ private:
     std::shared_ptr<const Running> reader_ended_;
     std::optional<uint64_t> total_;
     const bool end_mark_;
+    bool skim_ = false;
     std::optional<uint64_t> end_ordinal_;  // of the end's mark, once read
     twdoc::Paragraph end_;                 // what it shows: nothing of its own
 };

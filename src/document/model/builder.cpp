@@ -49,6 +49,10 @@ void DocumentBuilder::open_text(std::string &text) {
 void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8) {
     close_text();
     Content &c = to.content;
+    if (skimmed(c)) [[unlikely]] {
+        add_skimmed(c, kind, utf8);
+        return;
+    }
     switch (kind) {
         case Piece::text: c.add_text(utf8, attrs_, type_size_); break;
         case Piece::command: c.add_command(utf8, attrs_, type_size_); break;
@@ -56,9 +60,21 @@ void DocumentBuilder::add(Paragraph &to, Piece::Kind kind, std::string_view utf8
     }
 }
 
+// A skimmed body keeps no attributes or type sizes (they stay in force for
+// the positions all the same) and no command echoes. Out of the way of a
+// whole reading.
+void DocumentBuilder::add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8) {
+    switch (kind) {
+        case Piece::text: c.add_text(utf8, 0, 0); break;
+        case Piece::command: break;  // echoes are not kept
+        default: c.add_run(kind, 0, 0); break;
+    }
+}
+
 void DocumentBuilder::recycle(Paragraph &p) {
     p.content.clear();
     p.kind = Paragraph::text;
+    p.role = Paragraph::body;  // a paragraph handed back may have been a running one
     p.rest_left = p.rest_right = 0;
 }
 
@@ -92,7 +108,10 @@ void DocumentBuilder::open_body_text() {
         begin_text();
         para_has_pieces_ = true;
     }
-    to.content.open_text(attrs_, type_size_);
+    if (skimmed(to.content))
+        to.content.open_text(0, 0);
+    else
+        to.content.open_text(attrs_, type_size_);
     open_text(to.content.data_);
 }
 
@@ -190,7 +209,7 @@ bool DocumentBuilder::restyled_text() {
     stop_ = run_stop_;
     if (stop_ - put_ <= static_cast<ptrdiff_t>(Content::kStyleSize)) return false;  // no room: a new run
     Content &c = text_ == &para_.content.data_ ? para_.content : running_para_.content;
-    put_ += c.style_at(put_, attrs_, type_size_);
+    put_ += skimmed(c) ? c.style_at(put_, 0, 0) : c.style_at(put_, attrs_, type_size_);
     return true;
 }
 
@@ -229,14 +248,20 @@ void DocumentBuilder::add_command_char(int32_t ch, int32_t) {
     // Only the first characters tell a running header or footer.
     command_.add(static_cast<char>(ch & 0xFF));
     add_body(Piece::command, code_page_.decode(static_cast<unsigned char>(ch & 0xFF)));
-    // The echo stays open: the next characters go in at put_.
+    // The echo stays open: the next characters go in at put_. Skimming, it
+    // was not added, and they go into a scratch buffer, dropped (only the
+    // head that tells a running header or footer is kept).
     Content &c = para_.content;
-    open_text(c.data_);
+    std::string &into = skim_ ? skimmed_ : c.data_;
+    if (skim_) skimmed_.clear();
+    open_text(into);
     command_open_ = true;
     command_stop_ = stop_;
     stop_ = put_;
-    command_length_ = c.open_ + 1;
-    command_counted_ = static_cast<size_t>(put_ - c.data_.data());
+    // close_command counts the echo's length there: in the scratch's first
+    // bytes when skimming.
+    command_length_ = skim_ ? 0 : c.open_ + 1;
+    command_counted_ = static_cast<size_t>(put_ - into.data());
 }
 
 void DocumentBuilder::close_command(size_t used) {

@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <twfilter/document.hpp>
@@ -62,7 +63,48 @@ public:
     State state() const {
         return {page_, page_text_, header_, footer_, page_header_, FormatState{format_, attrs_, type_size_}};
     }
+    // The same into `into`, whose buffers are reused: what a reader does at
+    // every read without allocating.
+    void save_state(State &into) const {
+        into.page = page_;
+        into.page_text = page_text_;
+        if (into.header != header_) into.header = header_;
+        if (into.footer != footer_) into.footer = footer_;
+        if (into.page_header != page_header_) into.page_header = page_header_;
+        into.format.layout = format_;
+        into.format.attrs = attrs_;
+        into.format.type_size = type_size_;
+    }
     void restore(const State &s);
+    // Called by the listener during Listener::paragraph: the paragraph being
+    // delivered is swapped into `into`, and what `into` held comes back to
+    // the builder, which clears it and builds the next paragraph in its
+    // buffers. A reader keeps its paragraphs so without copying them.
+    void hand_over(Paragraph &into) {
+        // Member by member: the buffers change hands, the rest is copied.
+        Content &from = para_.content, &to = into.content;
+        from.data_.swap(to.data_);
+        to.open_ = from.open_;
+        to.open_kind_ = from.open_kind_;
+        to.attrs_ = from.attrs_;
+        to.type_size_ = from.type_size_;
+        para_.format.tabs.swap(into.format.tabs);
+        into.format.align = para_.format.align;
+        into.format.left = para_.format.left;
+        into.format.right = para_.format.right;
+        into.format.first = para_.format.first;
+        into.format.type_size = para_.format.type_size;
+        into.format.line_height = para_.format.line_height;
+        into.kind = para_.kind;
+        into.role = para_.role;
+        into.page = para_.page;
+        into.rest_left = para_.rest_left;
+        into.rest_right = para_.rest_right;
+    }
+    // Skimming, the body's paragraphs are built with only what their lines
+    // need (Reader::skim says what); the state, the running texts and the
+    // events are the same. Changed between reads only.
+    void set_skim(bool on) { skim_ = on; }
     const Paragraph *header() const { return header_.get(); }
     const Paragraph *footer() const { return footer_.get(); }
     bool ended() const { return ended_; }
@@ -134,6 +176,9 @@ private:
     void add_command_char(int32_t ch, int32_t kind);
     void close_command(size_t used);
     void add(Paragraph &to, Piece::Kind kind, std::string_view utf8);
+    [[gnu::noinline]] void add_skimmed(Content &c, Piece::Kind kind, std::string_view utf8);
+    // Skimming, the body's content takes no attributes or type sizes.
+    bool skimmed(const Content &c) const { return skim_ && &c == &para_.content; }
     void close_text() {
         if (!text_) return;
         const size_t used = static_cast<size_t>(put_ - text_->data());
@@ -218,6 +263,8 @@ private:
     bool page_text_ = false;                        // the current page's text has begun
     std::shared_ptr<const Paragraph> page_header_;  // the header it began under
     bool ended_ = false;
+    bool skim_ = false;
+    std::string skimmed_;  // where a skimmed command echo goes
 };
 
 }  // namespace twdoc

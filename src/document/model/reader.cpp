@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The twfilter developers
 // SPDX-License-Identifier: MIT
-#include <deque>
 #include <string>
+#include <vector>
 
 #include <twfilter/document.hpp>
 
@@ -27,14 +27,24 @@ struct Reader::State final : Listener {
         block = instance.save();
     }
 
-    void paragraph(const Paragraph &p) override { queue.push_back(p); }
-    void running(const Paragraph &p) override { queue.push_back(p); }
+    // A read's paragraphs go into slots that live as long as the reader:
+    // the builder hands its paragraph over and builds the next one in the
+    // buffers of the slot it gets back, so nothing is copied or allocated
+    // once the slots have grown to the document's paragraphs. A running
+    // header or footer, which the builder keeps, is copied (into a slot's
+    // buffers too).
+    void paragraph(const Paragraph &) override { builder.hand_over(slot()); }
+    void running(const Paragraph &p) override { slot() = p; }
+    Paragraph &slot() {
+        if (filled == slots.size()) slots.emplace_back();
+        return slots[filled++];
+    }
 
     // One more read; false at the end of the text.
     bool read_once() {
         if (ended) return false;
         block = instance.save();
-        builder_state = builder.state();
+        builder.save_state(builder_state);
         taken = 0;
         const int32_t r = instance.read();
         ++reads;
@@ -49,12 +59,13 @@ struct Reader::State final : Listener {
     }
 
     const Paragraph *next() {
-        while (queue.empty())
+        while (head == filled) {
+            // The paragraph given last may go back to the builder now.
+            head = filled = 0;
             if (!read_once()) return nullptr;
-        current = std::move(queue.front());
-        queue.pop_front();
+        }
         ++taken;
-        return &current;
+        return &slots[head++];
     }
 
     const DocumentImpl &impl;
@@ -62,8 +73,8 @@ struct Reader::State final : Listener {
     protocol::Instance instance;
     DocumentBuilder builder;
     Forwarder<DocumentBuilder> forward;
-    std::deque<Paragraph> queue;
-    Paragraph current;
+    std::vector<Paragraph> slots;
+    size_t head = 0, filled = 0;  // the read's paragraphs not yet given are slots [head, filled)
     // Where the current read began, and how many of its paragraphs were taken.
     protocol::Instance::Block block{};
     DocumentBuilder::State builder_state;
@@ -95,11 +106,20 @@ const Paragraph *Reader::next() {
 }
 
 Position Reader::position() const {
-    const State &s = *state_;
-    Position p(s.block, s.impl.fingerprint(), s.builder_state.page, s.taken, s.builder_state.format);
-    p.header_ = s.builder_state.header;
-    p.footer_ = s.builder_state.footer;
+    Position p;
+    position(p);
     return p;
+}
+
+void Reader::position(Position &into) const {
+    const State &s = *state_;
+    into.block_ = s.block;
+    into.fingerprint_ = s.impl.fingerprint();
+    into.page_ = s.builder_state.page;
+    into.skip_ = s.taken;
+    into.format_ = s.builder_state.format;
+    if (into.header_ != s.builder_state.header) into.header_ = s.builder_state.header;
+    if (into.footer_ != s.builder_state.footer) into.footer_ = s.builder_state.footer;
 }
 
 void Reader::seek(const Position &position) {
@@ -118,7 +138,7 @@ void Reader::seek(const Position &position) {
         // already; the position's own page starts afresh.
         b.page_text = false;
         s.builder.restore(b);
-        s.queue.clear();
+        s.head = s.filled = 0;
         s.ended = false;
         s.forward.saw_end = false;
         s.builder_state = b;
@@ -134,6 +154,8 @@ void Reader::seek(const Position &position) {
         s.impl.rethrow();
     }
 }
+
+void Reader::skim(bool on) { state_->builder.set_skim(on); }
 
 const Paragraph *Reader::header() const { return state_->builder.header(); }
 const Paragraph *Reader::footer() const { return state_->builder.footer(); }
