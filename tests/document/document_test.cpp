@@ -689,7 +689,8 @@ std::string mixed_layouts(uint32_t seed) {
     return d;
 }
 
-TEST(Reader, EveryPositionBringsBackTheRestFormatAndAll) {
+// The samples and documents that select layouts from every window.
+std::vector<std::pair<std::string, Document>> reader_documents() {
     std::vector<std::pair<std::string, Document>> docs;
     for (const char *name : kSamples) docs.emplace_back(name, open(name));
     for (uint32_t seed = 1; seed <= 12; ++seed) {
@@ -698,7 +699,11 @@ TEST(Reader, EveryPositionBringsBackTheRestFormatAndAll) {
                           Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()),
                                                "mixed.tw", {filter(), nullptr}));
     }
-    for (const auto &[name, doc] : docs) {
+    return docs;
+}
+
+TEST(Reader, EveryPositionBringsBackTheRestFormatAndAll) {
+    for (const auto &[name, doc] : reader_documents()) {
         SCOPED_TRACE(name);
         twdoc::Reader r = doc.reader();
         std::vector<twdoc::Position> marks;
@@ -742,18 +747,6 @@ std::vector<uint64_t> measured(const Paragraph &p) {
         out.push_back(UINT64_MAX);
     }
     return out;
-}
-
-std::vector<std::pair<std::string, Document>> reader_documents() {
-    std::vector<std::pair<std::string, Document>> docs;
-    for (const char *name : kSamples) docs.emplace_back(name, open(name));
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const std::string bytes = mixed_layouts(seed);
-        docs.emplace_back("mixed " + std::to_string(seed),
-                          Document::from_bytes(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()),
-                                               "mixed.tw", {filter(), nullptr}));
-    }
-    return docs;
 }
 
 TEST(Reader, APositionTakenIntoAnotherIsTheSame) {
